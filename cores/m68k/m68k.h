@@ -76,6 +76,9 @@ unsigned int m68k_read_memory_32(unsigned int address);
 void m68k_write_memory_8(unsigned int address, unsigned int value);
 void m68k_write_memory_16(unsigned int address, unsigned int value);
 void m68k_write_memory_32(unsigned int address, unsigned int value);
+// Reads for a disassembler; the embedder may define them, this core never calls them.
+unsigned int m68k_read_disassembler_16(unsigned int address);
+unsigned int m68k_read_disassembler_32(unsigned int address);
 
 #ifdef __cplusplus
 }

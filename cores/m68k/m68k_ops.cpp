@@ -469,9 +469,8 @@ template <int SIGNED, int M> int op_div(uint32_t op)
         m68k_s.z = 0;
         m68k_s.v = 0;
         m68k_s.c = 0;
-        int base = m68k_cycle_table[op];
         m68k_exception(5, m68k_s.pc);
-        return 38 + (base - (SIGNED ? 158 : 140)) - base;
+        return 38 - (SIGNED ? 158 : 140);   // 38 + EA in place of the divide's count
     }
     if constexpr (SIGNED) {
         int64_t dividend = (int32_t)M68_D(reg);

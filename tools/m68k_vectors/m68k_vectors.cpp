@@ -56,34 +56,21 @@ struct reader {
     const uint8_t* p;
     const uint8_t* end;
     bool ok = true;
-    uint32_t u32()
+    // Little-endian integer of N bytes; past the end it reads 0 and clears ok.
+    template <int N> uint32_t get()
     {
-        if (end - p < 4) {
+        if (end - p < N) {
             ok = false;
             return 0;
         }
-        uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
-        p += 4;
+        uint32_t v = 0;
+        for (int i = N - 1; i >= 0; i--) v = v << 8 | p[i];
+        p += N;
         return v;
     }
-    uint16_t u16()
-    {
-        if (end - p < 2) {
-            ok = false;
-            return 0;
-        }
-        uint16_t v = (uint16_t)(p[0] | p[1] << 8);
-        p += 2;
-        return v;
-    }
-    uint8_t u8()
-    {
-        if (end - p < 1) {
-            ok = false;
-            return 0;
-        }
-        return *p++;
-    }
+    uint32_t u32() { return get<4>(); }
+    uint16_t u16() { return (uint16_t)get<2>(); }
+    uint8_t u8() { return (uint8_t)get<1>(); }
 };
 
 struct cpu_state {
