@@ -117,7 +117,8 @@ uint64_t z80_tick(z80_t* cpu, uint64_t pins);
 // True after the first T-state of an instruction's opcode fetch (see above).
 bool z80_opdone(const z80_t* cpu);
 // True when the next T-state is the last one of RETN, RETI or an ED mirror
-// of them. The core has then already copied IFF2 into IFF1.
+// of them. The core copies IFF2 into IFF1 in that T-state itself, before the
+// interrupt check at the boundary that follows.
 bool z80_retn_end(const z80_t* cpu);
 // Drops a latched NMI edge that has not been taken yet.
 void z80_drop_nmi(z80_t* cpu);
