@@ -1,0 +1,134 @@
+#include "cores/ym2610/ym2610.h"
+
+namespace ymfm {
+
+ym2610::ym2610(ymfm_interface& intf, uint8_t channel_mask)
+    : m_intf(intf), m_fm(intf), m_fm_mask(channel_mask), m_fidelity(FIDELITY_DEFAULT), m_address(0),
+      m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last{0, 0, 0}
+{
+    m_ssg.reset();
+    m_adpcm_a.reset();
+    m_adpcm_b.reset();
+}
+
+void ym2610::update_prescale()
+{
+    // Only the output rate of input clock / 144 is built; other values act as 2.
+    m_fidelity = FIDELITY_DEFAULT;
+}
+
+void ym2610::reset()
+{
+    m_fm.reset();
+    m_ssg.reset();
+    m_adpcm_a.reset();
+    m_adpcm_b.reset();
+    m_eos_status = 0;
+    m_flag_mask = 0;
+}
+
+uint8_t ym2610::read(uint32_t offset)
+{
+    switch (offset & 3) {
+    case 0: {
+        uint8_t result = m_fm.status() & (fm_engine::STATUS_TIMERA | fm_engine::STATUS_TIMERB);
+        if (m_intf.ymfm_is_busy()) result |= 0x80;
+        return result;
+    }
+    case 1:
+        if (m_address < 0x0e) return m_ssg.read(m_address);
+        if (m_address < 0x10) return 0xff;
+        if (m_address == 0xff) return 0x01;
+        return 0;
+    case 2:
+        return m_eos_status & ~m_flag_mask;
+    default:
+        return 0;
+    }
+}
+
+void ym2610::write(uint32_t offset, uint8_t data)
+{
+    switch (offset & 3) {
+    case 0:
+        m_address = data;
+        return;
+    case 2:
+        m_address = 0x100 | data;
+        return;
+    case 1:
+        if (m_address & 0x100) return;
+        if (m_address < 0x10)
+            m_ssg.write(m_address, data);
+        else if (m_address < 0x1c) {
+            m_adpcm_b.write(m_address - 0x10, data);
+            if (m_address == 0x10) m_eos_status &= ~0x80;
+        } else if (m_address == 0x1c) {
+            m_flag_mask = data;
+            m_eos_status &= ~data;
+        } else
+            m_fm.write(m_address, data);
+        break;
+    case 3:
+        if (!(m_address & 0x100)) return;
+        if (m_address < 0x130)
+            m_adpcm_a.write(m_address & 0xff, data);
+        else
+            m_fm.write(m_address, data);
+        break;
+    }
+    m_intf.ymfm_set_busy_end(32 * 6);
+}
+
+void ym2610::ssg_step(int32_t sums[3], int32_t weight)
+{
+    m_ssg.clock();
+    m_ssg.output(m_ssg_last);
+    for (int c = 0; c < 3; c++) sums[c] += m_ssg_last[c] * weight;
+}
+
+void ym2610::generate(output_data* output, uint32_t numsamples)
+{
+    for (uint32_t s = 0; s < numsamples; s++, output++) {
+        uint32_t env_counter = m_fm.clock(m_fm_mask);
+        if (bitfield(env_counter, 0, 2) == 0) m_eos_status |= uint8_t(m_adpcm_a.clock(m_intf, 0x3f) & ~m_flag_mask);
+        if (m_adpcm_b.clock(m_intf)) m_eos_status |= uint8_t(0x80 & ~m_flag_mask);
+
+        int32_t* out = output->data;
+        out[0] = out[1] = 0;
+        m_fm.output(out, 1, 32767, m_fm_mask);
+        m_adpcm_a.output(out);
+        m_adpcm_b.output(out, 1);
+        out[0] = clamp(out[0], -32768, 32767);
+        out[1] = clamp(out[1], -32768, 32767);
+
+        // Nine SSG steps per two outputs; the step between them counts half in each.
+        int32_t sums[3] = {0, 0, 0};
+        if (m_ssg_index & 1) {
+            for (int c = 0; c < 3; c++) sums[c] += m_ssg_last[c];
+            for (int i = 0; i < 4; i++) ssg_step(sums, 2);
+        } else {
+            for (int i = 0; i < 4; i++) ssg_step(sums, 2);
+            ssg_step(sums, 1);
+        }
+        m_ssg_index++;
+        // Three channels into one, scaled by 2/3 to stay within 15 bits.
+        out[2] = (sums[0] + sums[1] + sums[2]) * 2 / (3 * 9);
+    }
+}
+
+void ym2610::save_restore(ymfm_saved_state& state)
+{
+    m_fm.save_restore(state);
+    m_ssg.save_restore(state);
+    m_adpcm_a.save_restore(state);
+    m_adpcm_b.save_restore(state);
+    state.save_restore(m_fidelity);
+    state.save_restore(m_address);
+    state.save_restore(m_eos_status);
+    state.save_restore(m_flag_mask);
+    state.save_restore(m_ssg_index);
+    state.save_restore(m_ssg_last);
+}
+
+}  // namespace ymfm
