@@ -117,6 +117,19 @@ inline void start_release(fm_operator& op)
     }
 }
 
+inline void clock_keystate(fm_operator& op)
+{
+    uint32_t key = op.keyon_live != 0;
+    if (key != op.key_state) {
+        op.key_state = key;
+        if (key)
+            start_attack(op, false);
+        else
+            start_release(op);
+    }
+    op.keyon_live &= ~KEYON_CSM;
+}
+
 inline void clock_ssg_eg(fm_operator& op)
 {
     if (!bitfield(op.env_att, 9)) return;
@@ -289,8 +302,10 @@ uint32_t fm_engine::clock(uint32_t chanmask)
         for (int ch = 0; ch < CHANNELS; ch++) {
             if (!bitfield(chanmask, ch)) continue;
             prepare_channel(ch);
-            for (auto& op : m_op[ch])
+            for (auto& op : m_op[ch]) {
+                clock_keystate(op);
                 if (op.env_state != EG_RELEASE || op.env_att < EG_QUIET) m_active |= 1u << ch;
+            }
         }
         m_modified = m_prepare_count = 0;
     }
@@ -310,15 +325,7 @@ uint32_t fm_engine::clock(uint32_t chanmask)
 
 void fm_engine::clock_operator(fm_operator& op, int ch, uint32_t env_counter, int32_t lfo_pm)
 {
-    uint32_t key = op.keyon_live != 0;
-    if (key != op.key_state) {
-        op.key_state = key;
-        if (key)
-            start_attack(op, false);
-        else
-            start_release(op);
-    }
-    op.keyon_live &= ~KEYON_CSM;
+    clock_keystate(op);
 
     if (bitfield(op.ssg_eg, 3))
         clock_ssg_eg(op);

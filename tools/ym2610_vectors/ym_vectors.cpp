@@ -144,6 +144,15 @@ ym_vector_result ym_vector_run(const std::string& folder, const std::string& nam
         }
     }
 
+    // For tracing a mismatch: YM_VECTORS_DUMP=DIR writes our outputs as DIR/NAME.out.
+    if (const char* dump = getenv("YM_VECTORS_DUMP")) {
+        std::ofstream f(std::string(dump) + "/" + name + ".out", std::ios::binary);
+        for (int32_t v : got) {
+            uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+            f.write(reinterpret_cast<char*>(b), 4);
+        }
+    }
+
     r.length_ok = got.size() * 4 == expect_out.size();
     r.first_mismatch = UINT64_MAX;
     uint64_t n = std::min<uint64_t>(got.size() / 3, r.outputs);
