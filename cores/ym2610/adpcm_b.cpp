@@ -13,7 +13,7 @@ void adpcm_b_engine::reset()
 {
     memset(regs, 0, sizeof(regs));
     regs[0x00] = 0x20;
-    playing = curnibble = curbyte = curaddress = position = 0;
+    playing = eos = curnibble = curbyte = curaddress = position = 0;
     accumulator = prev_accum = 0;
     adpcm_step = ADPCMB_STEP_MIN;
 }
@@ -21,6 +21,7 @@ void adpcm_b_engine::reset()
 void adpcm_b_engine::load_start()
 {
     playing = 1;
+    eos = 0;
     curaddress = uint32_t(regs[0x02] | (regs[0x03] << 8)) << 8;
     curnibble = 0;
     curbyte = 0;
@@ -35,19 +36,26 @@ void adpcm_b_engine::write(uint32_t reg, uint8_t data)
     if (reg == 0x00) data = (data | 0x20) & ~0x40;
     regs[reg] = data;
     if (reg != 0x00) return;
-    if (data & 0x80) load_start();
-    if (data & 0x01) playing = 0;
+    if (data & 0x80)
+        load_start();
+    else
+        eos = 0;
+    // Reset stops at once and silences; a plain stop holds the last level.
+    if (data & 0x01) {
+        playing = 0;
+        accumulator = prev_accum = 0;
+    }
 }
 
-uint32_t adpcm_b_engine::clock(ymfm_interface& intf)
+void adpcm_b_engine::clock(ymfm_interface& intf)
 {
     if (!playing || !(regs[0x00] & 0x80)) {
         playing = 0;
-        return 0;
+        return;
     }
     uint32_t pos = position + uint32_t(regs[0x09] | (regs[0x0a] << 8));
     position = pos & 0xffff;
-    if (pos < 0x10000) return 0;
+    if (pos < 0x10000) return;
 
     if (curnibble == 0) curbyte = intf.ymfm_external_read(ACCESS_ADPCM_B, curaddress);
     uint32_t data = uint8_t(curbyte << (4 * curnibble)) >> 4;
@@ -61,7 +69,8 @@ uint32_t adpcm_b_engine::clock(ymfm_interface& intf)
             else {
                 accumulator = prev_accum = 0;
                 playing = 0;
-                return 1;
+                eos = 1;
+                return;
             }
         } else
             curaddress = (curaddress + 1) & 0xffffff;
@@ -72,7 +81,6 @@ uint32_t adpcm_b_engine::clock(ymfm_interface& intf)
     if (data & 8) delta = -delta;
     accumulator = clamp(accumulator + delta, -32768, 32767);
     adpcm_step = clamp(adpcm_step * ADPCMB_STEP_SCALE[data & 7] / 64, ADPCMB_STEP_MIN, ADPCMB_STEP_MAX);
-    return 0;
 }
 
 void adpcm_b_engine::output(int32_t out[2], uint32_t rshift) const
@@ -87,6 +95,7 @@ void adpcm_b_engine::save_restore(ymfm_saved_state& state)
 {
     state.save_restore(regs);
     state.save_restore(playing);
+    state.save_restore(eos);
     state.save_restore(curnibble);
     state.save_restore(curbyte);
     state.save_restore(curaddress);

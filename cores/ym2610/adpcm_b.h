@@ -6,7 +6,7 @@
 // as set and bit 6, recording, as clear); 0x01 pan (bit 7 left, bit 6 right);
 // 0x02-0x03 start and 0x04-0x05 end, in 256-byte blocks, end inclusive;
 // 0x09-0x0A delta-N, the step per output in 1/65536 samples; 0x0B level.
-// clock() advances one output and returns 1 when the sample ended in it.
+// clock() advances one output.
 #pragma once
 #include "cores/ym2610/ym_interface.h"
 
@@ -15,6 +15,7 @@ namespace ymfm {
 struct adpcm_b_engine {
     uint8_t regs[0x10];
     uint32_t playing;
+    uint32_t eos;       // the sample ended; cleared by any write of the control register
     uint32_t curnibble;
     uint32_t curbyte;
     uint32_t curaddress;
@@ -25,7 +26,7 @@ struct adpcm_b_engine {
 
     void reset();
     void write(uint32_t reg, uint8_t data);
-    uint32_t clock(ymfm_interface& intf);
+    void clock(ymfm_interface& intf);
     void output(int32_t out[2], uint32_t rshift) const;
     void save_restore(ymfm_saved_state& state);
 

@@ -299,15 +299,19 @@ uint32_t fm_engine::clock(uint32_t chanmask)
     m_total_clocks++;
     if (m_modified != 0 || m_prepare_count++ >= 4096) {
         m_active = 0;
+        uint32_t again = 0;
         for (int ch = 0; ch < CHANNELS; ch++) {
             if (!bitfield(chanmask, ch)) continue;
             prepare_channel(ch);
             for (auto& op : m_op[ch]) {
+                // A CSM key lasts one output: prepare again to release it.
+                if (op.keyon_live & KEYON_CSM) again |= 1u << ch;
                 clock_keystate(op);
                 if (op.env_state != EG_RELEASE || op.env_att < EG_QUIET) m_active |= 1u << ch;
             }
         }
-        m_modified = m_prepare_count = 0;
+        m_modified = again;
+        m_prepare_count = 0;
     }
 
     if (bitfield(++m_env_counter, 0, 2) == 3) m_env_counter += 1;
@@ -325,7 +329,6 @@ uint32_t fm_engine::clock(uint32_t chanmask)
 
 void fm_engine::clock_operator(fm_operator& op, int ch, uint32_t env_counter, int32_t lfo_pm)
 {
-    clock_keystate(op);
 
     if (bitfield(op.ssg_eg, 3))
         clock_ssg_eg(op);

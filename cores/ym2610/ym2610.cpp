@@ -41,7 +41,7 @@ uint8_t ym2610::read(uint32_t offset)
         if (m_address == 0xff) return 0x01;
         return 0;
     case 2:
-        return m_eos_status & ~m_flag_mask;
+        return m_eos_status & ~m_flag_mask & 0xbf;
     default:
         return 0;
     }
@@ -62,10 +62,9 @@ void ym2610::write(uint32_t offset, uint8_t data)
             m_ssg.write(m_address, data);
         else if (m_address < 0x1c) {
             m_adpcm_b.write(m_address - 0x10, data);
-            if (m_address == 0x10) m_eos_status &= ~0x80;
         } else if (m_address == 0x1c) {
             m_flag_mask = data;
-            m_eos_status &= ~data;
+            m_eos_status &= ~(data & 0xbf);
         } else
             m_fm.write(m_address, data);
         break;
@@ -91,8 +90,12 @@ void ym2610::generate(output_data* output, uint32_t numsamples)
 {
     for (uint32_t s = 0; s < numsamples; s++, output++) {
         uint32_t env_counter = m_fm.clock(m_fm_mask);
-        if (bitfield(env_counter, 0, 2) == 0) m_eos_status |= uint8_t(m_adpcm_a.clock(m_intf, 0x3f) & ~m_flag_mask);
-        if (m_adpcm_b.clock(m_intf)) m_eos_status |= uint8_t(0x80 & ~m_flag_mask);
+        if (bitfield(env_counter, 0, 2) == 0) m_eos_status |= uint8_t(m_adpcm_a.clock(m_intf, 0x3f));
+        m_adpcm_b.clock(m_intf);
+        // Bit 6 holds ADPCM-B's own end flag as last seen; the visible bit 7
+        // follows it only when it changes, so 0x1C can clear bit 7 meanwhile.
+        uint8_t live = m_adpcm_b.eos ? 0x40 : 0x00;
+        if ((live ^ m_eos_status) & 0x40) m_eos_status = uint8_t((m_eos_status & ~0xc0) | live | (live << 1));
 
         int32_t* out = output->data;
         out[0] = out[1] = 0;

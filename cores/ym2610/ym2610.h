@@ -60,7 +60,7 @@ private:
     uint32_t m_fm_mask;
     uint8_t m_fidelity;
     uint16_t m_address;
-    uint8_t m_eos_status;
+    uint8_t m_eos_status;  // bits 0-5 ADPCM-A, 7 ADPCM-B, 6 ADPCM-B as last seen
     uint8_t m_flag_mask;   // register 0x1C
     uint32_t m_ssg_index;  // outputs made, for the 2:9 SSG pattern
     int32_t m_ssg_last[3];
