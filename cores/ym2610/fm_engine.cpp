@@ -1,5 +1,6 @@
 #include "cores/ym2610/fm_engine.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -257,6 +258,7 @@ void fm_engine::prepare_channel(int ch)
         op.ssg_eg = m_regs[0x90 + oo] & 15;
         op.am_enable = bitfield(m_regs[0x60 + oo], 7);
         op.phase_step = (lfo_on && pms) ? PHASE_STEP_DYNAMIC : compute_phase_step(op, ch, 0);
+        op.pm_last = INT32_MIN;
     }
 }
 
@@ -338,7 +340,13 @@ void fm_engine::clock_operator(fm_operator& op, int ch, uint32_t env_counter, in
     if (bitfield(env_counter, 0, 2) == 0) clock_envelope(op, env_counter >> 2);
 
     uint32_t step = op.phase_step;
-    if (step == PHASE_STEP_DYNAMIC) step = compute_phase_step(op, ch, lfo_pm);
+    if (step == PHASE_STEP_DYNAMIC) {
+        if (op.pm_last != lfo_pm) {
+            op.pm_step = compute_phase_step(op, ch, lfo_pm);
+            op.pm_last = lfo_pm;
+        }
+        step = op.pm_step;
+    }
     op.phase += step;
 }
 

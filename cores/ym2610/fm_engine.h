@@ -34,6 +34,8 @@ struct fm_operator {
     uint32_t total_level; // TL << 3
     uint32_t eg_sustain;
     uint32_t eg_rate[4];
+    int32_t pm_last;      // LFO step of pm_step; the LFO moves seldom
+    uint32_t pm_step;
     uint32_t ssg_eg;      // register 0x90 low nibble
     uint32_t am_enable;
 };

@@ -11,6 +11,13 @@ static const int16_t SSG_AMPLITUDE[32] = {
     3576, 4135, 5000, 6006, 7023, 8155, 9963, 11976, 14132, 16382,
 };
 
+static void update_periods(ssg_engine& s)
+{
+    for (int c = 0; c < 3; c++) s.tone_period[c] = s.regs[2 * c] | ((s.regs[2 * c + 1] & 0x0f) << 8);
+    s.noise_period = s.regs[6] & 0x1f;
+    s.envelope_period = s.regs[11] | (s.regs[12] << 8);
+}
+
 void ssg_engine::reset()
 {
     memset(regs, 0, sizeof(regs));
@@ -19,19 +26,20 @@ void ssg_engine::reset()
     noise_state = 1;
     envelope_count = 0;
     envelope_state = 0;
+    update_periods(*this);
 }
 
 void ssg_engine::write(uint32_t reg, uint8_t data)
 {
     regs[reg & 15] = data;
     if ((reg & 15) == 13) envelope_state = 0;
+    update_periods(*this);
 }
 
 void ssg_engine::clock()
 {
     for (int c = 0; c < 3; c++) {
-        uint32_t period = regs[2 * c] | ((regs[2 * c + 1] & 0x0f) << 8);
-        if (++tone_count[c] >= period) {
+        if (++tone_count[c] >= tone_period[c]) {
             tone_state[c] ^= 1;
             tone_count[c] = 0;
         }
@@ -39,20 +47,19 @@ void ssg_engine::clock()
 
     // Noise periods count in units of two steps; period 0 behaves as 1.
     noise_count++;
-    if ((noise_count >> 1) >= (regs[6] & 0x1fu) && noise_count != 1) {
+    if ((noise_count >> 1) >= noise_period && noise_count != 1) {
         noise_state ^= (bitfield(noise_state, 0) ^ bitfield(noise_state, 3)) << 17;
         noise_state >>= 1;
         noise_count = 0;
     }
 
-    uint32_t env_period = regs[11] | (regs[12] << 8);
-    if (++envelope_count >= env_period) {
+    if (++envelope_count >= envelope_period) {
         envelope_state++;
         envelope_count = 0;
     }
 }
 
-void ssg_engine::output(int32_t out[3])
+int32_t ssg_engine::output()
 {
     uint32_t shape = regs[13];
     uint32_t hold = bitfield(shape, 0), alternate = bitfield(shape, 1);
@@ -68,6 +75,7 @@ void ssg_engine::output(int32_t out[3])
         env_volume = (envelope_state & 31) ^ (up ? 0 : 31);
     }
 
+    int32_t sum = 0;
     for (int c = 0; c < 3; c++) {
         uint32_t noise_on = bitfield(regs[7], c + 3) | (noise_state & 1);
         uint32_t tone_on = bitfield(regs[7], c) | tone_state[c];
@@ -81,8 +89,9 @@ void ssg_engine::output(int32_t out[3])
             volume = (regs[8 + c] & 15) * 2;
             if (volume != 0) volume |= 1;
         }
-        out[c] = SSG_AMPLITUDE[volume];
+        sum += SSG_AMPLITUDE[volume];
     }
+    return sum;
 }
 
 void ssg_engine::save_restore(ymfm_saved_state& state)
@@ -94,6 +103,7 @@ void ssg_engine::save_restore(ymfm_saved_state& state)
     state.save_restore(noise_state);
     state.save_restore(envelope_count);
     state.save_restore(envelope_state);
+    if (!state.saving()) update_periods(*this);
 }
 
 }  // namespace ymfm

@@ -6,7 +6,7 @@
 // the envelope), envelope period (11-12) and shape (13; a write restarts it).
 // One clock() is one step at input clock / 32 (250 kHz from 8 MHz): a tone
 // toggles every `period` steps; the envelope walks its 32 levels at one level
-// per `period` steps. output() gives each channel's current amplitude.
+// per `period` steps. output() gives the channels' amplitudes summed.
 #pragma once
 #include "cores/ym2610/ym_interface.h"
 
@@ -20,11 +20,15 @@ struct ssg_engine {
     uint32_t noise_state;
     uint32_t envelope_count;
     uint32_t envelope_state;
+    // Periods as the registers give them, kept at each write.
+    uint32_t tone_period[3];
+    uint32_t noise_period;
+    uint32_t envelope_period;
 
     void reset();
     void clock();
-    // Current levels of the three channels (0-16382 each).
-    void output(int32_t out[3]);
+    // Sum of the three channels' levels (0-16382 each).
+    int32_t output();
     void write(uint32_t reg, uint8_t data);
     uint8_t read(uint32_t reg) const { return regs[reg & 15]; }
     void save_restore(ymfm_saved_state& state);

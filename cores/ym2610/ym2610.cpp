@@ -4,7 +4,7 @@ namespace ymfm {
 
 ym2610::ym2610(ymfm_interface& intf, uint8_t channel_mask)
     : m_intf(intf), m_fm(intf), m_fm_mask(channel_mask), m_fidelity(FIDELITY_DEFAULT), m_address(0),
-      m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last{0, 0, 0}
+      m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last(0)
 {
     m_ssg.reset();
     m_adpcm_a.reset();
@@ -79,11 +79,10 @@ void ym2610::write(uint32_t offset, uint8_t data)
     m_intf.ymfm_set_busy_end(32 * 6);
 }
 
-void ym2610::ssg_step(int32_t sums[3], int32_t weight)
+int32_t ym2610::ssg_step()
 {
     m_ssg.clock();
-    m_ssg.output(m_ssg_last);
-    for (int c = 0; c < 3; c++) sums[c] += m_ssg_last[c] * weight;
+    return m_ssg_last = m_ssg.output();
 }
 
 void ym2610::generate(output_data* output, uint32_t numsamples)
@@ -106,17 +105,18 @@ void ym2610::generate(output_data* output, uint32_t numsamples)
         out[1] = clamp(out[1], -32768, 32767);
 
         // Nine SSG steps per two outputs; the step between them counts half in each.
-        int32_t sums[3] = {0, 0, 0};
+        int32_t sum;
         if (m_ssg_index & 1) {
-            for (int c = 0; c < 3; c++) sums[c] += m_ssg_last[c];
-            for (int i = 0; i < 4; i++) ssg_step(sums, 2);
+            sum = m_ssg_last;
+            for (int i = 0; i < 4; i++) sum += 2 * ssg_step();
         } else {
-            for (int i = 0; i < 4; i++) ssg_step(sums, 2);
-            ssg_step(sums, 1);
+            sum = 0;
+            for (int i = 0; i < 4; i++) sum += 2 * ssg_step();
+            sum += ssg_step();
         }
         m_ssg_index++;
         // Three channels into one, scaled by 2/3 to stay within 15 bits.
-        out[2] = (sums[0] + sums[1] + sums[2]) * 2 / (3 * 9);
+        out[2] = sum * 2 / (3 * 9);
     }
 }
 

@@ -50,7 +50,7 @@ public:
     fm_engine& fm() { return m_fm; }
 
 private:
-    void ssg_step(int32_t sums[3], int32_t weight);
+    int32_t ssg_step();
 
     ymfm_interface& m_intf;
     fm_engine m_fm;
@@ -63,7 +63,7 @@ private:
     uint8_t m_eos_status;  // bits 0-5 ADPCM-A, 7 ADPCM-B, 6 ADPCM-B as last seen
     uint8_t m_flag_mask;   // register 0x1C
     uint32_t m_ssg_index;  // outputs made, for the 2:9 SSG pattern
-    int32_t m_ssg_last[3];
+    int32_t m_ssg_last;    // the SSG's last summed level
 };
 
 }  // namespace ymfm
