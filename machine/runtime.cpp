@@ -2,6 +2,7 @@
 
 #include "cores/m68k/m68k.h"
 #include "machine/bus.h"
+#include "machine/rc_timing.h"
 #include "machine/scheduler.h"
 
 #include <stddef.h>
@@ -111,13 +112,36 @@ static bool correction_reads_registers(uint16_t op)
     return muldiv == 0xC1C0 || muldiv == 0x80C0 || muldiv == 0x81C0;
 }
 
-// Until the timing corrections join the build every opcode costs the core's count.
-static int rc_timing_correction_of(rc_cpu*, uint16_t) { return 0; }
+// The timing model reads MUL and DIV sources through the bus, but an I/O
+// source would run input hooks, traces and the sound reply a second time:
+// such a source counts as unknown.
+static bool timing_read_io;
 
-uint16_t cycles_source_w(rc_cpu*, uint16_t, uint32_t, int* known)
+static uint16_t timing_read(uint32_t address)
 {
-    *known = 0;
-    return 0;
+    if (((address >> 20) & 0xF) == 3) {
+        timing_read_io = true;
+        return 0;
+    }
+    return bus_r16(address);
+}
+
+static int timing_correction(rc_cpu* cpu, uint16_t opcode)
+{
+    timing_read_io = false;
+    int correction = rc_timing_correction(opcode, cpu->pc, cpu->d, cpu->a, timing_read);
+    return timing_read_io ? 0 : correction;
+}
+
+uint16_t cycles_source_w(rc_cpu* cpu, uint16_t opcode, uint32_t ext_address, int* known)
+{
+    timing_read_io = false;
+    uint16_t v = rc_cycles_source_w(opcode, ext_address, cpu->d, cpu->a, timing_read, known);
+    if (timing_read_io) {
+        *known = 0;
+        return 0;
+    }
+    return v;
 }
 
 void rc_interpreter_step(rc_cpu* cpu)
@@ -126,7 +150,7 @@ void rc_interpreter_step(rc_cpu* cpu)
     uint16_t opcode = bus_r16(cpu->pc);
     if (correction_reads_registers(opcode)) rc_sync();
     int base = m68k_cycles_68000[opcode];
-    int correction = rc_timing_correction_of(cpu, opcode);
+    int correction = timing_correction(cpu, opcode);
 
     if (!core_owns) {
         load_core(cpu);
