@@ -128,6 +128,9 @@ int stored(inflater* s)
     uint32_t nlen = get_bits(s, 16);
     if ((len ^ 0xFFFF) != nlen) return -1;
     if (len > s->out_len - s->out_pos) return -1;
+    // The fast refill leaves the next input bytes above the counted bits;
+    // they must go, since the copy below takes those bytes from the input.
+    s->bits &= (1ull << s->nbits) - 1;
     // Whole bytes still buffered come first, then the input itself.
     while (len && s->nbits >= 8) {
         s->out[s->out_pos++] = (uint8_t)s->bits;
