@@ -1,7 +1,7 @@
 // Events, keyboard, text input and the cursor in SDL3's shape.
 //
 // SDL2 differs here in ways the host must never see: gamepad arrival names a
-// device index (SDL3: the instance id), a dropped path must be freed by the
+// device index (SDL3: the instance id, and those start at 1), a dropped path must be freed by the
 // receiver (SDL3 owns it), full-screen changes send no event, and display
 // numbers are indices (SDL3: ids from 1).
 #include "host/platform/sdl2_internal.h"
@@ -163,19 +163,19 @@ bool translate(::SDL_Event& in, SDL_Event* out)
     case ::SDL_CONTROLLERDEVICEADDED:
         // SDL2 names the device index here; SDL3 the instance id.
         e.gdevice.type = SDL_EVENT_GAMEPAD_ADDED;
-        e.gdevice.which = SDL_JoystickID(::SDL_JoystickGetDeviceInstanceID(in.cdevice.which));
+        e.gdevice.which = id_of(::SDL_JoystickGetDeviceInstanceID(in.cdevice.which));
         break;
     case ::SDL_CONTROLLERDEVICEREMOVED:
         e.gdevice.type = SDL_EVENT_GAMEPAD_REMOVED;
-        e.gdevice.which = SDL_JoystickID(in.cdevice.which);
+        e.gdevice.which = id_of(in.cdevice.which);
         break;
     case ::SDL_CONTROLLERDEVICEREMAPPED:
         e.gdevice.type = SDL_EVENT_GAMEPAD_REMAPPED;
-        e.gdevice.which = SDL_JoystickID(in.cdevice.which);
+        e.gdevice.which = id_of(in.cdevice.which);
         break;
     case ::SDL_CONTROLLERAXISMOTION:
         e.gaxis.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
-        e.gaxis.which = SDL_JoystickID(in.caxis.which);
+        e.gaxis.which = id_of(in.caxis.which);
         e.gaxis.axis = in.caxis.axis;
         e.gaxis.value = in.caxis.value;
         break;
@@ -183,7 +183,7 @@ bool translate(::SDL_Event& in, SDL_Event* out)
     case ::SDL_CONTROLLERBUTTONUP:
         e.gbutton.type = in.type == ::SDL_CONTROLLERBUTTONDOWN ? SDL_EVENT_GAMEPAD_BUTTON_DOWN
                                                                : SDL_EVENT_GAMEPAD_BUTTON_UP;
-        e.gbutton.which = SDL_JoystickID(in.cbutton.which);
+        e.gbutton.which = id_of(in.cbutton.which);
         e.gbutton.button = in.cbutton.button;
         e.gbutton.down = in.cbutton.state == SDL_PRESSED;
         break;
@@ -323,14 +323,14 @@ bool SDL_PushEvent(SDL_Event* event)
         break;
     case SDL_EVENT_GAMEPAD_AXIS_MOTION:
         out.type = ::SDL_CONTROLLERAXISMOTION;
-        out.caxis.which = ::SDL_JoystickID(event->gaxis.which);
+        out.caxis.which = sdl2_id(event->gaxis.which);
         out.caxis.axis = event->gaxis.axis;
         out.caxis.value = event->gaxis.value;
         break;
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
     case SDL_EVENT_GAMEPAD_BUTTON_UP:
         out.type = event->type == SDL_EVENT_GAMEPAD_BUTTON_DOWN ? ::SDL_CONTROLLERBUTTONDOWN : ::SDL_CONTROLLERBUTTONUP;
-        out.cbutton.which = ::SDL_JoystickID(event->gbutton.which);
+        out.cbutton.which = sdl2_id(event->gbutton.which);
         out.cbutton.button = event->gbutton.button;
         out.cbutton.state = event->gbutton.down ? SDL_PRESSED : SDL_RELEASED;
         break;

@@ -26,6 +26,10 @@ inline ::SDL_Window* sdl2_of(SDL_Window* w) { return reinterpret_cast<::SDL_Wind
 inline SDL_Window* kp3_of(::SDL_Window* w) { return reinterpret_cast<SDL_Window*>(w); }
 inline ::SDL_Surface* sdl2_of(SDL_Surface* s) { return s ? static_cast<::SDL_Surface*>(s->reserved) : nullptr; }
 
+// SDL2's joystick instance ids start at 0; SDL3's at 1 (0 means none).
+inline SDL_JoystickID id_of(::SDL_JoystickID j) { return j < 0 ? 0 : SDL_JoystickID(j) + 1; }
+inline ::SDL_JoystickID sdl2_id(SDL_JoystickID id) { return id ? ::SDL_JoystickID(id - 1) : -1; }
+
 // Wraps an SDL2 surface (taking ownership) in the public SDL3 record.
 SDL_Surface* surface_wrap(::SDL_Surface* s);
 

@@ -644,6 +644,7 @@ typedef union SDL_Event {
 static_assert(sizeof(SDL_Event) == 128, "SDL3's event size");
 
 bool SDL_PollEvent(SDL_Event* event);
+bool SDL_ConvertEventToRenderCoordinates(SDL_Renderer* renderer, SDL_Event* event);
 bool SDL_WaitEventTimeout(SDL_Event* event, Sint32 timeoutMS);
 bool SDL_PushEvent(SDL_Event* event);
 
