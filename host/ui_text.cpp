@@ -194,9 +194,9 @@ static int glyph(int font, uint32_t c)
     bool in_extra = c >= EXTRA_FIRST && c <= EXTRA_LAST;
     if (stbtt_FindGlyphIndex(&info[font], (int)c)) {
         if (c >= 160 && c <= 255) return (int)c - 65;
-        return in_extra ? EXTRA_INDEX[c - EXTRA_FIRST] : REPLACEMENT;
+        return in_extra ? (int)EXTRA_INDEX[c - EXTRA_FIRST] : (int)REPLACEMENT;
     }
-    return in_extra ? EXTRA_FALLBACK[c - EXTRA_FIRST] : REPLACEMENT;
+    return in_extra ? (int)EXTRA_FALLBACK[c - EXTRA_FIRST] : (int)REPLACEMENT;
 }
 
 // One code point from a UTF-8 text; a malformed sequence yields its lead byte

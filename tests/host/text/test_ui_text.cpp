@@ -140,7 +140,9 @@ TEST_F(UiText, TheReturnedAdvanceIsTheMeasuredWidth)
                 SDL_SetRenderScale(canvas.renderer, scale, scale);
                 float drawn = ui_text(canvas.renderer, UI_FONT_BOLD, 16, spacing, 3, 20, 0xFFFFFFFF, t);
                 EXPECT_EQ(drawn, ui_text_width(UI_FONT_BOLD, 16, spacing, t)) << t << " at " << scale;
-                if (!*t) EXPECT_EQ(drawn, 0.0f);
+                if (!*t) {
+                    EXPECT_EQ(drawn, 0.0f);
+                }
             }
     SDL_SetRenderScale(canvas.renderer, 1, 1);
     // One glyph: no spacing is added.
