@@ -2,18 +2,8 @@
 #include <string.h>
 
 #include "host/config.h"
+#include "host/config_file.h"
 #include "host/platform/sdl.h"
-
-static int same_text_any_case(const char* a, const char* b)
-{
-    for (; *a && *b; a++, b++) {
-        int x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return 0;
-    }
-    return *a == *b;
-}
 
 const char* pad_input_name(pad_input input)
 {
@@ -27,8 +17,8 @@ const char* pad_input_name(pad_input input)
 pad_input pad_input_from_name(const char* name)
 {
     if (!name || !*name) return PAD_NONE;
-    for (int i = 0; i < 8; i++)
-        if (same_text_any_case(STICK_NAME[i], name)) return PAD_STICK_FIRST + i;
+    int stick = lookup(STICK_NAME, nullptr, 8, name, -1);
+    if (stick >= 0) return PAD_STICK_FIRST + stick;
     SDL_GamepadAxis axis = SDL_GetGamepadAxisFromString(name);
     if (axis == SDL_GAMEPAD_AXIS_LEFT_TRIGGER) return PAD_LEFT_TRIGGER;
     if (axis == SDL_GAMEPAD_AXIS_RIGHT_TRIGGER) return PAD_RIGHT_TRIGGER;
