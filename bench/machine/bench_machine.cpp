@@ -59,18 +59,19 @@ int main(void)
     // The renderer alone: every line event of a frame on the same scene.
     cart_boot(heavy_scene(), CART_BUSY);
     for (int i = 0; i < 10; i++) vx_run_frame();
-    double worst = 1e9, total = 0;
+    // The fastest of many rounds: the scene is the worst case, the rounds
+    // only filter out other load on the machine.
+    double best = 1e9;
     const int rounds = 300;
     for (int r = 0; r < rounds; r++) {
         double t0 = now();
         for (int line = 0; line < VX_FRAME_LINES; line++) vx_video_line_start(line);
         double t = now() - t0;
-        total += t;
-        if (t < worst) worst = t;
+        if (t < best) best = t;
     }
     printf("machine: %.0f fps\n", fps0);
     printf("machine turbo2: %.0f fps\n", fps2);
-    printf("renderer: %.0f us/frame\n", total / rounds * 1e6);
+    printf("renderer: %.0f us/frame\n", best * 1e6);
     cart_free();
     return 0;
 }
