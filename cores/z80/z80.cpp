@@ -400,15 +400,17 @@ void z80_drop_nmi(z80_t* c) { c->nmi_pending = 0; }
 
 uint64_t z80_tick(z80_t* c, uint64_t pins)
 {
-    if ((pins ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
-        c->nmi_level ^= 1;
-        c->nmi_pending |= c->nmi_level;
-    }
     const uint64_t in = pins;
     pins &= ~CTRL;
     switch (c->step++) {
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
+    }
+    // The NMI edge, latched after the step so that it stays off the path of
+    // the dispatch; the boundary check sees it from the next T-state on.
+    if ((in ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
+        c->nmi_level ^= 1;
+        c->nmi_pending |= c->nmi_level;
     }
     return pins;
 }

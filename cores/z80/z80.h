@@ -5,8 +5,9 @@
 //   outputs  M1 MREQ IORQ RD WR HALT RFSH   (set by the core in the word it returns)
 //   inputs   INT NMI WAIT RES               (set by the system in the word it passes)
 // INT is a level, sampled at the end of each instruction while IFF1 is set.
-// NMI is taken on its rising edge; the edge is latched until the CPU takes it
-// or z80_drop_nmi() drops it. RES is not sampled: call z80_reset().
+// NMI is taken on its rising edge; the edge is latched, from the T-state
+// after the one whose pin word brought it, until the CPU takes it or
+// z80_drop_nmi() drops it. RES is not sampled: call z80_reset().
 //
 // One call, one T-state. z80_tick() takes the pin word holding the answer to
 // the request it returned last time (data on D0-D7) and returns the next

@@ -114,12 +114,14 @@ TEST(Z80, NmiTakesElevenTStatesKeepsIff2AndIsAnEdge)
     s.cpu.iff1 = 0;   // NMI does not care
     s.cpu.iff2 = 1;
     s.nmi = true;
-    s.tick();
+    // The edge counts from the next T-state on: the NOP at 0x100 runs first.
+    EXPECT_EQ(s.to_opdone(), 1);
     // The NMI response starts with an opcode fetch: a boundary for opdone.
-    EXPECT_TRUE(z80_opdone(&s.cpu));
+    EXPECT_EQ(s.to_opdone(), 4);
+    EXPECT_EQ(z80_get_addr(s.pins), 0x101);
     EXPECT_EQ(s.to_opdone(), 11);
     EXPECT_EQ(s.cpu.pc, 0x66);
-    EXPECT_EQ(s.stack_word(), 0x100);
+    EXPECT_EQ(s.stack_word(), 0x101);
     EXPECT_EQ(s.cpu.iff1, 0);
     EXPECT_EQ(s.cpu.iff2, 1);
     // The line held high raises no second NMI; a new edge does.
