@@ -166,25 +166,33 @@ TEST(Z80, EiDelaysTheInterruptByOneInstruction)
 
 TEST(Z80, HaltRefetchesUntilAnInterruptAndReturnsPastIt)
 {
-    sys s;
-    s.cpu.im = 1;
-    s.cpu.iff1 = s.cpu.iff2 = 1;
-    s.load(0x100, {0x76});
-    uint8_t r0 = s.cpu.r;
-    EXPECT_EQ(s.to_opdone(), 1);
-    for (int i = 0; i < 3; i++) {
-        // Each halted M1 is 4 T, a boundary, with HALT out and R counting.
-        EXPECT_EQ(s.to_opdone(), 4);
-        EXPECT_TRUE(s.pins & Z80_HALT);
-        EXPECT_EQ(s.cpu.pc, 0x101);
+    for (bool by_nmi : {false, true}) {
+        SCOPED_TRACE(by_nmi ? "NMI" : "INT");
+        sys s;
+        s.cpu.im = 1;
+        s.cpu.iff1 = s.cpu.iff2 = 1;
+        s.load(0x100, {0x76});
+        uint8_t r0 = s.cpu.r;
+        EXPECT_EQ(s.to_opdone(), 1);
+        for (int i = 0; i < 3; i++) {
+            // Each halted M1 is 4 T, a boundary, with HALT out and R counting.
+            EXPECT_EQ(s.to_opdone(), 4);
+            EXPECT_TRUE(s.pins & Z80_HALT);
+            EXPECT_EQ(s.cpu.pc, 0x101);
+        }
+        s.to_opdone();
+        EXPECT_EQ((uint8_t)(s.cpu.r - r0), 4);
+        (by_nmi ? s.nmi : s.irq) = true;
+        if (by_nmi) {
+            EXPECT_EQ(s.to_opdone(), 4);    // the NMI response's own fetch
+            EXPECT_EQ(s.to_opdone(), 11);
+        } else {
+            EXPECT_EQ(s.to_opdone(), 4 + 13);
+        }
+        EXPECT_FALSE(s.pins & Z80_HALT);
+        EXPECT_EQ(s.cpu.pc, by_nmi ? 0x66 : 0x38);
+        EXPECT_EQ(s.stack_word(), 0x101);
     }
-    s.to_opdone();
-    EXPECT_EQ((uint8_t)(s.cpu.r - r0), 4);
-    s.irq = true;
-    EXPECT_EQ(s.to_opdone(), 4 + 13);
-    EXPECT_FALSE(s.pins & Z80_HALT);
-    EXPECT_EQ(s.cpu.pc, 0x38);
-    EXPECT_EQ(s.stack_word(), 0x101);
 }
 
 TEST(Z80, RetnAndRetiRestoreIff1BeforeTheInterruptCheck)
