@@ -330,6 +330,9 @@ Z_INLINE void block_io_repeat(z80_t* c)
 #include "cores/z80/z80_decode.inc"
 #undef Z80_DECODE_TABLES
 
+// A zeroed record starts at a fetch; z80_opdone() tests one range.
+static_assert(S_FETCH == 0 && S_FETCH_T1 == 1 && S_HALT_T1 == 2 && S_NMI_T1 == 3, "fixed steps");
+
 // At an instruction boundary: anything but a plain fetch to do?
 Z_INLINE bool boundary(const z80_t* c, uint64_t in)
 {
@@ -404,7 +407,7 @@ uint64_t z80_tick(z80_t* c, uint64_t pins)
     pins &= ~CTRL;
     switch (c->step++) {
 #include "cores/z80/z80_decode.inc"
-    default: __builtin_unreachable();
+    default: c->step = S_FETCH; break;   // a record that no tick wrote
     }
     // The NMI edge, latched after the step so that it stays off the path of
     // the dispatch; the boundary check sees it from the next T-state on.

@@ -272,3 +272,16 @@ TEST(Z80, RecordCopiedMidInstructionContinuesIdentically)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Z80, RecordWithAStepNoTickWroteResumesAtAFetch)
+{
+    sys s;
+    s.cpu.step = 0xFFFF;   // e.g. a damaged saved state
+    s.tick();
+    EXPECT_EQ(s.to_opdone(), 1);
+    EXPECT_EQ(z80_get_addr(s.pins), 0x100);
+}
+
+}  // namespace
