@@ -31,6 +31,14 @@
 // of a maskable interrupt. The interrupt check runs there: a latched NMI
 // first, then INT when IFF1 is set and the previous instruction was not EI.
 //
+// Responses, in T-states up to the handler's first fetch:
+//   NMI   11  a 5 T opcode fetch (opcode dropped), PC pushed, PC = 0x66; IFF1 off
+//   IM 0  13  the byte on the bus runs as an opcode (meant for RST p)
+//   IM 1  13  7 T acknowledge, PC pushed, PC = 0x38
+//   IM 2  19  7 T acknowledge, PC pushed, PC read from I:vector
+// INT clears IFF1 and IFF2. HALT leaves PC past itself and repeats 4 T
+// opcode fetches there (HALT out, R counting) until an interrupt is taken.
+//
 // Usage:
 //   z80_t cpu;
 //   uint64_t pins = z80_init(&cpu);
