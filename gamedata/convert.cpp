@@ -49,16 +49,19 @@ void sprites_to_zarnet(const uint8_t* first, const uint8_t* second, uint32_t len
     }
 }
 
-static inline uint8_t nibble_swap(uint8_t b) { return (uint8_t)(b << 4 | b >> 4); }
-
 void pc_sprites_reorder(uint8_t* data, uint32_t len)
 {
+    // Reversing a group and then exchanging each byte's nibbles is the same
+    // as reversing its eight nibbles: one load and one store per group.
     for (uint32_t i = 0; i + 4 <= len; i += 4) {
-        uint8_t b0 = data[i], b1 = data[i + 1], b2 = data[i + 2], b3 = data[i + 3];
-        data[i] = nibble_swap(b3);
-        data[i + 1] = nibble_swap(b2);
-        data[i + 2] = nibble_swap(b1);
-        data[i + 3] = nibble_swap(b0);
+        uint32_t v = (uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
+                     (uint32_t)data[i + 3] << 24;
+        v = __builtin_bswap32(v);
+        v = (v & 0x0F0F0F0Fu) << 4 | (v >> 4 & 0x0F0F0F0Fu);
+        data[i] = (uint8_t)v;
+        data[i + 1] = (uint8_t)(v >> 8);
+        data[i + 2] = (uint8_t)(v >> 16);
+        data[i + 3] = (uint8_t)(v >> 24);
     }
 }
 
