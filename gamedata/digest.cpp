@@ -5,6 +5,7 @@
 #include "gamedata/digest_internal.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define DIGEST_SHA_NI 1
 #endif
@@ -179,7 +180,12 @@ __attribute__((target("sha,sse4.1,ssse3"))) static void sha1_block_ni(uint32_t* 
 static bool have_sha_ni()
 {
     static int known = -1;
-    if (known < 0) known = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    if (known < 0) {
+        unsigned a, b, c, d;
+        bool sse = __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 19)) && (c & (1u << 9));
+        bool sha = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+        known = sse && sha;
+    }
     return known && !digest_portable_only;
 }
 #endif
