@@ -70,7 +70,8 @@ int main()
     char tmpl[] = "/tmp/kp_bench_gamedata_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
-    std::string cmd = std::string(KP_PYTHON) + " " + KP_SYNTH_COPY + " all " + dir;
+    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
+                      KP_SYNTH_COPY + " all " + dir;
     if (system(cmd.c_str()) != 0) return 1;
     std::string cases = dir + "/cases/";
     double folder = time_load(cases + "pc_ok");
