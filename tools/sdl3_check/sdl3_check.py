@@ -17,6 +17,9 @@ import sys
 import tempfile
 
 FOLDERS = ('host', 'menu', 'extras', 'harness', 'app')
+# The module's own probes of SDL3's shapes.
+EXTRA = (os.path.join('tests', 'host', 'platform', 'platform_api_usage.cpp'),
+         os.path.join('tests', 'host', 'platform', 'platform_main_probe.cpp'))
 
 
 def sdl3_command(entry, include_root):
@@ -53,7 +56,7 @@ def main(argv):
     for e in entries:
         path = os.path.realpath(os.path.join(e.get('directory', ''), e['file']))
         rel = os.path.relpath(path, source_dir)
-        if rel.split(os.sep)[0] not in FOLDERS:
+        if rel.split(os.sep)[0] not in FOLDERS and rel not in EXTRA:
             continue
         if rel.startswith(os.path.join('host', 'platform', 'sdl2_')):
             continue
