@@ -1,0 +1,18 @@
+// The check data a headless run writes after each frame: sprite lists and
+// captures, fingerprints, RAM dumps, the WAV and the screenshots.
+#pragma once
+#include <stdint.h>
+
+struct run_options;
+
+// The machine's current picture as a BMP; 0, or -1 when not written whole.
+int save_bmp(const char* path);
+// Creates the --wav file with its provisional header; -1 when it cannot be.
+int outputs_wav_create(const char* path);
+// Opens the fingerprint file and hooks the vblank acknowledge; silent on failure.
+void outputs_fingerprints_open(const char* path);
+void fingerprint_vblank(void);
+// The per-frame writers, in their order, after frame n.
+void outputs_frame(const run_options* o, uint64_t n);
+// Completes the WAV and closes the fingerprint file (unhooking the vblank).
+void outputs_end(void);
