@@ -4,6 +4,7 @@
 #include "harness/out_files.h"
 #include "host/launch_options.h"
 #include "machine/runtime.h"
+#include "machine/scheduler.h"
 #include "machine/video.h"
 #include "machine/vx.h"
 #if HARNESS_HAS_AUDIO
