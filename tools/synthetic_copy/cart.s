@@ -6,7 +6,8 @@
 | the frame tells which of the two inputs the frame saw.
 |
 | Work RAM: 0x100000 frame count (long), 0x100004 the last joystick byte
-| (set bits pressed), 0x100006 the backdrop word written.
+| (set bits pressed), 0x100006 the backdrop word written. The vblank handler
+| sits at 0x480 for the tools that watch an address.
 
     .equ FRAMES,   0x100000
     .equ JOY,      0x100004
@@ -39,6 +40,7 @@ idle:
     stop    #0x2000
     bra.s   idle
 
+    .org 0x480
 vblank:
     movem.l %d0-%d1,-(%sp)
     move.w  #4,ACK
