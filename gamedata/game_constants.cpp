@@ -1,9 +1,10 @@
 // The constants of the build that come with the supported copy of the game.
 //
 // Every value marked SUPPLIED comes from the supported copy itself and is not
-// known to this source tree; a builder who owns the copy regenerates this file
-// from it. Until then the digests are absent and nothing can verify.
-#include "gamedata/rom_set.h"
+// known to this source tree; a builder who owns the copy generates this file
+// from it with tools/gen_constants (see README.md). Until then the digests
+// are absent and nothing can verify.
+#include "gamedata/game_constants.h"
 
 #include <stddef.h>
 
@@ -23,10 +24,29 @@ static const game_desc GAME = {
         {"v1.bin", 0x1000000, SUPPLIED},
     },
     SUPPLIED,   // gog_program_sha256
-    NULL,       // MAME rows: SUPPLIED
+    NULL,       // MAME rows: names, CRC-32 and SHA-1 SUPPLIED
     0,
     P2_BANK_PLAIN,
     FIX_BANKS_PER_LINE,
 };
 
 const game_desc* const vx_game = &GAME;
+
+// Names and digests SUPPLIED; a row without a SHA-1 matches no file.
+#define BIOS_ROW {2, 0, SUPPLIED, 0x20000, 0, SUPPLIED, SUPPLIED}
+static const rom_file SYSTEM[32] = {
+    {0, 0, "sfix.sfix", 0x20000, 0, SUPPLIED, NULL},
+    {0, 0, "sfix.sfix", 0x20000, 0, SUPPLIED, NULL},
+    {1, 0, "000-lo.lo", 0x20000, 0, SUPPLIED, NULL},
+    BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW,
+    BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW,
+    BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW,
+    BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW, BIOS_ROW,
+};
+
+const rom_file* const vx_system_files = SYSTEM;
+const int32_t vx_system_count = 32;
+
+const char VX_PROFILE_WINDOWS_SHA256[65] = "";  // SUPPLIED
+
+const char* const vx_store_registry_key = SUPPLIED;

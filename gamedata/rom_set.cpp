@@ -4,6 +4,7 @@
 #include <string.h>
 
 vx_rom_set vx_roms;
+uint32_t vx_roms_serial;
 
 void vx_roms_free(vx_rom_set* set)
 {
@@ -16,4 +17,5 @@ void vx_roms_free(vx_rom_set* set)
     free(set->z80);
     free(set->adpcm);
     memset(set, 0, sizeof *set);
+    vx_roms_serial++;
 }

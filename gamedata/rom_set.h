@@ -83,6 +83,10 @@ struct game_desc {
 };
 
 extern vx_rom_set vx_roms;
+
+// Changes with every load and every free, so that an answer kept about one
+// loaded program is never taken for the next.
+extern uint32_t vx_roms_serial;
 extern const game_desc* const vx_game;
 
 // Frees every image and zeroes the record; safe on an empty record.

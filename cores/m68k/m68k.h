@@ -43,9 +43,17 @@ enum {
     M68K_REG_ISP = 20,
 };
 
+// Builds the decode tables once and clears the registers (S set, mask 7).
 void m68k_init(void);
+// Only the 68000 exists; the call is kept for the interface.
 void m68k_set_cpu_type(unsigned int cpu_type);
+// Reads SSP from 0 and PC from 4, sets S and mask 7, clears the stopped state
+// and leaves a 40-cycle reset charge for the next m68k_execute.
 void m68k_pulse_reset(void);
+// Runs whole instructions until at least num_cycles are used and returns the
+// cycles used: with 1, exactly one instruction with its exception processing.
+// A pending reset charge is returned alone; while stopped, nothing runs and
+// num_cycles is returned.
 int m68k_execute(int num_cycles);
 
 unsigned int m68k_get_reg(void* context, int reg);   // context: NULL for the running CPU
@@ -55,8 +63,10 @@ void m68k_set_reg(int reg, unsigned int value);
 int m68k_is_stopped(void);
 void m68k_clear_stopped(void);
 
-// Base cycle count of each 68000 opcode: its static part, without the
-// count-dependent extras added while it runs.
+// Base cycle count of each 68000 opcode (65,536 entries, filled by
+// m68k_init): its static part, without the count-dependent extras added while
+// it runs (shift counts, MOVEM registers, branch outcome, DBcc, Scc true, the
+// multiply loop, exceptions).
 extern const uint8_t* const m68k_cycles_68000;
 
 // Memory callbacks, defined by the embedding program.
@@ -66,6 +76,9 @@ unsigned int m68k_read_memory_32(unsigned int address);
 void m68k_write_memory_8(unsigned int address, unsigned int value);
 void m68k_write_memory_16(unsigned int address, unsigned int value);
 void m68k_write_memory_32(unsigned int address, unsigned int value);
+// Reads for a disassembler; the embedder may define them, this core never calls them.
+unsigned int m68k_read_disassembler_16(unsigned int address);
+unsigned int m68k_read_disassembler_32(unsigned int address);
 
 #ifdef __cplusplus
 }

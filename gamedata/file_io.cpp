@@ -1,0 +1,68 @@
+#include "gamedata/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int gd_kind(const char* path, uint64_t* size)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) return GD_KIND_NONE;
+    if (S_ISDIR(st.st_mode)) return GD_KIND_DIR;
+    if (!S_ISREG(st.st_mode)) return GD_KIND_OTHER;
+    if (size) *size = (uint64_t)st.st_size;
+    return GD_KIND_FILE;
+}
+
+FILE* gd_open_regular(const char* path)
+{
+#ifdef _WIN32
+    if (gd_kind(path, NULL) != GD_KIND_FILE) return NULL;
+    return fopen(path, "rb");
+#else
+    // O_NONBLOCK keeps a FIFO from blocking the open; the kind is then
+    // checked on the descriptor itself, so a swapped entry cannot slip in.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return NULL;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return NULL;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+#endif
+}
+
+int64_t gd_file_length(FILE* f)
+{
+    if (fseeko(f, 0, SEEK_END) != 0) return -1;
+    off_t len = ftello(f);
+    if (len < 0 || len > 0x7FFFFFFF) return -1;
+    return (int64_t)len;
+}
+
+int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len)
+{
+    if (pos < 0 || pos > 0x7FFFFFFF) return -1;
+    if (fseeko(f, (off_t)pos, SEEK_SET) != 0) return -1;
+    if (len && fread(buf, 1, len, f) != len) return -1;
+    return 0;
+}
+
+int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
+{
+    DIR* d = opendir(path);
+    if (!d) return -1;
+    while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        fn(ctx, e->d_name);
+    }
+    closedir(d);
+    return 0;
+}

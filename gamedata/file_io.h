@@ -1,0 +1,29 @@
+// The few file-system calls the game data makes, in one place so that only
+// regular files are ever opened as game files.
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+
+enum : int {
+    GD_KIND_NONE = 0,   // no such entry, or its status cannot be read
+    GD_KIND_FILE = 1,   // a regular file
+    GD_KIND_DIR = 2,
+    GD_KIND_OTHER = 3,  // pipe, device, socket...
+};
+
+// Kind of the entry at path; *size gets a regular file's length.
+int gd_kind(const char* path, uint64_t* size);
+
+// Opens a regular file for binary reading; a pipe or device is never opened
+// in a way that could block.
+FILE* gd_open_regular(const char* path);
+
+// Length of an open file, or -1 when it cannot be told or is 2 GiB or more.
+int64_t gd_file_length(FILE* f);
+
+// Seeks to a signed 32-bit position and reads exactly len bytes.
+int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len);
+
+// Folder listing: calls fn for every entry except "." and "..", in the
+// order the system returns them; returns -1 when the folder cannot be opened.
+int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx);

@@ -1,0 +1,27 @@
+// The constants that come with the supported copy of the game, beside the
+// descriptor `vx_game`. They are defined by one source file of their own
+// (game_constants.cpp, or the file a builder generates from their copy);
+// the logic reaches them only through these names.
+#pragma once
+#include <stdint.h>
+
+#include "gamedata/rom_set.h"
+
+enum : uint32_t {
+    SYSTEM_REGION_FIX = 0,   // BIOS fix tiles
+    SYSTEM_REGION_ZOOM = 1,  // sprite zoom table
+    SYSTEM_REGION_BIOS = 2,
+    SYSTEM_FILE_SIZE = 128u << 10,
+};
+
+// The platform's system files, tried in table order.
+extern const rom_file* const vx_system_files;
+extern const int32_t vx_system_count;
+
+// SHA-256 of the game profile's program windows, 64 lower-case hex digits;
+// "" when the build does not know it (the profile then never matches).
+extern const char VX_PROFILE_WINDOWS_SHA256[65];
+
+// The store's own registry key for its install records (under
+// SOFTWARE\WOW6432Node); NULL switches the store-record search off.
+extern const char* const vx_store_registry_key;

@@ -1,0 +1,32 @@
+// The 68000 bus: the read and write decoders over every 24-bit address.
+//
+// Region by address bits 23-20: 0 program (vectors from the BIOS until the
+// vector latch is set), 1 work RAM, 2 the banked program window, 3 I/O,
+// 4-7 palette, C BIOS, D backup RAM; the rest is unmapped (reads 0xFFFF).
+// Writes to the latches, the video registers and the palette first let the
+// scheduler catch up to the write's estimated time, so their effect lands
+// between the right lines.
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+
+uint16_t bus_r16(uint32_t address);
+uint8_t bus_r8(uint32_t address);
+void write_bus(uint32_t address, uint16_t value, uint16_t mask);   // mask 0xFFFF, 0xFF00 or 0x00FF
+void bus_w16(uint32_t address, uint16_t value);
+void bus_w8(uint32_t address, uint8_t value);
+
+void vx_bus_init(void);                  // power-on values of the latches and the watchdog
+uint16_t io_read_raw(uint32_t address);  // the I/O-area decoder alone (no hook, no trace)
+
+// The estimated end cycle of the write in progress (counted per instruction).
+int64_t write_end(void);
+
+// Hooks and traces; all zero until another subsystem sets them.
+extern void (*vx_before_input_read)(void);
+extern uint32_t vx_hook_word;
+extern void (*vx_on_hook_write)(uint16_t old_value, uint16_t new_value);
+extern uint32_t vx_watch_write;
+extern FILE* vx_trace_io;
+extern FILE* vx_trace_reads;
+extern int64_t vx_trace_from, vx_trace_to;

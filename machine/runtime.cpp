@@ -1,0 +1,232 @@
+#include "machine/runtime.h"
+
+#include "cores/m68k/m68k.h"
+#include "machine/bus.h"
+#include "machine/rc_timing.h"
+#include "machine/scheduler.h"
+
+#include <stddef.h>
+
+rc_cpu vx_cpu;
+int64_t rc_cycle_limit = INT64_MAX;
+uint32_t rc_exit;
+uint32_t rc_irq_level;
+uint32_t rc_interpreter_only;
+void (*rc_trace)(rc_cpu*);
+uint64_t rc_recompiled_steps;
+uint64_t rc_interpreted_steps;
+uint64_t rc_instructions;
+int cpu_turbo;
+rc_routine table_p1[524288];
+rc_routine table_bios[65536];
+
+// The core keeps D0-D7, A0-A7, USP and SSP from one instruction to the next
+// (loading and reading back twenty registers per instruction would cost more
+// than most instructions). core_owns says the core's copies are the newer;
+// pc and SR are handed over every instruction and compared instead.
+static bool core_owns;
+static uint32_t core_pc;
+static uint16_t core_sr;
+
+uint16_t rc_sr(const rc_cpu* cpu)
+{
+    return (uint16_t)(cpu->t << 15 | cpu->s << 13 | cpu->mask << 8 | cpu->x << 4 | cpu->n << 3 | cpu->z << 2 |
+                      cpu->v << 1 | cpu->c);
+}
+
+void rc_set_sr(rc_cpu* cpu, uint16_t sr)
+{
+    cpu->t = (sr >> 15) & 1;
+    cpu->s = (sr >> 13) & 1;
+    cpu->mask = (sr >> 8) & 7;
+    cpu->x = (sr >> 4) & 1;
+    cpu->n = (sr >> 3) & 1;
+    cpu->z = (sr >> 2) & 1;
+    cpu->v = (sr >> 1) & 1;
+    cpu->c = sr & 1;
+}
+
+void rc_sync(void)
+{
+    if (!core_owns) return;
+    rc_cpu* cpu = &vx_cpu;
+    for (int i = 0; i < 8; i++) cpu->d[i] = m68k_get_reg(NULL, M68K_REG_D0 + i);
+    for (int i = 0; i < 8; i++) cpu->a[i] = m68k_get_reg(NULL, M68K_REG_A0 + i);
+    cpu->usp = m68k_get_reg(NULL, M68K_REG_USP);
+    cpu->ssp = m68k_get_reg(NULL, M68K_REG_ISP);
+    core_owns = false;
+}
+
+void rc_discard(void) { core_owns = false; }
+
+static void load_core(const rc_cpu* cpu)
+{
+    uint16_t sr = rc_sr(cpu);
+    m68k_set_reg(M68K_REG_SR, sr);
+    m68k_set_reg(M68K_REG_USP, cpu->s ? cpu->usp : cpu->a[7]);
+    m68k_set_reg(M68K_REG_ISP, cpu->s ? cpu->a[7] : cpu->ssp);
+    for (int i = 0; i < 8; i++) m68k_set_reg(M68K_REG_D0 + i, cpu->d[i]);
+    for (int i = 0; i < 7; i++) m68k_set_reg(M68K_REG_A0 + i, cpu->a[i]);
+    m68k_set_reg(M68K_REG_PC, cpu->pc);
+    core_sr = sr;
+    core_pc = cpu->pc;
+    core_owns = true;
+}
+
+void rc_register(uint32_t address, rc_routine routine)
+{
+    uint32_t a = address & 0xFFFFFF;
+    if (a < 0x100000)
+        table_p1[a / 2] = routine;
+    else if ((a >> 17) == (0xC00000 >> 17))
+        table_bios[(a - 0xC00000) / 2] = routine;
+}
+
+rc_routine rc_lookup(uint32_t address)
+{
+    uint32_t a = address & 0xFFFFFF;
+    if (a & 1) return NULL;
+    if (a < 0x100000) return table_p1[a / 2];
+    if ((a >> 17) == (0xC00000 >> 17)) return table_bios[(a - 0xC00000) / 2];
+    return NULL;
+}
+
+// No native routines in this build.
+void program_register(void) {}
+
+void rc_interpreter_init(void)
+{
+    m68k_init();
+    m68k_set_cpu_type(M68K_CPU_TYPE_68000);
+    m68k_pulse_reset();
+    (void)m68k_execute(1);
+    core_owns = false;
+}
+
+// The opcodes whose timing correction depends on register values.
+static bool correction_reads_registers(uint16_t op)
+{
+    uint16_t bitop = op & 0xF1F8;
+    if (bitop == 0x0140 || bitop == 0x0180 || bitop == 0x01C0) return true;
+    uint16_t muldiv = op & 0xF1C0;
+    return muldiv == 0xC1C0 || muldiv == 0x80C0 || muldiv == 0x81C0;
+}
+
+// The timing model reads MUL and DIV sources through the bus, but an I/O
+// source would run input hooks, traces and the sound reply a second time:
+// such a source counts as unknown.
+static bool timing_read_io;
+
+static uint16_t timing_read(uint32_t address)
+{
+    if (((address >> 20) & 0xF) == 3) {
+        timing_read_io = true;
+        return 0;
+    }
+    return bus_r16(address);
+}
+
+static int timing_correction(rc_cpu* cpu, uint16_t opcode)
+{
+    timing_read_io = false;
+    int correction = rc_timing_correction(opcode, cpu->pc, cpu->d, cpu->a, timing_read);
+    return timing_read_io ? 0 : correction;
+}
+
+uint16_t cycles_source_w(rc_cpu* cpu, uint16_t opcode, uint32_t ext_address, int* known)
+{
+    timing_read_io = false;
+    uint16_t v = rc_cycles_source_w(opcode, ext_address, cpu->d, cpu->a, timing_read, known);
+    if (timing_read_io) {
+        *known = 0;
+        return 0;
+    }
+    return v;
+}
+
+void rc_interpreter_step(rc_cpu* cpu)
+{
+    m68k_clear_stopped();
+    uint16_t opcode = bus_r16(cpu->pc);
+    if (correction_reads_registers(opcode)) rc_sync();
+    int base = m68k_cycles_68000[opcode];
+    int correction = timing_correction(cpu, opcode);
+
+    if (!core_owns) {
+        load_core(cpu);
+    } else {
+        uint16_t sr = rc_sr(cpu);
+        if (sr != core_sr) m68k_set_reg(M68K_REG_SR, sr);
+        if (cpu->pc != core_pc) m68k_set_reg(M68K_REG_PC, cpu->pc);
+    }
+
+    rc_instructions++;
+    cpu->ir = opcode;
+    cpu->start = cpu->cycles;
+    cpu->cycles += (base + correction) >> cpu_turbo;
+    int used = m68k_execute(1);
+    cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
+
+    core_sr = (uint16_t)m68k_get_reg(NULL, M68K_REG_SR);
+    core_pc = m68k_get_reg(NULL, M68K_REG_PC) & 0xFFFFFF;
+    rc_set_sr(cpu, core_sr);
+    cpu->pc = core_pc;
+    if (m68k_is_stopped()) cpu->stopped = 1;
+}
+
+void rc_step(rc_cpu* cpu)
+{
+    if (cpu->cycles >= rc_cycle_limit || rc_irq_level > cpu->mask) {
+        rc_event(cpu);
+        if (rc_exit) return;
+    }
+    if (cpu->stopped) {
+        cpu->cycles = rc_cycle_limit;
+        return;
+    }
+    cpu->pc &= 0x00FFFFFF;
+    if (rc_trace) {
+        rc_sync();
+        rc_trace(cpu);
+    }
+    if (!rc_interpreter_only && cpu->cycles < rc_cycle_limit) {
+        rc_routine routine = rc_lookup(cpu->pc);
+        if (routine) {
+            rc_recompiled_steps++;
+            rc_instructions++;
+            rc_sync();
+            routine(cpu);
+            return;
+        }
+    }
+    rc_interpreted_steps++;
+    rc_interpreter_step(cpu);
+}
+
+void rc_run(rc_cpu* cpu)
+{
+    while (!rc_exit) rc_step(cpu);
+}
+
+uint32_t rc_a7(void)
+{
+    return core_owns ? m68k_get_reg(NULL, M68K_REG_A7) : vx_cpu.a[7];
+}
+
+int rc_call(rc_cpu* cpu, uint32_t pc, uint32_t return_pc)
+{
+    rc_sync();
+    uint32_t top = cpu->a[7] + 4;
+    cpu->pc = pc & 0xFFFFFF;
+    for (;;) {
+        uint32_t a7 = rc_a7();
+        if (cpu->pc == return_pc && a7 == top) break;
+        if (rc_exit || a7 > top) {
+            rc_sync();
+            return 0;
+        }
+        rc_step(cpu);
+    }
+    rc_sync();
+    return 1;
+}

@@ -1,0 +1,78 @@
+#include "machine/ym.h"
+
+#include <string.h>
+
+#include <vector>
+
+#include "cores/ym2610/ym2610.h"
+
+namespace {
+
+class Interface : public ymfm::ymfm_interface {
+public:
+    void ymfm_set_timer(uint32_t tnum, int32_t clocks) override { vx_ym_timer(tnum, clocks); }
+    void ymfm_set_busy_end(uint32_t clocks) override { vx_ym_busy_until(clocks); }
+    bool ymfm_is_busy() override { return vx_ym_busy() != 0; }
+    void ymfm_update_irq(bool asserted) override { vx_ym_irq(asserted ? 1 : 0); }
+    uint8_t ymfm_external_read(ymfm::access_class type, uint32_t address) override
+    {
+        if (type == ymfm::ACCESS_ADPCM_A || type == ymfm::ACCESS_ADPCM_B) return vx_ym_rom(address);
+        return 0;
+    }
+    void timer_expired(uint32_t timer) { m_engine->engine_timer_expired(timer); }
+};
+
+Interface iface;
+ymfm::ym2610 chip(iface, 0x36);
+
+}  // namespace
+
+void ym_reset()
+{
+    chip.set_fidelity(2);
+    chip.update_prescale();
+    chip.reset();
+}
+
+void ym_ssg_clock(int n)
+{
+    for (int i = 0; i < n; i++) chip.ssg().clock();
+}
+
+uint8_t ym_read(uint32_t port) { return chip.read(port & 3); }
+
+void ym_write(uint32_t port, uint8_t value) { chip.write(port & 3, value); }
+
+void ym_timer_expired(uint32_t timer) { iface.timer_expired(timer); }
+
+void ym_generate(int32_t out[3])
+{
+    ymfm::output_data o;
+    chip.generate(&o, 1);
+    out[0] = o.data[0];
+    out[1] = o.data[1];
+    out[2] = o.data[2];
+}
+
+uint32_t ym_state_size()
+{
+    std::vector<uint8_t> buf;
+    ymfm::ymfm_saved_state state(buf, true);
+    chip.save_restore(state);
+    return uint32_t(buf.size());
+}
+
+void ym_state_save(void* dst)
+{
+    std::vector<uint8_t> buf;
+    ymfm::ymfm_saved_state state(buf, true);
+    chip.save_restore(state);
+    memcpy(dst, buf.data(), buf.size());
+}
+
+void ym_state_load(const void* src, uint32_t size)
+{
+    std::vector<uint8_t> buf(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + size);
+    ymfm::ymfm_saved_state state(buf, false);
+    chip.save_restore(state);
+}

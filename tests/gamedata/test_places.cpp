@@ -1,0 +1,182 @@
+// The install search with a fake operating system: files, registry, drives
+// and environment all in memory.
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gamedata/places.h"
+#include "gamedata/places_os.h"
+
+namespace {
+
+std::set<std::string> files;                  // every existing path
+std::map<std::string, std::string> texts;     // text files
+std::map<std::string, std::string> env;
+std::map<std::string, std::string> registry;  // "hive|key|value" -> data
+uint32_t drive_mask;
+std::map<char, uint32_t> drive_types;
+
+// Windows file names ignore case.
+int fake_exists(const char* p)
+{
+    for (const std::string& f : files)
+        if (strcasecmp(f.c_str(), p) == 0) return 1;
+    return 0;
+}
+
+int fake_list(const char* path, void (*fn)(void*, const char*), void* ctx)
+{
+    std::string prefix = std::string(path) + "\\";
+    std::set<std::string> names;
+    for (const std::string& f : files)
+        if (f.compare(0, prefix.size(), prefix) == 0) names.insert(f.substr(prefix.size(), f.find('\\', prefix.size()) - prefix.size()));
+    if (names.empty() && !files.count(path)) return -1;
+    for (const std::string& n : names) fn(ctx, n.c_str());
+    return 0;
+}
+
+FILE* fake_open(const char* path)
+{
+    auto it = texts.find(path);
+    if (it == texts.end()) return nullptr;
+    return fmemopen((void*)it->second.data(), it->second.size(), "r");
+}
+
+const char* fake_env(const char* name)
+{
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+}
+
+int fake_reg(int hive, const char* key, const char* value, char* out, int32_t size)
+{
+    auto it = registry.find(std::to_string(hive) + "|" + key + "|" + value);
+    if (it == registry.end()) return -1;
+    snprintf(out, size, "%s", it->second.c_str());
+    return 0;
+}
+
+int fake_subkey(int hive, const char* key, uint32_t index, char* out, int32_t size)
+{
+    std::string prefix = std::to_string(hive) + "|" + key + "\\";
+    std::set<std::string> subs;
+    for (auto& [k, v] : registry)
+        if (k.compare(0, prefix.size(), prefix) == 0) subs.insert(k.substr(prefix.size(), k.find('|', prefix.size()) - prefix.size()));
+    if (index >= subs.size()) return -1;
+    snprintf(out, size, "%s", std::next(subs.begin(), index)->c_str());
+    return 0;
+}
+
+uint32_t fake_drives() { return drive_mask; }
+uint32_t fake_drive_type(const char* root) { return drive_types[root[0]]; }
+
+const places_os FAKE = {'\\', fake_exists, fake_list, fake_open, fake_env,
+                        fake_reg, fake_subkey, fake_drives, fake_drive_type};
+
+// An install folder holding the PC release's program file.
+void install(const std::string& dir) { files.insert(dir + "\\Data\\rom\\p1.bin"); }
+
+const char* const GAMES = "SOFTWARE\\WOW6432Node\\Synthetic Store\\Games";
+
+class Places : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        files.clear();
+        texts.clear();
+        env.clear();
+        registry.clear();
+        drive_mask = 0;
+        drive_types.clear();
+        places_os_use(&FAKE);
+    }
+    void TearDown() override { places_os_use(nullptr); }
+    std::vector<std::string> run(int32_t max = PLACES_MAX)
+    {
+        char out[PLACES_MAX][PLACE_PATH_SIZE];
+        int32_t n = game_places("C:\\kp\\", out, max);
+        return std::vector<std::string>(out, out + n);
+    }
+};
+
+TEST_F(Places, FoldersNextToTheProgram)
+{
+    files.insert("C:\\kp\\game");
+    files.insert("C:\\kp\\roms");
+    EXPECT_EQ(run(), (std::vector<std::string>{"C:\\kp\\game", "C:\\kp\\roms"}));
+    EXPECT_EQ(run(1), (std::vector<std::string>{"C:\\kp\\game"}));
+    EXPECT_TRUE(run(0).empty());
+}
+
+TEST_F(Places, StoreRecordsSteamAndDrivesInOrderWithoutDuplicates)
+{
+    install("D:\\Store\\Korvan 4");
+    install("D:\\Store\\Other");
+    install("E:\\SteamLib\\steamapps\\common\\Korvan 4");
+    install("C:\\Steam\\steamapps\\common\\Korvan4");
+    files.insert("C:\\Steam\\steamapps\\common\\.hidden\\Data\\rom\\p1.bin");
+    install("C:\\GOG Games\\Korvan 4");
+    install("F:\\Games\\Korvan 4");
+    install("G:\\Korvan 4");
+    // The store's own record by product id, and a record found by its name.
+    registry[std::string("0|") + GAMES + "\\5820461937|path"] = "D:\\Store\\Korvan 4";
+    registry[std::string("0|") + GAMES + "\\111|gameName"] = "Korvan 4 Deluxe";
+    registry[std::string("0|") + GAMES + "\\111|path"] = "d:\\store\\KORVAN 4";  // the same place
+    registry[std::string("0|") + GAMES + "\\222|gameName"] = "Something else";
+    registry[std::string("0|") + GAMES + "\\222|path"] = "D:\\Store\\Other";
+    registry[std::string("0|") + GAMES + "\\333|gameName"] = "korvan 4";  // case matters
+    registry[std::string("0|") + GAMES + "\\333|path"] = "D:\\Store\\Other";
+    registry["1|Software\\Valve\\Steam|SteamPath"] = "C:\\Steam";
+    texts["C:\\Steam\\steamapps\\libraryfolders.vdf"] =
+        "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"E:\\\\SteamLib\"\n\t}\n"
+        "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\GOG Games\"\n\t}\n}\n";
+    drive_mask = (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+    drive_types = {{'C', DRIVE_KIND_FIXED}, {'F', DRIVE_KIND_REMOVABLE}, {'G', 5 /* CD-ROM */}, {'H', 4 /* network */}};
+    install("H:\\Korvan 4");
+    EXPECT_EQ(run(), (std::vector<std::string>{
+                         "D:\\Store\\Korvan 4",
+                         "C:\\Steam\\steamapps\\common\\Korvan4",
+                         "E:\\SteamLib\\steamapps\\common\\Korvan 4",
+                         "C:\\GOG Games\\Korvan 4",
+                         "F:\\Games\\Korvan 4",
+                     }));
+}
+
+TEST_F(Places, SteamRootFromTheEnvironmentReplacesTheRegistry)
+{
+    install("C:\\Steam\\steamapps\\common\\A");
+    install("X:\\Mine\\steamapps\\common\\B");
+    registry["1|Software\\Valve\\Steam|SteamPath"] = "C:\\Steam";
+    env["QM_STEAM_ROOT"] = "X:\\Mine";
+    EXPECT_EQ(run(), (std::vector<std::string>{"X:\\Mine\\steamapps\\common\\B"}));
+}
+
+TEST_F(Places, StoreFolderWithoutTheProgramIsNotListed)
+{
+    files.insert("D:\\Empty\\Data\\rom\\c1.bin");
+    registry[std::string("0|") + GAMES + "\\5820461937|path"] = "D:\\Empty";
+    EXPECT_TRUE(run().empty());
+}
+
+TEST_F(Places, AtMostMaxPlaces)
+{
+    for (int i = 0; i < 20; i++) install("C:\\Steam\\steamapps\\common\\g" + std::to_string(100 + i));
+    env["QM_STEAM_ROOT"] = "C:\\Steam";
+    std::vector<std::string> got = run();
+    ASSERT_EQ(got.size(), 16u);
+    EXPECT_EQ(got[15], "C:\\Steam\\steamapps\\common\\g115");
+}
+
+TEST_F(Places, OnThisSystemTheRegistryAndDrivesFindNothing)
+{
+    places_os_use(nullptr);
+    char out[PLACES_MAX][PLACE_PATH_SIZE];
+    unsetenv("QM_STEAM_ROOT");
+    EXPECT_EQ(game_places("/nonexistent/", out, PLACES_MAX), 0);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Time, paths, files and PNG of the platform module.
+#include "host/platform/sdl.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string temp_dir()
+{
+    char tmpl[] = "/tmp/kp_platform_XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? std::string(d) : std::string();
+}
+
+TEST(PlatformTime, NanosecondTicksAreMonotonicAndAgreeWithMilliseconds)
+{
+    Uint64 prev = SDL_GetTicksNS();
+    for (int i = 0; i < 10000; i++) {
+        Uint64 now = SDL_GetTicksNS();
+        ASSERT_GE(now, prev);
+        prev = now;
+    }
+    Uint64 ns = SDL_GetTicksNS();
+    Uint64 ms = SDL_GetTicks();
+    EXPECT_LE(ms, ns / 1000000 + 1);
+    EXPECT_GE(ms + 1, ns / 1000000);
+    SDL_Delay(3);
+    EXPECT_GE(SDL_GetTicksNS() - ns, 3000000u);
+}
+
+// The median of several waits: robust against a busy machine's odd stall.
+TEST(PlatformTime, PreciseDelayIsWithinHalfAMillisecond)
+{
+    for (Uint64 wait : {500000ull, 2000000ull, 7300000ull}) {
+        std::vector<Sint64> errors;
+        for (int i = 0; i < 9; i++) {
+            Uint64 t0 = SDL_GetTicksNS();
+            SDL_DelayPrecise(wait);
+            errors.push_back(Sint64(SDL_GetTicksNS() - t0) - Sint64(wait));
+        }
+        std::sort(errors.begin(), errors.end());
+        EXPECT_GE(errors.front(), 0) << "never early";
+        EXPECT_LT(errors[4], 500000) << "median late by " << errors[4] << " ns for " << wait;
+    }
+}
+
+TEST(PlatformTime, LocalAndUniversalDateOfAKnownTime)
+{
+    // 2024-02-29 23:59:58.25 UTC, a Thursday.
+    const SDL_Time t = 1709251198ll * 1000000000ll + 250000000ll;
+    SDL_DateTime dt;
+    ASSERT_TRUE(SDL_TimeToDateTime(t, &dt, false));
+    EXPECT_EQ(dt.year, 2024);
+    EXPECT_EQ(dt.month, 2);
+    EXPECT_EQ(dt.day, 29);
+    EXPECT_EQ(dt.hour, 23);
+    EXPECT_EQ(dt.minute, 59);
+    EXPECT_EQ(dt.second, 58);
+    EXPECT_EQ(dt.nanosecond, 250000000);
+    EXPECT_EQ(dt.day_of_week, 4);
+    EXPECT_EQ(dt.utc_offset, 0);
+
+    setenv("TZ", "UTC-2", 1);
+    tzset();
+    ASSERT_TRUE(SDL_TimeToDateTime(t, &dt, true));
+    EXPECT_EQ(dt.month, 3);
+    EXPECT_EQ(dt.day, 1);
+    EXPECT_EQ(dt.hour, 1);
+    EXPECT_EQ(dt.utc_offset, 7200);
+    unsetenv("TZ");
+    tzset();
+
+    SDL_Time now = 0;
+    ASSERT_TRUE(SDL_GetCurrentTime(&now));
+    EXPECT_GT(now, 1700000000ll * 1000000000ll);
+}
+
+TEST(PlatformFiles, BasePathEndsWithSeparatorAndIsKept)
+{
+    const char* base = SDL_GetBasePath();
+    ASSERT_NE(base, nullptr);
+    std::string b(base);
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), '/');
+    EXPECT_EQ(SDL_GetBasePath(), base);  // SDL3 keeps the text; nobody frees it
+}
+
+TEST(PlatformFiles, PathInfoRenameAndNestedDirectories)
+{
+    std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    SDL_PathInfo info;
+    EXPECT_FALSE(SDL_GetPathInfo((dir + "/missing").c_str(), &info));
+    EXPECT_EQ(info.type, SDL_PATHTYPE_NONE);
+
+    std::string nested = dir + "/a/b/c";
+    ASSERT_TRUE(SDL_CreateDirectory(nested.c_str()));
+    ASSERT_TRUE(SDL_CreateDirectory(nested.c_str())) << "an existing folder is fine";
+    ASSERT_TRUE(SDL_GetPathInfo(nested.c_str(), &info));
+    EXPECT_EQ(info.type, SDL_PATHTYPE_DIRECTORY);
+
+    std::string file = dir + "/old.bin";
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite("12345", 1, 5, f);
+    fclose(f);
+    ASSERT_TRUE(SDL_GetPathInfo(file.c_str(), &info));
+    EXPECT_EQ(info.type, SDL_PATHTYPE_FILE);
+    EXPECT_EQ(info.size, 5u);
+    EXPECT_GT(info.modify_time, 0);
+
+    std::string moved = dir + "/new.bin";
+    ASSERT_TRUE(SDL_RenamePath(file.c_str(), moved.c_str()));
+    EXPECT_FALSE(SDL_GetPathInfo(file.c_str(), nullptr));
+    size_t size = 0;
+    void* data = SDL_LoadFile(moved.c_str(), &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size), "12345");
+    SDL_free(data);
+    EXPECT_EQ(SDL_LoadFile((dir + "/missing").c_str(), &size), nullptr);
+    EXPECT_FALSE(SDL_RenamePath((dir + "/missing").c_str(), moved.c_str()));
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+// Every byte survives: colour and alpha for ARGB, colour for XRGB.
+TEST(PlatformPng, ExactRoundTrip)
+{
+    std::string dir = temp_dir();
+    const int w = 37, h = 23;
+    std::vector<Uint32> px(w * h);
+    Uint32 seed = 12345;
+    for (Uint32& p : px) {
+        seed = seed * 1103515245u + 12345u;
+        p = seed ^ (seed >> 13);
+    }
+    for (SDL_PixelFormat fmt : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XRGB8888}) {
+        SDL_Surface* s = SDL_CreateSurfaceFrom(w, h, fmt, px.data(), w * 4);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        std::string path = dir + "/round.png";
+        ASSERT_TRUE(SDL_SavePNG(s, path.c_str())) << SDL_GetError();
+        SDL_DestroySurface(s);
+        SDL_Surface* back = SDL_LoadPNG(path.c_str());
+        ASSERT_NE(back, nullptr) << SDL_GetError();
+        ASSERT_EQ(back->w, w);
+        ASSERT_EQ(back->h, h);
+        EXPECT_EQ(back->format, SDL_PIXELFORMAT_ARGB8888);
+        int bad = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                Uint32 got = static_cast<const Uint32*>(back->pixels)[y * back->pitch / 4 + x];
+                Uint32 want = px[y * w + x];
+                if (fmt == SDL_PIXELFORMAT_XRGB8888) want |= 0xFF000000u;
+                bad += got != want;
+            }
+        EXPECT_EQ(bad, 0) << "format " << std::hex << fmt;
+        SDL_DestroySurface(back);
+    }
+    EXPECT_EQ(SDL_LoadPNG((dir + "/missing.png").c_str()), nullptr);
+    EXPECT_STRNE(SDL_GetError(), "");
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+}  // namespace
