@@ -162,7 +162,7 @@ int headless_run(const run_options* o)
     if (bad) return bad;
     hooks_arm();
     arm_watches();
-    if (o->fingerprints) outputs_fingerprints_open(o->fingerprints);
+    outputs_start(o);
 
     uint64_t start = SDL_GetTicksNS();
     for (int k = 0; k < o->frames; k++) {
@@ -171,7 +171,7 @@ int headless_run(const run_options* o)
         vx_run_frame();
         apply_pokes(n);
         count_end_frame();
-        outputs_frame(o, n);
+        outputs_frame(n);
     }
     double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;
     printf("frames: %llu in %.2f s (%.0f frames/s)  recompiled steps: %llu  interpreted: %llu\n",

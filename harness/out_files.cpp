@@ -29,11 +29,15 @@ static void put32(uint8_t* p, uint32_t v)
     put16(p + 2, v >> 16);
 }
 
+// The file is built whole in memory and handed over in one write: a screenshot
+// of every frame must not cost a system call per row.
 int bmp_write(const char* path, const uint32_t* argb)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return -1;
-    uint8_t h[54] = {'B', 'M'};
+    static uint8_t file[BMP_FILE_SIZE];
+    uint8_t* h = file;
+    memset(h, 0, 54);
+    h[0] = 'B';
+    h[1] = 'M';
     put32(h + 2, BMP_FILE_SIZE);
     put32(h + 10, 54);
     put32(h + 14, 40);
@@ -42,17 +46,21 @@ int bmp_write(const char* path, const uint32_t* argb)
     put16(h + 26, 1);
     put16(h + 28, 24);
     put32(h + 34, PICTURE_W * PICTURE_H * 3);
-    int ok = fwrite(h, 1, sizeof h, f) == sizeof h;
-    uint8_t row[PICTURE_W * 3];
-    for (int y = PICTURE_H - 1; y >= 0 && ok; y--) {
-        const uint32_t* src = argb + y * PICTURE_W;
-        for (int x = 0; x < PICTURE_W; x++) {
-            row[3 * x] = (uint8_t)src[x];
-            row[3 * x + 1] = (uint8_t)(src[x] >> 8);
-            row[3 * x + 2] = (uint8_t)(src[x] >> 16);
+    // Four pixels (blue, green, red and alpha from the low byte up) make three
+    // little-endian words of blue, green, red.
+    uint8_t* row = file + 54;
+    for (int y = PICTURE_H - 1; y >= 0; y--) {
+        const uint32_t* p = argb + y * PICTURE_W;
+        for (int x = 0; x < PICTURE_W; x += 4, p += 4, row += 12) {
+            put32(row, (p[0] & 0xFFFFFF) | p[1] << 24);
+            put32(row + 4, (p[1] >> 8 & 0xFFFF) | p[2] << 16);
+            put32(row + 8, (p[2] >> 16 & 0xFF) | p[3] << 8);
         }
-        ok = fwrite(row, 1, sizeof row, f) == sizeof row;
     }
+    FILE* f = fopen(path, "wb");
+    if (!f) return -1;
+    setvbuf(f, NULL, _IONBF, 0);
+    int ok = fwrite(file, 1, sizeof file, f) == sizeof file;
     if (fclose(f) != 0) ok = 0;
     return ok ? 0 : -1;
 }
@@ -146,16 +154,48 @@ uint64_t picture_digest(const uint32_t* argb)
     return h;
 }
 
-int list_has(const char* list, uint64_t n, int base)
+static int compare_u64(const void* a, const void* b)
 {
-    const char* p = list;
-    while (p && *p) {
+    uint64_t x = *(const uint64_t*)a, y = *(const uint64_t*)b;
+    return x < y ? -1 : x > y;
+}
+
+int number_list_read(number_list* l, const char* text, int base)
+{
+    l->items = NULL;
+    l->count = 0;
+    if (!text || !*text) return 0;
+    uint64_t cap = 1;
+    for (const char* p = text; *p; p++) cap += *p == ',';
+    l->items = (uint64_t*)malloc(cap * sizeof(uint64_t));
+    if (!l->items) return -1;
+    const char* p = text;
+    while (*p && l->count < cap) {
         char* end;
         unsigned long long v = strtoull(p, &end, base);
-        if (end == p) return 0;
-        if (v == n) return 1;
-        if (*end != ',') return 0;
+        if (end == p) break;
+        l->items[l->count++] = v;
+        if (*end != ',') break;
         p = end + 1;
     }
+    qsort(l->items, l->count, sizeof(uint64_t), compare_u64);
     return 0;
+}
+
+int number_list_has(const number_list* l, uint64_t n)
+{
+    uint64_t lo = 0, hi = l->count;
+    while (lo < hi) {
+        uint64_t mid = lo + (hi - lo) / 2;
+        if (l->items[mid] < n) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < l->count && l->items[lo] == n;
+}
+
+void number_list_free(number_list* l)
+{
+    free(l->items);
+    l->items = NULL;
+    l->count = 0;
 }

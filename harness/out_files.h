@@ -45,6 +45,13 @@ uint32_t palette_digest(const uint16_t* bank);
 // h = h * 31 + w over the picture as little-endian 64-bit words.
 uint64_t picture_digest(const uint32_t* argb);
 
-// 1 when a comma list of numbers (base 10 or 16) holds n; the list ends at
-// the first item that is not a number.
-int list_has(const char* list, uint64_t n, int base);
+// A comma list of frame or vblank numbers, read once for the whole run.
+struct number_list {
+    uint64_t* items;    // sorted
+    uint64_t count;
+};
+// Reads numbers (base 10 or 16) until the first item that is not one; NULL or
+// "" gives an empty list. -1 when memory runs out (the list is then empty).
+int number_list_read(number_list* l, const char* text, int base);
+int number_list_has(const number_list* l, uint64_t n);
+void number_list_free(number_list* l);

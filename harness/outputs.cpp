@@ -21,6 +21,16 @@ static char fingerprint_path[OUT_PATH_SIZE];
 static uint64_t n_vblanks;
 static int sprite_boxes_on;
 
+// What the run asked for, read before the first frame.
+static const char* out_dir = ".";
+static number_list screenshot_frames, dump_frames, vblank_dumps;
+static const char* vblank_dir = ".";
+static int dump_vram, registers;
+static int sprite_list_set, capture_set;
+static uint64_t sprite_list_frame, capture_frame;
+static char sprite_list_name[1024], capture_name[1024];
+static int capture_from, capture_to;
+
 int save_bmp(const char* path)
 {
     return bmp_write(path, vx.frame_argb);
@@ -41,10 +51,25 @@ static uint32_t bank_digest(void)
     return palette_digest(vx.palette + (vx.palette_bank & 1) * 4096);
 }
 
-void outputs_fingerprints_open(const char* path)
+void outputs_start(const run_options* o)
 {
-    if (path_format(fingerprint_path, sizeof fingerprint_path, "%s", path) != 0) return;
-    fingerprint_file = fopen(path, "w");
+    if (o->output) out_dir = o->output;
+    number_list_read(&screenshot_frames, o->screenshots, 10);
+    number_list_read(&dump_frames, o->dump, 10);
+    number_list_read(&vblank_dumps, getenv("QM_DUMP_V"), 10);
+    if (getenv("QM_DUMP_DIR")) vblank_dir = getenv("QM_DUMP_DIR");
+    dump_vram = getenv("QM_DUMP_VRAM") != NULL;
+    registers = getenv("QM_REGISTERS") != NULL;
+    const char* v = getenv("QM_DUMP_SPRITES");
+    sprite_list_set = v && env_frame_file(v, &sprite_list_frame, sprite_list_name,
+                                          sizeof sprite_list_name);
+    v = getenv("QM_CAPTURE_SPRITES");
+    capture_set = v && env_capture(v, &capture_frame, &capture_from, &capture_to, capture_name,
+                                   sizeof capture_name);
+    if (!o->fingerprints ||
+        path_format(fingerprint_path, sizeof fingerprint_path, "%s", o->fingerprints) != 0)
+        return;
+    fingerprint_file = fopen(o->fingerprints, "w");
     if (fingerprint_file) vx_on_vblank_ack = fingerprint_vblank;
 }
 
@@ -67,12 +92,6 @@ static void write_vram(const char* path)
     write_file(path, be, sizeof be);
 }
 
-static const char* dump_dir(void)
-{
-    const char* d = getenv("QM_DUMP_DIR");
-    return d ? d : ".";
-}
-
 void fingerprint_vblank(void)
 {
     n_vblanks++;
@@ -81,14 +100,13 @@ void fingerprint_vblank(void)
             (unsigned long long)n_vblanks, ram_digest(), bank_digest(),
             (unsigned long long)vx.frame, vx_cpu.pc, vx_pc_vblank, vx_cpu.a[5],
             vx.work_ram[0x8A]);
-    const char* list = getenv("QM_DUMP_V");
-    if (!list || !*list || !list_has(list, n_vblanks, 10)) return;
+    if (!number_list_has(&vblank_dumps, n_vblanks)) return;
     char path[OUT_PATH_SIZE];
-    if (path_format(path, sizeof path, "%s/ram_port_v%06llu.bin", dump_dir(),
+    if (path_format(path, sizeof path, "%s/ram_port_v%06llu.bin", vblank_dir,
                     (unsigned long long)n_vblanks) == 0)
         write_file(path, vx.work_ram, sizeof vx.work_ram);
-    if (getenv("QM_DUMP_VRAM") &&
-        path_format(path, sizeof path, "%s/vram_port_v%06llu.bin", dump_dir(),
+    if (dump_vram &&
+        path_format(path, sizeof path, "%s/vram_port_v%06llu.bin", vblank_dir,
                     (unsigned long long)n_vblanks) == 0)
         write_vram(path);
 }
@@ -100,18 +118,15 @@ static void empty_boxes(vx_box* boxes)
 
 static void sprite_list_dump(uint64_t n)
 {
-    const char* v = getenv("QM_DUMP_SPRITES");
-    uint64_t frame;
-    char name[1024];
-    if (!v || !env_frame_file(v, &frame, name, sizeof name)) return;
+    if (!sprite_list_set) return;
     if (!sprite_boxes_on) {
         empty_boxes(vx_dbg.boxes_last);
         empty_boxes(vx_dbg.boxes_now);
         sprite_boxes_on = 1;
     }
     vx_dbg.enabled = 1;
-    if (frame != n) return;
-    FILE* f = fopen(name, "w");
+    if (sprite_list_frame != n) return;
+    FILE* f = fopen(sprite_list_name, "w");
     if (!f) return;
     const uint16_t* vr = vx.vram;
     for (int i = 0; i < VX_SPRITES; i++) {
@@ -122,23 +137,19 @@ static void sprite_list_dump(uint64_t n)
                 i, b.x0, b.y0, b.x1, b.y1, vr[0x8000 + i], vr[0x8200 + i], vr[0x8400 + i], tile0,
                 vr[64 * i + 1]);
     }
-    close_checked(f, name);
+    close_checked(f, sprite_list_name);
 }
 
 static void sprite_capture(uint64_t n)
 {
     static uint32_t img[VX_WIDTH * VX_HEIGHT];
     static uint32_t saved[VX_WIDTH * VX_HEIGHT];
-    const char* v = getenv("QM_CAPTURE_SPRITES");
-    uint64_t frame;
-    int from, to;
-    char name[1024];
-    if (!v || !env_capture(v, &frame, &from, &to, name, sizeof name) || frame != n) return;
-    vx_video_capture_sprites(img, from, to);
+    if (!capture_set || capture_frame != n) return;
+    vx_video_capture_sprites(img, capture_from, capture_to);
     memcpy(saved, vx.frame_argb, sizeof saved);
     for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++)
         vx.frame_argb[i] = img[i] ? img[i] : 0xFFFF00FFu;
-    save_bmp(name);
+    save_bmp(capture_name);
     memcpy(vx.frame_argb, saved, sizeof saved);
 }
 
@@ -149,19 +160,19 @@ static void fingerprint_lines(uint64_t n)
     fprintf(f, "F %llu %016llX\n", (unsigned long long)n,
             (unsigned long long)picture_digest(vx.frame_argb));
     fprintf(f, "%llu %08X %08X\n", (unsigned long long)n, ram_digest(), bank_digest());
-    if (!getenv("QM_REGISTERS")) return;
+    if (!registers) return;
     fprintf(f, "R %llu %06X %04X", (unsigned long long)n, vx_cpu.pc, rc_sr(&vx_cpu));
     for (int i = 0; i < 8; i++) fprintf(f, " %08X", vx_cpu.d[i]);
     for (int i = 0; i < 8; i++) fprintf(f, " %08X", vx_cpu.a[i]);
     fprintf(f, " exceso=%lld\n", (long long)(vx_cpu.cycles - vx.frame_base - 184320));
 }
 
-static void ram_dump(const run_options* o, uint64_t n)
+static void ram_dump(uint64_t n)
 {
     char path[OUT_PATH_SIZE];
-    if (!o->dump || !list_has(o->dump, n, 10)) return;
-    if (path_format(path, sizeof path, "%s/ram_port_%06llu.bin", o->output ? o->output : ".",
-                    (unsigned long long)n) == 0)
+    if (!number_list_has(&dump_frames, n)) return;
+    if (path_format(path, sizeof path, "%s/ram_port_%06llu.bin", out_dir, (unsigned long long)n) ==
+        0)
         write_file(path, vx.work_ram, sizeof vx.work_ram);
 }
 
@@ -175,24 +186,22 @@ static void wav_frame(void)
 #endif
 }
 
-static void screenshot(const run_options* o, uint64_t n)
+static void screenshot(uint64_t n)
 {
     char path[OUT_PATH_SIZE];
-    if (!o->screenshots || !list_has(o->screenshots, n, 10)) return;
-    int bad = path_format(path, sizeof path, "%s/port_%06llu.bmp", o->output ? o->output : ".",
-                          (unsigned long long)n);
-    if (bad || save_bmp(path) != 0)
-        fprintf(stderr, "Could not write %s\n", bad ? o->output : path);
+    if (!number_list_has(&screenshot_frames, n)) return;
+    int bad = path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n);
+    if (bad || save_bmp(path) != 0) fprintf(stderr, "Could not write %s\n", bad ? out_dir : path);
 }
 
-void outputs_frame(const run_options* o, uint64_t n)
+void outputs_frame(uint64_t n)
 {
     sprite_list_dump(n);
     sprite_capture(n);
     fingerprint_lines(n);
-    ram_dump(o, n);
+    ram_dump(n);
     wav_frame();
-    screenshot(o, n);
+    screenshot(n);
 }
 
 void outputs_end(void)
@@ -203,4 +212,7 @@ void outputs_end(void)
         fingerprint_file = NULL;
     }
     vx_on_vblank_ack = NULL;
+    number_list_free(&screenshot_frames);
+    number_list_free(&dump_frames);
+    number_list_free(&vblank_dumps);
 }

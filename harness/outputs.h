@@ -9,10 +9,11 @@ struct run_options;
 int save_bmp(const char* path);
 // Creates the --wav file with its provisional header; -1 when it cannot be.
 int outputs_wav_create(const char* path);
-// Opens the fingerprint file and hooks the vblank acknowledge; silent on failure.
-void outputs_fingerprints_open(const char* path);
+// Before the first frame: reads the output options and variables once and
+// opens the fingerprint file (hooking the vblank acknowledge; silent on failure).
+void outputs_start(const run_options* o);
 void fingerprint_vblank(void);
 // The per-frame writers, in their order, after frame n.
-void outputs_frame(const run_options* o, uint64_t n);
+void outputs_frame(uint64_t n);
 // Completes the WAV and closes the fingerprint file (unhooking the vblank).
 void outputs_end(void);

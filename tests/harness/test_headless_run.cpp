@@ -274,7 +274,7 @@ TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
     std::string io = dir + "/io.txt", reads = dir + "/reads.txt", instr = dir + "/instr.txt";
     program_result r = run_program(
         BIN, {"--headless", "--frames", "4", "--roms", COPY, "--trace-io", io, "0", "100000"},
-        {{"QM_TRACE_READS", reads}, {"QM_TRACE_INSTR", instr + ",0,250000"}, {"QM_TRACE_REGS", "1"}});
+        {{"QM_TRACE_READS", reads}, {"QM_TRACE_INSTR", instr + ",0,40000"}, {"QM_TRACE_REGS", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
 
     std::string w = read_text(io);
@@ -293,7 +293,7 @@ TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
     for (const std::string& l : in) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(l, m, i_line)) << l;
-        EXPECT_LE(std::stoll(m[1]), 250000);
+        EXPECT_LE(std::stoll(m[1]), 40000);
     }
 }
 

@@ -194,14 +194,24 @@ TEST(Digests, Fnv1aAndPaletteAndPicture)
 
 TEST(FrameLists, ReadUntilTheFirstItemThatIsNotANumber)
 {
-    EXPECT_TRUE(list_has("0,5,10", 5, 10));
-    EXPECT_TRUE(list_has("0,5,10", 10, 10));
-    EXPECT_FALSE(list_has("0,5,10", 6, 10));
-    EXPECT_FALSE(list_has("0,x,10", 10, 10));
-    EXPECT_FALSE(list_has("0;10", 10, 10));
-    EXPECT_FALSE(list_has("", 0, 10));
-    EXPECT_FALSE(list_has(nullptr, 0, 10));
-    EXPECT_TRUE(list_has("1f,a0", 0xA0, 16));
+    struct list_case {
+        const char* text;
+        int base;
+        uint64_t n;
+        bool has;
+    };
+    const list_case cases[] = {
+        {"0,5,10", 10, 5, true},   {"0,5,10", 10, 10, true}, {"0,5,10", 10, 6, false},
+        {"10,5,0", 10, 0, true},   {"0,x,10", 10, 10, false}, {"0;10", 10, 10, false},
+        {"", 10, 0, false},        {nullptr, 10, 0, false},  {"1f,a0", 16, 0xA0, true},
+        {"7,7,7", 10, 7, true},    {"3,", 10, 3, true},
+    };
+    for (const list_case& c : cases) {
+        number_list l;
+        ASSERT_EQ(number_list_read(&l, c.text, c.base), 0);
+        EXPECT_EQ(number_list_has(&l, c.n), c.has) << (c.text ? c.text : "NULL") << " " << c.n;
+        number_list_free(&l);
+    }
 }
 
 }  // namespace

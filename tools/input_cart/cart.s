@@ -5,13 +5,19 @@
 | nothing held, red bits for button A, green bits for right. So a picture of
 | the frame tells which of the two inputs the frame saw.
 |
+| Between interrupts the main program keeps the CPU busy, as a game does, so
+| a headless run spends its time where a game's would.
+|
 | Work RAM: 0x100000 frame count (long), 0x100004 the last joystick byte
-| (set bits pressed), 0x100006 the backdrop word written. The vblank handler
+| (set bits pressed), 0x100006 the backdrop word written, 0x100008 main-loop
+| passes (long), 0x10000C a running mix of them (long). The vblank handler
 | sits at 0x480 for the tools that watch an address.
 
     .equ FRAMES,   0x100000
     .equ JOY,      0x100004
     .equ COLOUR,   0x100006
+    .equ PASSES,   0x100008
+    .equ MIX,      0x10000C
     .equ BACKDROP, 0x401FFE
     .equ P1,       0x300000
     .equ WATCHDOG, 0x300001
@@ -36,9 +42,12 @@ entry:
     move.w  #0x2700,%sr
     move.w  #0x0007,BACKDROP
     move.w  #0x2000,%sr
-idle:
-    stop    #0x2000
-    bra.s   idle
+busy:
+    addq.l  #1,PASSES
+    move.l  PASSES,%d2
+    lsl.l   #3,%d2
+    eor.l   %d2,MIX
+    bra.s   busy
 
     .org 0x480
 vblank:
