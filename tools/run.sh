@@ -17,14 +17,16 @@ mkdir -p "$out"
 printf '# frames FROM TO, then the inputs held\n100 200 a\n150 300 right\n' > "$out/input.txt"
 run=(build/app/korvan-port-fixture --headless --frames 400 --roms build/tools/input_cart/copy
      --script "$out/input.txt" --screenshots 50,150,250,350 --output "$out")
+errors=$(mktemp)
 status=0
-"${run[@]}" --wav "$out/sound.wav" 2> "$out/errors.txt" || status=$?
-if [ "$status" -eq 2 ] && grep -q -- "--wav: not available" "$out/errors.txt"; then
+"${run[@]}" --wav "$out/sound.wav" 2> "$errors" || status=$?
+if [ "$status" -eq 2 ] && grep -q -- "--wav: not available" "$errors"; then
   echo "(this build has no sound side yet: running without the WAV)"
   status=0
   "${run[@]}" || status=$?
 else
-  cat "$out/errors.txt" >&2
+  cat "$errors" >&2
 fi
+rm -f "$errors" "$out/input.txt"
 ls -l "$out"
 exit "$status"
