@@ -15,7 +15,7 @@ fi
 out=build/run
 mkdir -p "$out"
 printf '# frames FROM TO, then the inputs held\n100 200 a\n150 300 right\n' > "$out/input.txt"
-run=(build/app/korvan-port-fixture --headless --frames 400 --roms build/tools/input_cart/copy
+run=(build/korvan-port-fixture --headless --frames 400 --roms build/tools/input_cart/copy
      --script "$out/input.txt" --screenshots 50,150,250,350 --output "$out")
 errors=$(mktemp)
 status=0
