@@ -414,7 +414,7 @@ uint64_t z80_tick(z80_t* c, uint64_t pins)
     }
     // The NMI edge, latched after the step so that it stays off the path of
     // the dispatch; the boundary check sees it from the next T-state on.
-    if ((in ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
+    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
         c->nmi_level ^= 1;
         c->nmi_pending |= c->nmi_level;
     }
