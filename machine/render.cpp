@@ -114,9 +114,11 @@ static void draw_list(uint32_t* row, const uint32_t* pal, int line, const uint16
 
         if (h == 15 && x <= 304) {
             uint32_t* out = row + x;
+            // Branch-free: transparent pixels are random in real tiles.
             for (int j = 0; j < 16; j++) {
                 unsigned c = column_colour(bits, j ^ mirror);
-                if (c) out[j] = colours[c];
+                uint32_t under = out[j];
+                out[j] = c ? colours[c] : under;
             }
             continue;
         }
@@ -195,7 +197,8 @@ static void draw_fix(uint32_t* row, const uint32_t* pal, int s)
         uint32_t* out = row + 8 * c;
         for (int x = 0; x < 8; x++) {
             unsigned k = (bits >> (4 * x)) & 15;
-            if (k) out[x] = colours[k];
+            uint32_t under = out[x];
+            out[x] = k ? colours[k] : under;
         }
     }
 }
