@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 sound_state vx_sound;
 uint32_t vx_audio_enabled = 1;
 void (*vx_on_sound_command)(uint8_t);
@@ -124,18 +126,19 @@ uint8_t vx_ym_rom(uint32_t address)
 
 // --- samples -----------------------------------------------------------------
 
+int16_t vx_sound_mix(int32_t fm, int32_t ssg)
+{
+    float v = ((float)fm / 32768.0f * 0.98f + (float)ssg / 32768.0f * 0.84f) * 32768.0f;
+    if (v > 32767.0f) return 32767;
+    return (int16_t)(v < -32768.0f ? -32768.0f : v);
+}
+
 static void mix_sample(void)
 {
     int32_t out[3];
     ym_generate(out);
     if (!vx_audio_enabled) return;
-    float ssg = (float)out[2] / 32768.0f * 0.84f;
-    int16_t lr[2];
-    for (int i = 0; i < 2; i++) {
-        float v = ((float)out[i] / 32768.0f * 0.98f + ssg) * 32768.0f;
-        lr[i] = v > 32767.0f ? 32767 : (int16_t)(v < -32768.0f ? -32768.0f : v);
-    }
-    s.ring[s.ring_write & (SOUND_RING - 1)] = sound_frame{lr[0], lr[1]};
+    s.ring[s.ring_write & (SOUND_RING - 1)] = sound_frame{vx_sound_mix(out[0], out[2]), vx_sound_mix(out[1], out[2])};
     s.ring_write++;
     if (s.ring_write - s.ring_read > SOUND_RING) s.ring_read = s.ring_write - SOUND_RING;
 }
@@ -317,6 +320,16 @@ void vx_sound_init(void)
     s.bank[3] = 0x02;
     s.timer_at[0] = s.timer_at[1] = -1;
     s.next_sample = FIRST_SAMPLE;
+    // A power-on is a chip as built: the chip's own reset leaves its SSG
+    // counters and latches as they were, so without this the second power-on
+    // of a run would sound different from the first.
+    static std::vector<uint8_t> as_built;
+    if (as_built.empty()) {
+        as_built.resize(ym_state_size());
+        ym_state_save(as_built.data());
+    } else {
+        ym_state_load(as_built.data(), (uint32_t)as_built.size());
+    }
     ym_reset();
 }
 

@@ -68,6 +68,10 @@ void run_until(int64_t tick);
 void vx_sound_only_command(uint8_t command);
 void vx_sound_only_advance(int64_t cycles);
 
+// One output value: FM (with ADPCM) and SSG mixed in single precision,
+// clipped to 16 bits.
+int16_t vx_sound_mix(int32_t fm, int32_t ssg);
+
 // Moves up to `frames` stereo frames, oldest first, left then right.
 uint32_t vx_audio_read(int16_t* out, uint32_t frames);
 
