@@ -401,6 +401,11 @@ bool z80_retn_end(const z80_t* c) { return c->step == S_RETN_END; }
 
 void z80_drop_nmi(z80_t* c) { c->nmi_pending = 0; }
 
+bool z80_valid(const z80_t* c)
+{
+    return c->step < S_COUNT && c->im <= 2 && (c->iff1 | c->iff2 | c->ei | c->p | c->halted | c->nmi_pending | c->nmi_level) <= 1;
+}
+
 uint64_t z80_tick(z80_t* c, uint64_t pins)
 {
     const uint64_t in = pins;
