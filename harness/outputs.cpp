@@ -5,11 +5,9 @@
 #include "host/launch_options.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
+#include "machine/sound.h"
 #include "machine/video.h"
 #include "machine/vx.h"
-#if HARNESS_HAS_AUDIO
-#include "machine/sound.h"
-#endif
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -178,12 +176,10 @@ static void ram_dump(uint64_t n)
 
 static void wav_frame(void)
 {
-#if HARNESS_HAS_AUDIO
     static int16_t piece[4096 * 2];
     if (!wav.f) return;
     uint32_t got;
     while ((got = vx_audio_read(piece, 4096)) > 0) wav_append(&wav, piece, got);
-#endif
 }
 
 static void screenshot(uint64_t n)

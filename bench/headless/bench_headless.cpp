@@ -48,11 +48,7 @@ int main(int argc, char** argv)
 
     double plain = run_fps({"--frames", std::to_string(frames)});
     std::vector<std::string> outputs = {"--frames", std::to_string(frames), "--screenshots", every,
-                                        "--output", dir};
-#if HARNESS_HAS_AUDIO
-    outputs.push_back("--wav");
-    outputs.push_back(std::string(dir) + "/bench.wav");
-#endif
+                                        "--output", dir, "--wav", std::string(dir) + "/bench.wav"};
     double with = run_fps(outputs);
     std::string clean = std::string("rm -rf '") + dir + "'";
     if (system(clean.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir);
@@ -60,9 +56,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_headless: a run failed\n");
         return 1;
     }
-#if !HARNESS_HAS_AUDIO
-    printf("(no sound side in this build: the outputs run writes screenshots only)\n");
-#endif
     printf("frames per run: %d; outputs cost %.1f%% more time per frame\n", frames,
            100.0 * (plain / with - 1.0));
     printf("headless: %.0f fps\n", plain);

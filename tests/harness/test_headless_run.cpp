@@ -135,8 +135,9 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
     const refused cases[] = {
         {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
-        {{"--frames", "2"}, {{"QM_SAVE_STATE", "1,s.bin"}}, "QM_SAVE_STATE: not available"},
+        {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
         {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
+        {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
         {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
     };
     for (const refused& c : cases) {
@@ -397,7 +398,6 @@ TEST(HeadlessRun, WavRecordsTheSound)
     std::string dir = fresh_dir("wav");
     std::string wav = dir + "/a.wav";
     program_result r = headless({"--frames", "60", "--wav", wav});
-#if HARNESS_HAS_AUDIO
     ASSERT_EQ(r.code, 0) << r.err;
     // One second of frames at 59.1856 Hz gives about 55,555 x 60 / 59.1856 samples.
     program_result py = run_program(
@@ -417,11 +417,6 @@ TEST(HeadlessRun, WavRecordsTheSound)
     r = headless({"--frames", "2", "--wav", "/nonexistent/a.wav"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Could not create /nonexistent/a.wav\n");
-#else
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--wav: not available in this build"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(wav));
-#endif
 }
 
 // A second copy that differs from the synthetic one in one program byte.
