@@ -11,7 +11,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 static wav_file wav;
 static FILE* fingerprint_file;
@@ -138,17 +137,16 @@ static void sprite_list_dump(uint64_t n)
     fclose(f);
 }
 
+// The chosen sprites alone, magenta where none is; the machine's picture is
+// left as it is.
 static void sprite_capture(uint64_t n)
 {
     static uint32_t img[VX_WIDTH * VX_HEIGHT];
-    static uint32_t saved[VX_WIDTH * VX_HEIGHT];
     if (!capture_set || capture_frame != n) return;
     vx_video_capture_sprites(img, capture_from, capture_to);
-    memcpy(saved, vx.frame_argb, sizeof saved);
-    for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++)
-        vx.frame_argb[i] = img[i] ? img[i] : 0xFFFF00FFu;
-    save_bmp(capture_name);
-    memcpy(vx.frame_argb, saved, sizeof saved);
+    for (uint32_t& p : img)
+        if (!p) p = 0xFFFF00FFu;
+    bmp_write(capture_name, img);
 }
 
 static void fingerprint_lines(uint64_t n)
