@@ -22,6 +22,63 @@ int64_t vx_trace_from, vx_trace_to;
 
 static inline uint16_t be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 
+const uint8_t* bus_read_page[4096];
+
+// What the page table was built from.
+static struct {
+    const uint8_t* program;
+    uint32_t program_size;
+    const uint8_t* bios;
+    uint8_t vector_latch;
+    uint32_t p2_offset;
+} mapped;
+
+// A page reads straight from memory when the whole page lies in the image:
+// program pages (page 0 only once the vectors come from the program), the
+// P2 window at its bank, the BIOS (mirrored every 128 KiB) and backup RAM.
+// Work RAM is decoded for its forced reads; I/O, palette and unmapped
+// space always are.
+static void bus_map_build(void)
+{
+    const uint8_t* program = vx_roms.program;
+    uint32_t size = vx_roms.program_size;
+    for (uint32_t page = 0; page < 4096; page++) {
+        uint32_t a = page << 12;
+        const uint8_t* p = nullptr;
+        switch (a >> 20) {
+        case 0x0:
+            if (program && a + 4096 <= size && (page != 0 || vx.vector_latch)) p = program + a;
+            break;
+        case 0x2: {
+            uint32_t off = vx.p2_offset + (a & 0xFFFFF);
+            if (program && off + 4096 <= size) p = program + off;
+            break;
+        }
+        case 0xC:
+            if (vx_roms.bios) p = vx_roms.bios + (a & 0x1FFFF);
+            break;
+        case 0xD:
+            p = vx.backup_ram + (a & 0xFFFF);
+            break;
+        default:
+            break;
+        }
+        bus_read_page[page] = p;
+    }
+    mapped.program = program;
+    mapped.program_size = size;
+    mapped.bios = vx_roms.bios;
+    mapped.vector_latch = vx.vector_latch;
+    mapped.p2_offset = vx.p2_offset;
+}
+
+void bus_map_check(void)
+{
+    if (mapped.program != vx_roms.program || mapped.program_size != vx_roms.program_size ||
+        mapped.bios != vx_roms.bios || mapped.vector_latch != vx.vector_latch || mapped.p2_offset != vx.p2_offset)
+        bus_map_build();
+}
+
 static inline uint16_t unmapped_read(void)
 {
     vx.unmapped_reads++;
@@ -189,7 +246,10 @@ static void io_write(uint32_t a, uint16_t value, uint16_t mask)
             uint8_t bit = (a >> 4) & 1;
             switch ((a >> 1) & 7) {
             case 0: vx.shadow = bit; break;
-            case 1: vx.vector_latch = bit; break;
+            case 1:
+                vx.vector_latch = bit;
+                bus_map_check();
+                break;
             case 5: vx.fix_source = bit; break;
             case 6: vx.backup_unlock = bit; break;
             case 7: vx.palette_bank = bit; break;
@@ -240,6 +300,7 @@ void write_bus(uint32_t address, uint16_t value, uint16_t mask)
         if (vx_game->p2_bank_kind == P2_BANK_PLAIN && a >= 0x2FFFF0) {
             uint32_t offset = 0x100000 + (value & 7) * 0x100000u;
             vx.p2_offset = offset < vx_roms.program_size ? offset : 0x100000;
+            bus_map_check();
             return;
         }
         vx.unmapped_writes++;
@@ -280,16 +341,21 @@ void vx_bus_init(void)
     vx.dips = 0xFF;
     vx.test = 0x80;
     vx.watchdog_at = vx_cpu.cycles + 1622015;
+    bus_map_build();
 }
 
 // The core's memory callbacks.
 extern "C" {
-unsigned int m68k_read_memory_8(unsigned int address) { return bus_r8(address); }
-unsigned int m68k_read_memory_16(unsigned int address) { return bus_r16(address); }
+unsigned int m68k_read_memory_8(unsigned int address)
+{
+    uint16_t w = bus_fetch16(address);
+    return (address & 1) ? w & 0xFF : w >> 8;
+}
+unsigned int m68k_read_memory_16(unsigned int address) { return bus_fetch16(address); }
 unsigned int m68k_read_memory_32(unsigned int address)
 {
-    uint32_t hi = bus_r16(address);
-    return hi << 16 | bus_r16(address + 2);
+    uint32_t hi = bus_fetch16(address);
+    return hi << 16 | bus_fetch16(address + 2);
 }
 void m68k_write_memory_8(unsigned int address, unsigned int value) { bus_w8(address, (uint8_t)value); }
 void m68k_write_memory_16(unsigned int address, unsigned int value) { bus_w16(address, (uint16_t)value); }

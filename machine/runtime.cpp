@@ -147,7 +147,7 @@ uint16_t cycles_source_w(rc_cpu* cpu, uint16_t opcode, uint32_t ext_address, int
 void rc_interpreter_step(rc_cpu* cpu)
 {
     m68k_clear_stopped();
-    uint16_t opcode = bus_r16(cpu->pc);
+    uint16_t opcode = bus_fetch16(cpu->pc);
     if (correction_reads_registers(opcode)) rc_sync();
     int base = m68k_cycles_68000[opcode];
     int correction = timing_correction(cpu, opcode);
@@ -205,6 +205,7 @@ void rc_step(rc_cpu* cpu)
 
 void rc_run(rc_cpu* cpu)
 {
+    bus_map_check();
     while (!rc_exit) rc_step(cpu);
 }
 
