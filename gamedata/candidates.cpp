@@ -166,15 +166,19 @@ uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const ch
     for (int32_t i = 0; i < list->count; i++) {
         candidate* c = &list->items[i];
         if (c->size != size) continue;
+        uint8_t* data = NULL;
         if (!c->crc_known) {
-            uint8_t* data = read_candidate(c);
+            data = read_candidate(c);
             if (!data) continue;
             c->crc32 = crc32_update(0, data, size);
             c->crc_known = 1;
-            free(data);
         }
-        if (c->crc32 != crc32) continue;
-        uint8_t* data = read_candidate(c);
+        if (c->crc32 != crc32) {
+            free(data);
+            continue;
+        }
+        // The contents just read for the CRC serve the SHA-1 as well.
+        if (!data) data = read_candidate(c);
         if (!data) continue;
         uint8_t digest[20];
         char hex[41];

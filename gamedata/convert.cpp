@@ -12,23 +12,26 @@ void fix_to_zarnet(const uint8_t* in, uint8_t* out, uint32_t len)
     }
 }
 
-// SPREAD[b] puts bit (7 - p) of a plane byte at bit 4p: the lowest bit of
-// pixel position p's nibble. Shifting by the plane number then stacks the
-// four planes into eight packed nibbles.
-static uint32_t SPREAD[256];
+// PAIR[a | b << 8] puts bit (7 - p) of plane byte a at bit 4p and that of
+// plane byte b at bit 4p + 1: two planes of pixel position p in its nibble.
+// Shifting the second pair by 2 stacks all four planes into eight nibbles.
+static uint32_t PAIR[65536];
 
-static void build_spread()
+static void build_pair()
 {
-    for (uint32_t b = 0; b < 256; b++) {
+    for (uint32_t i = 0; i < 65536; i++) {
         uint32_t v = 0;
-        for (uint32_t p = 0; p < 8; p++) v |= ((b >> (7 - p)) & 1) << (4 * p);
-        SPREAD[b] = v;
+        for (uint32_t p = 0; p < 8; p++) {
+            v |= ((i >> (7 - p)) & 1) << (4 * p);
+            v |= ((i >> (15 - p)) & 1) << (4 * p + 1);
+        }
+        PAIR[i] = v;
     }
 }
 
 void sprites_to_zarnet(const uint8_t* first, const uint8_t* second, uint32_t len, uint8_t* out)
 {
-    if (SPREAD[1] == 0) build_spread();
+    if (PAIR[1] == 0) build_pair();
     for (uint32_t n = 0; n < len / 64; n++) {
         const uint8_t* a = first + 64 * n;
         const uint8_t* b = second + 64 * n;
@@ -37,8 +40,7 @@ void sprites_to_zarnet(const uint8_t* first, const uint8_t* second, uint32_t len
             for (uint32_t half = 0; half < 2; half++) {
                 // Positions 0-7 come from the second 32 bytes, 8-15 from the first.
                 uint32_t o = 2 * r + (half ? 0 : 32);
-                uint32_t v = SPREAD[a[o]] | SPREAD[a[o + 1]] << 1 | SPREAD[b[o]] << 2 |
-                             SPREAD[b[o + 1]] << 3;
+                uint32_t v = PAIR[a[o] | a[o + 1] << 8] | PAIR[b[o] | b[o + 1] << 8] << 2;
                 uint8_t* dst = tile + 8 * r + 4 * half;
                 dst[0] = (uint8_t)v;
                 dst[1] = (uint8_t)(v >> 8);
@@ -49,16 +51,19 @@ void sprites_to_zarnet(const uint8_t* first, const uint8_t* second, uint32_t len
     }
 }
 
-static inline uint8_t nibble_swap(uint8_t b) { return (uint8_t)(b << 4 | b >> 4); }
-
 void pc_sprites_reorder(uint8_t* data, uint32_t len)
 {
+    // Reversing a group and then exchanging each byte's nibbles is the same
+    // as reversing its eight nibbles: one load and one store per group.
     for (uint32_t i = 0; i + 4 <= len; i += 4) {
-        uint8_t b0 = data[i], b1 = data[i + 1], b2 = data[i + 2], b3 = data[i + 3];
-        data[i] = nibble_swap(b3);
-        data[i + 1] = nibble_swap(b2);
-        data[i + 2] = nibble_swap(b1);
-        data[i + 3] = nibble_swap(b0);
+        uint32_t v = (uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
+                     (uint32_t)data[i + 3] << 24;
+        v = __builtin_bswap32(v);
+        v = (v & 0x0F0F0F0Fu) << 4 | (v >> 4 & 0x0F0F0F0Fu);
+        data[i] = (uint8_t)v;
+        data[i + 1] = (uint8_t)(v >> 8);
+        data[i + 2] = (uint8_t)(v >> 16);
+        data[i + 3] = (uint8_t)(v >> 24);
     }
 }
 

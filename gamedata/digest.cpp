@@ -2,6 +2,16 @@
 
 #include <string.h>
 
+#include "gamedata/digest_internal.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define DIGEST_SHA_NI 1
+#endif
+
+int digest_portable_only = 0;
+
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, uint64_t len)
 {
     // table[0] is the byte table; table[k] advances a byte k more places, so
@@ -96,13 +106,102 @@ static void block(uint32_t h[8], const uint8_t* p)
     h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
 }
 
+#ifdef DIGEST_SHA_NI
+// The processors' SHA extensions run the same rounds several times faster;
+// the game files are tens of MiB, hashed on every load.
+__attribute__((target("sha,sse4.1,ssse3"))) static void block_ni(uint32_t* h, const uint8_t* p,
+                                                                uint64_t blocks)
+{
+    const __m128i MASK = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&h[0]), 0xB1);  // CDAB
+    __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&h[4]), 0x1B);   // EFGH
+    __m128i s0 = _mm_alignr_epi8(tmp, s1, 8);                                       // ABEF
+    s1 = _mm_blend_epi16(s1, tmp, 0xF0);                                            // CDGH
+    for (; blocks; blocks--, p += 64) {
+        __m128i save0 = s0, save1 = s1;
+        __m128i m[4];
+        for (int g = 0; g < 16; g++) {
+            __m128i& w = m[g & 3];
+            if (g < 4) {
+                w = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * g)), MASK);
+            } else {
+                __m128i t = _mm_add_epi32(_mm_sha256msg1_epu32(m[g & 3], m[(g + 1) & 3]),
+                                          _mm_alignr_epi8(m[(g + 3) & 3], m[(g + 2) & 3], 4));
+                w = _mm_sha256msg2_epu32(t, m[(g + 3) & 3]);
+            }
+            __m128i msg = _mm_add_epi32(w, _mm_loadu_si128((const __m128i*)&K256[4 * g]));
+            s1 = _mm_sha256rnds2_epu32(s1, s0, msg);
+            s0 = _mm_sha256rnds2_epu32(s0, s1, _mm_shuffle_epi32(msg, 0x0E));
+        }
+        s0 = _mm_add_epi32(s0, save0);
+        s1 = _mm_add_epi32(s1, save1);
+    }
+    tmp = _mm_shuffle_epi32(s0, 0x1B);    // FEBA
+    s1 = _mm_shuffle_epi32(s1, 0xB1);     // DCHG
+    s0 = _mm_blend_epi16(tmp, s1, 0xF0);  // DCBA
+    s1 = _mm_alignr_epi8(s1, tmp, 8);     // HGFE
+    _mm_storeu_si128((__m128i*)&h[0], s0);
+    _mm_storeu_si128((__m128i*)&h[4], s1);
+}
+
+__attribute__((target("sha,sse4.1,ssse3"))) static void sha1_block_ni(uint32_t* h, const uint8_t* p,
+                                                                     uint64_t blocks)
+{
+    const __m128i MASK = _mm_set_epi64x(0x0001020304050607ULL, 0x08090a0b0c0d0e0fULL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)h), 0x1B);
+    __m128i e0 = _mm_set_epi32((int)h[4], 0, 0, 0);
+    for (; blocks; blocks--, p += 64) {
+        __m128i save_abcd = abcd, save_e = e0, prev = abcd, e = e0;
+        __m128i m[4];
+        for (int g = 0; g < 20; g++) {
+            __m128i& w = m[g & 3];
+            if (g < 4)
+                w = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * g)), MASK);
+            else
+                w = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(m[g & 3], m[(g + 1) & 3]), m[(g + 2) & 3]),
+                                       m[(g + 3) & 3]);
+            e = g == 0 ? _mm_add_epi32(e0, w) : _mm_sha1nexte_epu32(prev, w);
+            prev = abcd;
+            switch (g / 5) {
+            case 0: abcd = _mm_sha1rnds4_epu32(abcd, e, 0); break;
+            case 1: abcd = _mm_sha1rnds4_epu32(abcd, e, 1); break;
+            case 2: abcd = _mm_sha1rnds4_epu32(abcd, e, 2); break;
+            default: abcd = _mm_sha1rnds4_epu32(abcd, e, 3); break;
+            }
+        }
+        e0 = _mm_sha1nexte_epu32(prev, save_e);
+        abcd = _mm_add_epi32(abcd, save_abcd);
+    }
+    abcd = _mm_shuffle_epi32(abcd, 0x1B);
+    _mm_storeu_si128((__m128i*)h, abcd);
+    h[4] = (uint32_t)_mm_extract_epi32(e0, 3);
+}
+
+static bool have_sha_ni()
+{
+    static int known = -1;
+    if (known < 0) {
+        unsigned a, b, c, d;
+        bool sse = __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 19)) && (c & (1u << 9));
+        bool sha = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+        known = sse && sha;
+    }
+    return known && !digest_portable_only;
+}
+#endif
+
+typedef void (*block_fn)(uint32_t*, const uint8_t*);
+typedef void (*blocks_fn)(uint32_t*, const uint8_t*, uint64_t);
+
 // Whole blocks first, then the tail padded with 0x80, zeros and the 64-bit
 // big-endian bit length; from 56 tail bytes on that takes a second block.
-static void md_hash(void (*fn)(uint32_t*, const uint8_t*), uint32_t* h, const void* data, uint64_t len)
+static void md_hash(block_fn fn, blocks_fn fast, uint32_t* h, const void* data, uint64_t len)
 {
     const uint8_t* p = (const uint8_t*)data;
     uint64_t whole = len & ~(uint64_t)63;
-    for (uint64_t i = 0; i < whole; i += 64) fn(h, p + i);
+    if (fast && whole) fast(h, p, whole / 64);
+    else
+        for (uint64_t i = 0; i < whole; i += 64) fn(h, p + i);
     uint8_t tail[128];
     uint32_t rest = (uint32_t)(len - whole);
     memset(tail, 0, sizeof tail);
@@ -111,6 +210,10 @@ static void md_hash(void (*fn)(uint32_t*, const uint8_t*), uint32_t* h, const vo
     uint32_t total = rest < 56 ? 64 : 128;
     uint64_t bits = len * 8;
     for (int i = 0; i < 8; i++) tail[total - 1 - i] = (uint8_t)(bits >> (8 * i));
+    if (fast) {
+        fast(h, tail, total / 64);
+        return;
+    }
     fn(h, tail);
     if (total == 128) fn(h, tail + 64);
 }
@@ -118,7 +221,11 @@ static void md_hash(void (*fn)(uint32_t*, const uint8_t*), uint32_t* h, const vo
 void sha1(const void* data, uint64_t len, uint8_t out[20])
 {
     uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    md_hash(sha1_block, h, data, len);
+    blocks_fn fast = NULL;
+#ifdef DIGEST_SHA_NI
+    if (have_sha_ni()) fast = sha1_block_ni;
+#endif
+    md_hash(sha1_block, fast, h, data, len);
     for (int i = 0; i < 5; i++) store_be32(out + 4 * i, h[i]);
 }
 
@@ -126,7 +233,11 @@ void sha256(const void* data, uint64_t len, uint8_t out[32])
 {
     uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    md_hash(block, h, data, len);
+    blocks_fn fast = NULL;
+#ifdef DIGEST_SHA_NI
+    if (have_sha_ni()) fast = block_ni;
+#endif
+    md_hash(block, fast, h, data, len);
     for (int i = 0; i < 8; i++) store_be32(out + 4 * i, h[i]);
 }
 

@@ -93,14 +93,14 @@ static int olvenic_attempt(load_state* st, const candidate* start, vx_rom_set* r
     for (int r = 0; r < 5; r++) {
         for (int32_t i = 0; i < st->list.count && !data[r]; i++) {
             candidate* c = &st->list.items[i];
-            if (strcmp(c->group, start->group) != 0 || strcmp(c->name, rows[r].name) != 0 ||
+            if (!rows[r].name || strcmp(c->group, start->group) != 0 || strcmp(c->name, rows[r].name) != 0 ||
                 c->size != rows[r].size)
                 continue;
             data[r] = read_candidate(c);
             break;
         }
         if (!data[r]) {
-            add_missing(missing, sizeof missing, rows[r].name);
+            add_missing(missing, sizeof missing, rows[r].name ? rows[r].name : "?");
             continue;
         }
         uint8_t digest[32];

@@ -141,7 +141,14 @@ static bool pack_atlas(glyph_atlas* a)
         ranges[2].array_of_unicode_codepoints = extra;
         ranges[2].num_chars = 10;
         ranges[2].chardata_for_range = a->glyphs + 191;
-        int packed = stbtt_PackFontRanges(&pc, DATA[a->font], 0, ranges, 3);
+        // Place every rectangle first and rasterise only once all 201 fit, so
+        // a side too small costs no rendering.
+        stbrp_rect rects[GLYPHS];
+        int n = stbtt_PackFontRangesGatherRects(&pc, &info[a->font], ranges, 3, rects);
+        stbtt_PackFontRangesPackRects(&pc, rects, n);
+        int packed = n == GLYPHS;
+        for (int i = 0; i < n && packed; i++) packed = rects[i].was_packed;
+        if (packed) packed = stbtt_PackFontRangesRenderIntoRects(&pc, &info[a->font], ranges, 3, rects);
         stbtt_PackEnd(&pc);
         if (packed) {
             uint32_t* argb = (uint32_t*)malloc((size_t)side * side * 4);

@@ -350,18 +350,18 @@ void fm_engine::clock_operator(fm_operator& op, int ch, uint32_t env_counter, in
     op.phase += step;
 }
 
-void fm_engine::output(int32_t out[2], uint32_t rshift, int32_t clipmax, uint32_t chanmask) const
+void fm_engine::output(int32_t out[2], uint32_t rshift, int32_t clipmax, uint32_t chanmask)
 {
     chanmask &= m_active;
     for (int ch = 0; ch < CHANNELS; ch++)
         if (bitfield(chanmask, ch)) output_channel(ch, out, rshift, clipmax);
 }
 
-void fm_engine::output_channel(int ch, int32_t out[2], uint32_t rshift, int32_t clipmax) const
+void fm_engine::output_channel(int ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
 {
     uint32_t co = choffs(ch);
     const fm_operator* op = m_op[ch];
-    fm_channel& c = const_cast<fm_channel&>(m_ch[ch]);
+    fm_channel& c = m_ch[ch];
 
     // AM depth by AMS: shifts 7, 3, 1, 0 of the 7-bit LFO value.
     uint32_t pan = m_regs[0xb4 + co];

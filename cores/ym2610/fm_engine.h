@@ -59,7 +59,8 @@ public:
     // Advances one output for the channels in chanmask; returns the envelope
     // counter (x.2: its low two bits are 0 on envelope steps).
     uint32_t clock(uint32_t chanmask);
-    void output(int32_t out[2], uint32_t rshift, int32_t clipmax, uint32_t chanmask) const;
+    // Also keeps operator 1's value for the next output's feedback.
+    void output(int32_t out[2], uint32_t rshift, int32_t clipmax, uint32_t chanmask);
     void write(uint32_t reg, uint8_t data);
     uint8_t status() const { return uint8_t(m_status & ~STATUS_IRQ); }
     uint8_t reg(uint32_t r) const { return m_regs[r]; }
@@ -75,7 +76,7 @@ private:
     uint32_t clock_lfo();
     void clock_operator(fm_operator& op, int ch, uint32_t env_counter, int32_t lfo_pm);
     uint32_t compute_phase_step(const fm_operator& op, int ch, int32_t lfo_pm) const;
-    void output_channel(int ch, int32_t out[2], uint32_t rshift, int32_t clipmax) const;
+    void output_channel(int ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
     void update_timer(uint32_t tnum, uint32_t enable, int32_t delta);
     void set_reset_status(uint32_t set, uint32_t reset);
 

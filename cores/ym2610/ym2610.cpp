@@ -13,7 +13,8 @@ ym2610::ym2610(ymfm_interface& intf, uint8_t channel_mask)
 
 void ym2610::update_prescale()
 {
-    // Only the output rate of input clock / 144 is built; other values act as 2.
+    // The output rate follows the fidelity. The core builds one rate, input
+    // clock / 144 with the SSG resampled 2 to 9, so every value acts as 2.
     m_fidelity = FIDELITY_DEFAULT;
 }
 

@@ -39,6 +39,8 @@ public:
     ym2610(ymfm_interface& intf, uint8_t channel_mask = 0x36);
 
     void reset();
+    // Fidelity picks the output rate; it takes effect at update_prescale().
+    // Only 2 is built: one output per 144 input clocks.
     void set_fidelity(uint8_t fidelity) { m_fidelity = fidelity; }
     void update_prescale();
     uint8_t read(uint32_t offset);

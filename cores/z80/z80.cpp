@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+// The steps call these helpers from thousands of cases; inlined, they cost
+// no call in the tick.
+#define Z_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 constexpr uint8_t CF = Z80_CF, NF = Z80_NF, PF = Z80_PF, XF = Z80_XF;
@@ -42,103 +46,103 @@ constexpr flag_tables FLAGS = make_flag_tables();
 // A request held by WAIT: the same T-state again.
 #define Z_WAIT if (in & Z80_WAIT) { c->step--; return in; }
 
-inline void setf(z80_t* c, unsigned f)
+Z_INLINE void setf(z80_t* c, unsigned f)
 {
     c->f = (uint8_t)f;
     c->q = (uint8_t)f;
 }
 
-inline uint64_t mrd(uint64_t pins, uint16_t a) { return (pins & ~Z80_A_MASK) | a | Z80_MREQ | Z80_RD; }
-inline uint64_t mwr(uint64_t pins, uint16_t a, uint8_t d)
+Z_INLINE uint64_t mrd(uint64_t pins, uint16_t a) { return (pins & ~Z80_A_MASK) | a | Z80_MREQ | Z80_RD; }
+Z_INLINE uint64_t mwr(uint64_t pins, uint16_t a, uint8_t d)
 {
     return (pins & ~(Z80_A_MASK | Z80_D_MASK)) | a | ((uint64_t)d << 16) | Z80_MREQ | Z80_WR;
 }
-inline uint64_t iord(uint64_t pins, uint16_t a) { return (pins & ~Z80_A_MASK) | a | Z80_IORQ | Z80_RD; }
-inline uint64_t iowr(uint64_t pins, uint16_t a, uint8_t d)
+Z_INLINE uint64_t iord(uint64_t pins, uint16_t a) { return (pins & ~Z80_A_MASK) | a | Z80_IORQ | Z80_RD; }
+Z_INLINE uint64_t iowr(uint64_t pins, uint16_t a, uint8_t d)
 {
     return (pins & ~(Z80_A_MASK | Z80_D_MASK)) | a | ((uint64_t)d << 16) | Z80_IORQ | Z80_WR;
 }
-inline uint64_t rfsh(uint64_t pins, const z80_t* c)
+Z_INLINE uint64_t rfsh(uint64_t pins, const z80_t* c)
 {
     return (pins & ~Z80_A_MASK) | (uint16_t)((c->i << 8) | c->r) | Z80_MREQ | Z80_RFSH;
 }
 
 // 8-bit arithmetic on A.
-inline void alu_add(z80_t* c, uint8_t v)
+Z_INLINE void alu_add(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v;
     setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
     c->a = (uint8_t)r;
 }
-inline void alu_adc(z80_t* c, uint8_t v)
+Z_INLINE void alu_adc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v + (c->f & CF);
     setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
     c->a = (uint8_t)r;
 }
-inline unsigned sub_flags(unsigned a, unsigned v, unsigned r)
+Z_INLINE unsigned sub_flags(unsigned a, unsigned v, unsigned r)
 {
     return NF | ((a ^ v ^ r) & HF) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF);
 }
-inline void alu_sub(z80_t* c, uint8_t v)
+Z_INLINE void alu_sub(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
     setf(c, SZXY(r) | sub_flags(a, v, r));
     c->a = (uint8_t)r;
 }
-inline void alu_sbc(z80_t* c, uint8_t v)
+Z_INLINE void alu_sbc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v - (c->f & CF);
     setf(c, SZXY(r) | sub_flags(a, v, r));
     c->a = (uint8_t)r;
 }
-inline void alu_cp(z80_t* c, uint8_t v)
+Z_INLINE void alu_cp(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
     // X and Y come from the operand, not the difference.
     setf(c, (SZXY(r) & ~XYF) | (v & XYF) | sub_flags(a, v, r));
 }
-inline void alu_and(z80_t* c, uint8_t v) { c->a &= v; setf(c, SZPXY(c->a) | HF); }
-inline void alu_xor(z80_t* c, uint8_t v) { c->a ^= v; setf(c, SZPXY(c->a)); }
-inline void alu_or(z80_t* c, uint8_t v) { c->a |= v; setf(c, SZPXY(c->a)); }
+Z_INLINE void alu_and(z80_t* c, uint8_t v) { c->a &= v; setf(c, SZPXY(c->a) | HF); }
+Z_INLINE void alu_xor(z80_t* c, uint8_t v) { c->a ^= v; setf(c, SZPXY(c->a)); }
+Z_INLINE void alu_or(z80_t* c, uint8_t v) { c->a |= v; setf(c, SZPXY(c->a)); }
 
-inline uint8_t inc8(z80_t* c, uint8_t v)
+Z_INLINE uint8_t inc8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v + 1);
     setf(c, (c->f & CF) | SZXY(r) | ((r & 0x0F) ? 0 : HF) | (r == 0x80 ? PF : 0));
     return r;
 }
-inline uint8_t dec8(z80_t* c, uint8_t v)
+Z_INLINE uint8_t dec8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v - 1);
     setf(c, (c->f & CF) | NF | SZXY(r) | ((v & 0x0F) ? 0 : HF) | (r == 0x7F ? PF : 0));
     return r;
 }
 
-inline void rlca(z80_t* c)
+Z_INLINE void rlca(z80_t* c)
 {
     c->a = (uint8_t)((c->a << 1) | (c->a >> 7));
     setf(c, (c->f & (SF | ZF | PF)) | (c->a & (XYF | CF)));
 }
-inline void rrca(z80_t* c)
+Z_INLINE void rrca(z80_t* c)
 {
     unsigned cf = c->a & 1;
     c->a = (uint8_t)((c->a >> 1) | (c->a << 7));
     setf(c, (c->f & (SF | ZF | PF)) | (c->a & XYF) | cf);
 }
-inline void rla(z80_t* c)
+Z_INLINE void rla(z80_t* c)
 {
     unsigned cf = c->a >> 7;
     c->a = (uint8_t)((c->a << 1) | (c->f & CF));
     setf(c, (c->f & (SF | ZF | PF)) | (c->a & XYF) | cf);
 }
-inline void rra(z80_t* c)
+Z_INLINE void rra(z80_t* c)
 {
     unsigned cf = c->a & 1;
     c->a = (uint8_t)((c->a >> 1) | ((c->f & CF) << 7));
     setf(c, (c->f & (SF | ZF | PF)) | (c->a & XYF) | cf);
 }
-inline void daa(z80_t* c)
+Z_INLINE void daa(z80_t* c)
 {
     unsigned a = c->a, f = c->f, lo = a & 0x0F, diff = 0, cf = 0, hf;
     if ((f & HF) || lo > 9) diff |= 0x06;
@@ -153,22 +157,22 @@ inline void daa(z80_t* c)
     c->a = (uint8_t)a;
     setf(c, SZPXY(a) | (f & NF) | cf | hf);
 }
-inline void cpl(z80_t* c)
+Z_INLINE void cpl(z80_t* c)
 {
     c->a = (uint8_t)~c->a;
     setf(c, (c->f & (SF | ZF | PF | CF)) | HF | NF | (c->a & XYF));
 }
 // X and Y of SCF and CCF: from A alone after a flag-setting instruction,
 // from A or F after one that left F alone.
-inline void scf(z80_t* c)
+Z_INLINE void scf(z80_t* c)
 {
     setf(c, (c->f & (SF | ZF | PF)) | CF | (((c->pq ^ c->f) | c->a) & XYF));
 }
-inline void ccf(z80_t* c)
+Z_INLINE void ccf(z80_t* c)
 {
     setf(c, ((c->f & (SF | ZF | PF | CF)) | ((c->f & CF) << 4) | (((c->pq ^ c->f) | c->a) & XYF)) ^ CF);
 }
-inline void neg(z80_t* c)
+Z_INLINE void neg(z80_t* c)
 {
     uint8_t v = c->a;
     c->a = 0;
@@ -176,14 +180,14 @@ inline void neg(z80_t* c)
 }
 
 // 16-bit arithmetic on HL, IX or IY.
-inline uint16_t add16(z80_t* c, uint16_t a, uint16_t b)
+Z_INLINE uint16_t add16(z80_t* c, uint16_t a, uint16_t b)
 {
     unsigned r = (unsigned)a + b;
     c->wz = (uint16_t)(a + 1);
     setf(c, (c->f & (SF | ZF | PF)) | ((r >> 8) & XYF) | (((a ^ b ^ r) >> 8) & HF) | (r >> 16));
     return (uint16_t)r;
 }
-inline uint16_t adc16(z80_t* c, uint16_t a, uint16_t b)
+Z_INLINE uint16_t adc16(z80_t* c, uint16_t a, uint16_t b)
 {
     unsigned r = (unsigned)a + b + (c->f & CF);
     c->wz = (uint16_t)(a + 1);
@@ -191,7 +195,7 @@ inline uint16_t adc16(z80_t* c, uint16_t a, uint16_t b)
                 ((~(a ^ b) & (a ^ r) & 0x8000) >> 13) | ((r >> 16) & CF));
     return (uint16_t)r;
 }
-inline uint16_t sbc16(z80_t* c, uint16_t a, uint16_t b)
+Z_INLINE uint16_t sbc16(z80_t* c, uint16_t a, uint16_t b)
 {
     unsigned r = (unsigned)a - b - (c->f & CF);
     c->wz = (uint16_t)(a + 1);
@@ -201,57 +205,57 @@ inline uint16_t sbc16(z80_t* c, uint16_t a, uint16_t b)
 }
 
 // CB rotates and shifts.
-inline uint8_t rot_done(z80_t* c, unsigned r, unsigned cf)
+Z_INLINE uint8_t rot_done(z80_t* c, unsigned r, unsigned cf)
 {
     setf(c, SZPXY(r) | cf);
     return (uint8_t)r;
 }
-inline uint8_t rot_rlc(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | (v >> 7), v >> 7); }
-inline uint8_t rot_rrc(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | (v << 7), v & 1); }
-inline uint8_t rot_rl(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | (c->f & CF), v >> 7); }
-inline uint8_t rot_rr(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | ((c->f & CF) << 7), v & 1); }
-inline uint8_t rot_sla(z80_t* c, uint8_t v) { return rot_done(c, v << 1, v >> 7); }
-inline uint8_t rot_sra(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | (v & 0x80), v & 1); }
-inline uint8_t rot_sll(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | 1, v >> 7); }
-inline uint8_t rot_srl(z80_t* c, uint8_t v) { return rot_done(c, v >> 1, v & 1); }
+Z_INLINE uint8_t rot_rlc(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | (v >> 7), v >> 7); }
+Z_INLINE uint8_t rot_rrc(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | (v << 7), v & 1); }
+Z_INLINE uint8_t rot_rl(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | (c->f & CF), v >> 7); }
+Z_INLINE uint8_t rot_rr(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | ((c->f & CF) << 7), v & 1); }
+Z_INLINE uint8_t rot_sla(z80_t* c, uint8_t v) { return rot_done(c, v << 1, v >> 7); }
+Z_INLINE uint8_t rot_sra(z80_t* c, uint8_t v) { return rot_done(c, (v >> 1) | (v & 0x80), v & 1); }
+Z_INLINE uint8_t rot_sll(z80_t* c, uint8_t v) { return rot_done(c, (v << 1) | 1, v >> 7); }
+Z_INLINE uint8_t rot_srl(z80_t* c, uint8_t v) { return rot_done(c, v >> 1, v & 1); }
 
-inline void bit_flags(z80_t* c, int n, uint8_t v, uint8_t xy)
+Z_INLINE void bit_flags(z80_t* c, int n, uint8_t v, uint8_t xy)
 {
     unsigned m = v & (1u << n);
     setf(c, (c->f & CF) | HF | (xy & XYF) | (m ? (m & SF) : (ZF | PF)));
 }
-inline void bit_reg(z80_t* c, int n, uint8_t v) { bit_flags(c, n, v, v); }
+Z_INLINE void bit_reg(z80_t* c, int n, uint8_t v) { bit_flags(c, n, v, v); }
 // BIT n,(HL) and (IX+d): X and Y leak from the internal address latch.
-inline void bit_mem(z80_t* c, int n, uint8_t v) { bit_flags(c, n, v, HI(c->wz)); }
+Z_INLINE void bit_mem(z80_t* c, int n, uint8_t v) { bit_flags(c, n, v, HI(c->wz)); }
 
-inline uint8_t rrd(z80_t* c, uint8_t m)
+Z_INLINE uint8_t rrd(z80_t* c, uint8_t m)
 {
     uint8_t r = (uint8_t)((c->a << 4) | (m >> 4));
     c->a = (uint8_t)((c->a & 0xF0) | (m & 0x0F));
     setf(c, SZPXY(c->a) | (c->f & CF));
     return r;
 }
-inline uint8_t rld(z80_t* c, uint8_t m)
+Z_INLINE uint8_t rld(z80_t* c, uint8_t m)
 {
     uint8_t r = (uint8_t)((m << 4) | (c->a & 0x0F));
     c->a = (uint8_t)((c->a & 0xF0) | (m >> 4));
     setf(c, SZPXY(c->a) | (c->f & CF));
     return r;
 }
-inline void ld_air(z80_t* c, uint8_t v)
+Z_INLINE void ld_air(z80_t* c, uint8_t v)
 {
     c->a = v;
     setf(c, SZXY(v) | (c->iff2 ? PF : 0) | (c->f & CF));
     c->p = 1;
 }
-inline void in_flags(z80_t* c, uint8_t v) { setf(c, SZPXY(v) | (c->f & CF)); }
-inline void ex_af(z80_t* c)
+Z_INLINE void in_flags(z80_t* c, uint8_t v) { setf(c, SZPXY(v) | (c->f & CF)); }
+Z_INLINE void ex_af(z80_t* c)
 {
     uint16_t t = c->af2;
     c->af2 = z80_af(c);
     z80_set_af(c, t);
 }
-inline void exx(z80_t* c)
+Z_INLINE void exx(z80_t* c)
 {
     uint16_t t;
     t = c->bc; c->bc = c->bc2; c->bc2 = t;
@@ -261,7 +265,7 @@ inline void exx(z80_t* c)
 
 // Block instructions; d is +1 or -1. X and Y of LDI and CPI come from
 // bits 3 and 1 of A plus the byte (less H for CPI).
-inline void ldi(z80_t* c, int d)
+Z_INLINE void ldi(z80_t* c, int d)
 {
     unsigned n = c->a + c->dlatch;
     c->hl = (uint16_t)(c->hl + d);
@@ -269,7 +273,7 @@ inline void ldi(z80_t* c, int d)
     c->bc--;
     setf(c, (c->f & (SF | ZF | CF)) | (c->bc ? PF : 0) | (n & XF) | ((n << 4) & YF));
 }
-inline void cpi(z80_t* c, int d)
+Z_INLINE void cpi(z80_t* c, int d)
 {
     unsigned v = c->dlatch, r = (c->a - v) & 0xFF, hf = (c->a ^ v ^ r) & HF;
     unsigned n = r - (hf >> 4);
@@ -278,18 +282,18 @@ inline void cpi(z80_t* c, int d)
     c->bc--;
     setf(c, (c->f & CF) | NF | (SZXY(r) & (SF | ZF)) | hf | (c->bc ? PF : 0) | (n & XF) | ((n << 4) & YF));
 }
-inline void io_flags(z80_t* c, unsigned k)
+Z_INLINE void io_flags(z80_t* c, unsigned k)
 {
     uint8_t b = HI(c->bc);
     setf(c, SZXY(b) | ((c->dlatch & 0x80) ? NF : 0) | (k > 0xFF ? (HF | CF) : 0) | (SZPXY((k & 7) ^ b) & PF));
 }
-inline void ini(z80_t* c, int d)
+Z_INLINE void ini(z80_t* c, int d)
 {
     SETHI(c->bc, HI(c->bc) - 1);
     c->hl = (uint16_t)(c->hl + d);
     io_flags(c, c->dlatch + ((LO(c->bc) + d) & 0xFF));
 }
-inline void outi(z80_t* c, int d)
+Z_INLINE void outi(z80_t* c, int d)
 {
     c->hl = (uint16_t)(c->hl + d);
     c->wz = (uint16_t)(c->bc + d);
@@ -297,14 +301,14 @@ inline void outi(z80_t* c, int d)
 }
 // A repeating block instruction steps back onto itself; X and Y then come
 // from bits 13 and 11 of PC.
-inline void block_repeat(z80_t* c)
+Z_INLINE void block_repeat(z80_t* c)
 {
     c->pc -= 2;
     c->wz = (uint16_t)(c->pc + 1);
     setf(c, (c->f & ~XYF) | (HI(c->pc) & XYF));
 }
 // Repeating block I/O also carries the counter into H and P/V.
-inline void block_io_repeat(z80_t* c)
+Z_INLINE void block_io_repeat(z80_t* c)
 {
     block_repeat(c);
     unsigned f = c->f, b = HI(c->bc);
@@ -326,8 +330,11 @@ inline void block_io_repeat(z80_t* c)
 #include "cores/z80/z80_decode.inc"
 #undef Z80_DECODE_TABLES
 
+// A zeroed record starts at a fetch; z80_opdone() tests one range.
+static_assert(S_FETCH == 0 && S_FETCH_T1 == 1 && S_HALT_T1 == 2 && S_NMI_T1 == 3, "fixed steps");
+
 // At an instruction boundary: anything but a plain fetch to do?
-inline bool boundary(const z80_t* c, uint64_t in)
+Z_INLINE bool boundary(const z80_t* c, uint64_t in)
 {
     return (c->nmi_pending | c->halted | ((unsigned)(in >> 30) & 1 & c->iff1 & (c->ei ^ 1))) != 0;
 }
@@ -396,15 +403,17 @@ void z80_drop_nmi(z80_t* c) { c->nmi_pending = 0; }
 
 uint64_t z80_tick(z80_t* c, uint64_t pins)
 {
-    if ((pins ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
-        c->nmi_level ^= 1;
-        c->nmi_pending |= c->nmi_level;
-    }
     const uint64_t in = pins;
     pins &= ~CTRL;
     switch (c->step++) {
 #include "cores/z80/z80_decode.inc"
-    default: break;
+    default: c->step = S_FETCH; break;   // a record that no tick wrote
+    }
+    // The NMI edge, latched after the step so that it stays off the path of
+    // the dispatch; the boundary check sees it from the next T-state on.
+    if ((in ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
+        c->nmi_level ^= 1;
+        c->nmi_pending |= c->nmi_level;
     }
     return pins;
 }

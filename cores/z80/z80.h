@@ -5,8 +5,9 @@
 //   outputs  M1 MREQ IORQ RD WR HALT RFSH   (set by the core in the word it returns)
 //   inputs   INT NMI WAIT RES               (set by the system in the word it passes)
 // INT is a level, sampled at the end of each instruction while IFF1 is set.
-// NMI is taken on its rising edge; the edge is latched until the CPU takes it
-// or z80_drop_nmi() drops it. RES is not sampled: call z80_reset().
+// NMI is taken on its rising edge; the edge is latched, from the T-state
+// after the one whose pin word brought it, until the CPU takes it or
+// z80_drop_nmi() drops it. RES is not sampled: call z80_reset().
 //
 // One call, one T-state. z80_tick() takes the pin word holding the answer to
 // the request it returned last time (data on D0-D7) and returns the next
@@ -29,6 +30,14 @@
 // each opcode fetch repeated while halted) and false during the acknowledge
 // of a maskable interrupt. The interrupt check runs there: a latched NMI
 // first, then INT when IFF1 is set and the previous instruction was not EI.
+//
+// Responses, in T-states up to the handler's first fetch:
+//   NMI   11  a 5 T opcode fetch (opcode dropped), PC pushed, PC = 0x66; IFF1 off
+//   IM 0  13  the byte on the bus runs as an opcode (meant for RST p)
+//   IM 1  13  7 T acknowledge, PC pushed, PC = 0x38
+//   IM 2  19  7 T acknowledge, PC pushed, PC read from I:vector
+// INT clears IFF1 and IFF2. HALT leaves PC past itself and repeats 4 T
+// opcode fetches there (HALT out, R counting) until an interrupt is taken.
 //
 // Usage:
 //   z80_t cpu;

@@ -305,7 +305,8 @@ def fetch_t1(table):
             f'c->pc++; c->step = {table}[DATA]; break;')
 
 
-def fetch_t0(nxt):
+def fetch_t0():
+    """T1 of a prefixed opcode's M1; no interrupt check between prefix and opcode."""
     return 'pins = mrd(pins, c->pc) | Z80_M1;'
 
 
@@ -364,7 +365,7 @@ def main():
                    mr('(uint16_t)((c->i << 8) | c->dlatch)', 'c->op = DATA;') +
                    mr('(uint16_t)(((c->i << 8) | c->dlatch) + 1)', 'c->pc = c->wz = (uint16_t)((DATA << 8) | c->op);'))
     for pfx, table in (('S_CB', 'CB_STEP'), ('S_DD', 'DD_STEP'), ('S_ED', 'ED_STEP'), ('S_FD', 'FD_STEP')):
-        g.name(pfx, fetch_t0(pfx + '_T1'))
+        g.name(pfx, fetch_t0())
         g.name(pfx + '_T1', fetch_t1(table))
 
     tables = {}
@@ -388,8 +389,10 @@ def main():
     tables['CB_STEP'] = [g.add(cb_op(op))[0] for op in range(256)]
     tables['DDCB_STEP'] = [g.add(ddcb_op(op))[0] for op in range(256)]
     assert len(retn) == 1
+    assert [g.named[k] for k in ('S_FETCH', 'S_FETCH_T1', 'S_HALT_T1', 'S_NMI_T1')] == [0, 1, 2, 3]
+    assert len(g.steps) < 65536
     retn_start = retn.pop()
-    # The last step of RETN: the second stack read's latch, 8 steps in.
+    # The last step of RETN: the latch of its second stack read.
     retn_end = retn_start + len(m1() + mr('', '') + mr('', '')) - 1
 
     out = []

@@ -661,7 +661,10 @@ static SDL_Texture* texture_wrap(SDL_Renderer* renderer, ::SDL_Texture* t, SDL_T
 SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format, SDL_TextureAccess access, int w, int h)
 {
     if (!renderer) return invalid("renderer") ? nullptr : nullptr;
-    return texture_wrap(renderer, ::SDL_CreateTexture(renderer->r, Uint32(format), int(access), w, h), access);
+    ::SDL_Texture* t = ::SDL_CreateTexture(renderer->r, Uint32(format), int(access), w, h);
+    // SDL3 blends a new texture whose format has alpha; SDL2 does not.
+    if (t && SDL_ISPIXELFORMAT_ALPHA(Uint32(format))) ::SDL_SetTextureBlendMode(t, ::SDL_BLENDMODE_BLEND);
+    return texture_wrap(renderer, t, access);
 }
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface)

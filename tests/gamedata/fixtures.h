@@ -35,7 +35,8 @@ inline std::string gd_fixture(const std::string& mode)
     auto it = made.find(mode);
     if (it != made.end()) return it->second;
     std::string dir = gd_temp_dir() + "/" + mode;
-    std::string cmd = std::string(KP_PYTHON) + " " + KP_SYNTH_COPY + " " + mode + " " + dir;
+    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
+                      KP_SYNTH_COPY + " " + mode + " " + dir;
     std::string result = system(cmd.c_str()) == 0 ? dir : "";
     made[mode] = result;
     return result;

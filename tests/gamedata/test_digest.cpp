@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/digest.h"
+#include "gamedata/digest_internal.h"
 #include "tests/gamedata/fixtures.h"
 
 static std::string hex_of_sha1(const std::string& s)
@@ -41,7 +42,16 @@ struct vector_case {
     const char* sha256_hex;
 };
 
-TEST(Sha, PublishedVectors)
+// Each check runs with the processor's SHA extensions (where present) and
+// with the portable block functions.
+class Sha : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { digest_portable_only = GetParam(); }
+    void TearDown() override { digest_portable_only = 0; }
+};
+INSTANTIATE_TEST_SUITE_P(BothPaths, Sha, ::testing::Values(0, 1));
+
+TEST_P(Sha, PublishedVectors)
 {
     const vector_case CASES[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
@@ -71,7 +81,7 @@ TEST(Sha, PublishedVectors)
     }
 }
 
-TEST(Digests, MatchHashlibOnRandomBuffers)
+TEST_P(Sha, MatchHashlibOnRandomBuffers)
 {
     GD_REQUIRE_FIXTURE(dir, "digests");
     std::ifstream list(dir + "/digests.txt");

@@ -52,27 +52,25 @@ def rand(seed, n):
     return random.Random(seed).randbytes(n)
 
 
-def cart_program():
-    """The test cartridge's 68000 program when the build has made one."""
-    path = os.environ.get("KP_CART_PROGRAM")
-    if path and os.path.isfile(path):
-        with open(path, "rb") as f:
-            return f.read()[:MIB]
-    return b""
+def cart_image(name, limit):
+    """An image of the test cartridge (KP_CART_DIR), in file order: the files
+    hold every word low byte first."""
+    folder = os.environ.get("KP_CART_DIR")
+    path = os.path.join(folder, name) if folder else ""
+    if not path or not os.path.isfile(path):
+        return b""
+    with open(path, "rb") as f:
+        data = f.read()[:limit]
+    return swap_words(data + b"\0" * (len(data) & 1))
 
 
 def pc_contents():
     out = {}
     for i, (name, size, start) in enumerate(PC_FILES):
         out[name] = rand(100 + i, start)
-    cart = cart_program()
+    cart = cart_image("cart.bin", MIB)
     if cart:
-        p = bytearray(out["p1.bin"])
-        # The files hold words low byte first.
-        swapped = bytearray(cart + b"\0" * (len(cart) & 1))
-        swapped[0::2], swapped[1::2] = swapped[1::2], swapped[0::2]
-        p[: len(swapped)] = swapped
-        out["p1.bin"] = bytes(p)
+        out["p1.bin"] = cart + out["p1.bin"][len(cart):]
     return out
 
 
@@ -93,7 +91,11 @@ def mame_contents(pc):
 
 
 def system_contents():
-    return {name: rand(300 + i, SYSTEM_SIZE) for i, name in enumerate(SYSTEM_FILES)}
+    out = {name: rand(300 + i, SYSTEM_SIZE) for i, name in enumerate(SYSTEM_FILES)}
+    bios = cart_image("bios.bin", SYSTEM_SIZE)
+    if bios:
+        out["vx-bios1.bin"] = bios + bytes(SYSTEM_SIZE - len(bios))
+    return out
 
 
 def write_copy(out):

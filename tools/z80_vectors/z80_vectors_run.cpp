@@ -279,6 +279,10 @@ int z80v_run_folder(const std::string& folder, z80v_totals* totals, FILE* out)
         return -1;
     }
     std::sort(names.begin(), names.end());
+    if (out)
+        fprintf(out, "bus offsets (T-states added to the core's request before comparing): opcode fetch %+d, "
+                     "memory read %+d, memory write %+d, I/O read %+d, I/O write %+d\n",
+                FETCH_OFFSET, READ_OFFSET, WRITE_OFFSET, IN_OFFSET, OUT_OFFSET);
     auto r = std::make_unique<runner>();
     int rc = 0;
     for (const std::string& name : names) {

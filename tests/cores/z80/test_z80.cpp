@@ -114,12 +114,14 @@ TEST(Z80, NmiTakesElevenTStatesKeepsIff2AndIsAnEdge)
     s.cpu.iff1 = 0;   // NMI does not care
     s.cpu.iff2 = 1;
     s.nmi = true;
-    s.tick();
+    // The edge counts from the next T-state on: the NOP at 0x100 runs first.
+    EXPECT_EQ(s.to_opdone(), 1);
     // The NMI response starts with an opcode fetch: a boundary for opdone.
-    EXPECT_TRUE(z80_opdone(&s.cpu));
+    EXPECT_EQ(s.to_opdone(), 4);
+    EXPECT_EQ(z80_get_addr(s.pins), 0x101);
     EXPECT_EQ(s.to_opdone(), 11);
     EXPECT_EQ(s.cpu.pc, 0x66);
-    EXPECT_EQ(s.stack_word(), 0x100);
+    EXPECT_EQ(s.stack_word(), 0x101);
     EXPECT_EQ(s.cpu.iff1, 0);
     EXPECT_EQ(s.cpu.iff2, 1);
     // The line held high raises no second NMI; a new edge does.
@@ -164,25 +166,33 @@ TEST(Z80, EiDelaysTheInterruptByOneInstruction)
 
 TEST(Z80, HaltRefetchesUntilAnInterruptAndReturnsPastIt)
 {
-    sys s;
-    s.cpu.im = 1;
-    s.cpu.iff1 = s.cpu.iff2 = 1;
-    s.load(0x100, {0x76});
-    uint8_t r0 = s.cpu.r;
-    EXPECT_EQ(s.to_opdone(), 1);
-    for (int i = 0; i < 3; i++) {
-        // Each halted M1 is 4 T, a boundary, with HALT out and R counting.
-        EXPECT_EQ(s.to_opdone(), 4);
-        EXPECT_TRUE(s.pins & Z80_HALT);
-        EXPECT_EQ(s.cpu.pc, 0x101);
+    for (bool by_nmi : {false, true}) {
+        SCOPED_TRACE(by_nmi ? "NMI" : "INT");
+        sys s;
+        s.cpu.im = 1;
+        s.cpu.iff1 = s.cpu.iff2 = 1;
+        s.load(0x100, {0x76});
+        uint8_t r0 = s.cpu.r;
+        EXPECT_EQ(s.to_opdone(), 1);
+        for (int i = 0; i < 3; i++) {
+            // Each halted M1 is 4 T, a boundary, with HALT out and R counting.
+            EXPECT_EQ(s.to_opdone(), 4);
+            EXPECT_TRUE(s.pins & Z80_HALT);
+            EXPECT_EQ(s.cpu.pc, 0x101);
+        }
+        s.to_opdone();
+        EXPECT_EQ((uint8_t)(s.cpu.r - r0), 4);
+        (by_nmi ? s.nmi : s.irq) = true;
+        if (by_nmi) {
+            EXPECT_EQ(s.to_opdone(), 4);    // the NMI response's own fetch
+            EXPECT_EQ(s.to_opdone(), 11);
+        } else {
+            EXPECT_EQ(s.to_opdone(), 4 + 13);
+        }
+        EXPECT_FALSE(s.pins & Z80_HALT);
+        EXPECT_EQ(s.cpu.pc, by_nmi ? 0x66 : 0x38);
+        EXPECT_EQ(s.stack_word(), 0x101);
     }
-    s.to_opdone();
-    EXPECT_EQ((uint8_t)(s.cpu.r - r0), 4);
-    s.irq = true;
-    EXPECT_EQ(s.to_opdone(), 4 + 13);
-    EXPECT_FALSE(s.pins & Z80_HALT);
-    EXPECT_EQ(s.cpu.pc, 0x38);
-    EXPECT_EQ(s.stack_word(), 0x101);
 }
 
 TEST(Z80, RetnAndRetiRestoreIff1BeforeTheInterruptCheck)
@@ -259,6 +269,19 @@ TEST(Z80, RecordCopiedMidInstructionContinuesIdentically)
     for (int i = 0; i < 5000; i++) ASSERT_EQ(s.tick(), copy->tick()) << "T-state " << i;
     EXPECT_EQ(memcmp(&s.cpu, &copy->cpu, sizeof(z80_t)), 0);
     EXPECT_EQ(memcmp(s.mem, copy->mem, sizeof s.mem), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Z80, RecordWithAStepNoTickWroteResumesAtAFetch)
+{
+    sys s;
+    s.cpu.step = 0xFFFF;   // e.g. a damaged saved state
+    s.tick();
+    EXPECT_EQ(s.to_opdone(), 1);
+    EXPECT_EQ(z80_get_addr(s.pins), 0x100);
 }
 
 }  // namespace

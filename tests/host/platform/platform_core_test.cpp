@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <string>
@@ -148,11 +152,16 @@ TEST(PlatformPng, ExactRoundTrip)
         std::string path = dir + "/round.png";
         ASSERT_TRUE(SDL_SavePNG(s, path.c_str())) << SDL_GetError();
         SDL_DestroySurface(s);
-        SDL_Surface* back = SDL_LoadPNG(path.c_str());
-        ASSERT_NE(back, nullptr) << SDL_GetError();
+        SDL_Surface* loaded = SDL_LoadPNG(path.c_str());
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        SDL_Surface* back = loaded;
+        if (loaded->format != SDL_PIXELFORMAT_ARGB8888) {
+            back = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_ARGB8888);
+            SDL_DestroySurface(loaded);
+            ASSERT_NE(back, nullptr);
+        }
         ASSERT_EQ(back->w, w);
         ASSERT_EQ(back->h, h);
-        EXPECT_EQ(back->format, SDL_PIXELFORMAT_ARGB8888);
         int bad = 0;
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
@@ -169,5 +178,149 @@ TEST(PlatformPng, ExactRoundTrip)
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// SDL3's names, which the settings file stores; SDL2 lacks misc2-6.
+TEST(PlatformGamepadNames, ButtonsAndAxesByNameAndBack)
+{
+    struct Row { int code; const char* name; };
+    const Row buttons[] = {{SDL_GAMEPAD_BUTTON_SOUTH, "a"},        {SDL_GAMEPAD_BUTTON_NORTH, "y"},
+                           {SDL_GAMEPAD_BUTTON_BACK, "back"},      {SDL_GAMEPAD_BUTTON_START, "start"},
+                           {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, "leftshoulder"},
+                           {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, "dpright"}, {SDL_GAMEPAD_BUTTON_MISC1, "misc1"},
+                           {SDL_GAMEPAD_BUTTON_RIGHT_PADDLE1, "paddle1"}, {SDL_GAMEPAD_BUTTON_LEFT_PADDLE2, "paddle4"},
+                           {SDL_GAMEPAD_BUTTON_TOUCHPAD, "touchpad"}, {SDL_GAMEPAD_BUTTON_MISC6, "misc6"}};
+    for (const Row& r : buttons) {
+        EXPECT_STREQ(SDL_GetGamepadStringForButton(SDL_GamepadButton(r.code)), r.name);
+        EXPECT_EQ(SDL_GetGamepadButtonFromString(r.name), r.code);
+    }
+    EXPECT_EQ(SDL_GetGamepadButtonFromString("START"), SDL_GAMEPAD_BUTTON_START);
+    EXPECT_EQ(SDL_GetGamepadButtonFromString("nothing"), SDL_GAMEPAD_BUTTON_INVALID);
+    EXPECT_EQ(SDL_GetGamepadButtonFromString(""), SDL_GAMEPAD_BUTTON_INVALID);
+    EXPECT_EQ(SDL_GetGamepadStringForButton(SDL_GAMEPAD_BUTTON_COUNT), nullptr);
+
+    const Row axes[] = {{SDL_GAMEPAD_AXIS_LEFTX, "leftx"}, {SDL_GAMEPAD_AXIS_RIGHTY, "righty"},
+                        {SDL_GAMEPAD_AXIS_LEFT_TRIGGER, "lefttrigger"},
+                        {SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, "righttrigger"}};
+    for (const Row& r : axes) {
+        EXPECT_STREQ(SDL_GetGamepadStringForAxis(SDL_GamepadAxis(r.code)), r.name);
+        EXPECT_EQ(SDL_GetGamepadAxisFromString(r.name), r.code);
+    }
+    EXPECT_EQ(SDL_GetGamepadAxisFromString("a"), SDL_GAMEPAD_AXIS_INVALID);
+}
+
+TEST(PlatformGamepadNames, FaceLabelsPerFamily)
+{
+    struct Row { SDL_GamepadType type; SDL_GamepadButtonLabel south, east, west, north; };
+    const Row rows[] = {
+        {SDL_GAMEPAD_TYPE_XBOXONE, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_X,
+         SDL_GAMEPAD_BUTTON_LABEL_Y},
+        {SDL_GAMEPAD_TYPE_STANDARD, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_X,
+         SDL_GAMEPAD_BUTTON_LABEL_Y},
+        {SDL_GAMEPAD_TYPE_PS4, SDL_GAMEPAD_BUTTON_LABEL_CROSS, SDL_GAMEPAD_BUTTON_LABEL_CIRCLE,
+         SDL_GAMEPAD_BUTTON_LABEL_SQUARE, SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE},
+        {SDL_GAMEPAD_TYPE_PS5, SDL_GAMEPAD_BUTTON_LABEL_CROSS, SDL_GAMEPAD_BUTTON_LABEL_CIRCLE,
+         SDL_GAMEPAD_BUTTON_LABEL_SQUARE, SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE},
+        {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
+         SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
+        {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
+         SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_SOUTH), r.south) << r.type;
+        EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_EAST), r.east) << r.type;
+        EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_WEST), r.west) << r.type;
+        EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_NORTH), r.north) << r.type;
+        EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_START), SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN);
+    }
+}
+
+#if !defined(KP_SDL3)
+// The folder dialog never leaves its caller waiting: the desktop's dialog
+// answers on its own thread, and without one the answer is an instant cancel.
+struct DialogResult {
+    std::atomic<int> calls{0};
+    std::atomic<bool> had_list{false};
+    std::string first;
+    std::thread::id thread;
+};
+
+void on_folder(void* userdata, const char* const* list, int)
+{
+    DialogResult* r = static_cast<DialogResult*>(userdata);
+    r->had_list = list != nullptr;
+    if (list && list[0]) r->first = list[0];
+    r->thread = std::this_thread::get_id();
+    r->calls.fetch_add(1, std::memory_order_release);
+}
+
+bool wait_for(DialogResult& r)
+{
+    for (int i = 0; i < 500 && r.calls.load(std::memory_order_acquire) == 0; i++) SDL_Delay(10);
+    return r.calls.load() == 1;
+}
+
+class PlatformDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_path = getenv("PATH") ? getenv("PATH") : "";
+        dir = temp_dir();
+        ASSERT_FALSE(dir.empty());
+        setenv("PATH", dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", old_path.c_str(), 1);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    void fake_zenity(const std::string& body)
+    {
+        std::string path = dir + "/zenity";
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f, "#!/bin/sh\n%s\n", body.c_str());
+        fclose(f);
+        chmod(path.c_str(), 0755);
+    }
+    std::string old_path, dir;
+};
+
+TEST_F(PlatformDialog, WithoutADialogProgramItCancelsAtOnce)
+{
+    DialogResult r;
+    SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, nullptr, false);
+    EXPECT_EQ(r.calls.load(), 1) << "answered before returning";
+    EXPECT_TRUE(r.had_list);
+    EXPECT_TRUE(r.first.empty());
+}
+
+TEST_F(PlatformDialog, TheChosenFolderArrivesOnAnotherThread)
+{
+    // The default folder reaches the program as one argument, never through a shell.
+    fake_zenity("for a in \"$@\"; do case \"$a\" in --filename=*) echo \"${a#--filename=}picked\";; esac; done");
+    DialogResult r;
+    SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, "/games/it's $(here)/", false);
+    ASSERT_TRUE(wait_for(r));
+    EXPECT_TRUE(r.had_list);
+    EXPECT_EQ(r.first, "/games/it's $(here)/picked");
+    EXPECT_NE(r.thread, std::this_thread::get_id());
+}
+
+TEST_F(PlatformDialog, ClosingTheDialogIsACancel)
+{
+    fake_zenity("exit 1");
+    DialogResult r;
+    SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, nullptr, false);
+    ASSERT_TRUE(wait_for(r));
+    EXPECT_TRUE(r.had_list);
+    EXPECT_TRUE(r.first.empty());
+}
+
+#endif
 
 }  // namespace

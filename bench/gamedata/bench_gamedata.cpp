@@ -1,0 +1,122 @@
+// bench_gamedata: loads the full-size synthetic copies (PC release from a
+// folder and from a zip, the MAME set from a zip and loose) and compares
+// inflate with zlib on the same data.
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gamedata/loader.h"
+#include "gamedata/zip.h"
+
+static double now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Best of a few loads, in milliseconds; -1 when the copy does not load.
+static double time_load(const std::string& path)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; i++) {
+        vx_rom_set roms;
+        char err[VX_ERROR_SIZE];
+        double t0 = now_ms();
+        int r = vx_roms_load(&roms, path.c_str(), err, sizeof err);
+        double t = now_ms() - t0;
+        if (r != 0) {
+            fprintf(stderr, "bench_gamedata: %s: %s\n", path.c_str(), err);
+            return -1;
+        }
+        vx_roms_free(&roms);
+        if (t < best) best = t;
+    }
+    return best;
+}
+
+// Text-like and binary-like data, as game archives hold.
+static std::vector<uint8_t> sample(size_t size)
+{
+    std::mt19937 rng(3);
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    while (out.size() < size) {
+        switch (rng() % 3) {
+        case 0:
+            for (int i = 0, n = rng() % 400; i < n; i++) out.push_back((uint8_t)rng());
+            break;
+        case 1: {
+            std::string s = "tile " + std::to_string(rng() % 1000) + " palette " + std::to_string(rng() % 16) + "\n";
+            out.insert(out.end(), s.begin(), s.end());
+            break;
+        }
+        default:
+            out.insert(out.end(), rng() % 300, (uint8_t)(rng() % 4));
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+int main()
+{
+    char tmpl[] = "/tmp/kp_bench_gamedata_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    std::string dir = tmpl;
+    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
+                      KP_SYNTH_COPY + " all " + dir;
+    if (system(cmd.c_str()) != 0) return 1;
+    std::string cases = dir + "/cases/";
+    double folder = time_load(cases + "pc_ok");
+    double zip = time_load(cases + "pc_zip/korvan4.zip");
+    double mame = time_load(cases + "mame_zip/korvan4.zip");
+    double mame_loose = time_load(cases + "mame_loose");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (folder < 0 || zip < 0 || mame < 0 || mame_loose < 0) return 1;
+
+    std::vector<uint8_t> data = sample(64u << 20);
+    uLongf packed_len = compressBound(data.size());
+    std::vector<uint8_t> packed(packed_len);
+    z_stream z = {};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = data.data();
+    z.avail_in = data.size();
+    z.next_out = packed.data();
+    z.avail_out = packed.size();
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    std::vector<uint8_t> out(data.size());
+    double ours = 1e9, theirs = 1e9;
+    for (int i = 0; i < 3; i++) {
+        double t0 = now_ms();
+        if (inflate_raw(packed.data(), packed.size(), out.data(), out.size()) != 0) return 1;
+        double t1 = now_ms();
+        z_stream u = {};
+        inflateInit2(&u, -15);
+        u.next_in = packed.data();
+        u.avail_in = packed.size();
+        u.next_out = out.data();
+        u.avail_out = out.size();
+        if (inflate(&u, Z_FINISH) != Z_STREAM_END) return 1;
+        inflateEnd(&u);
+        double t2 = now_ms();
+        ours = std::min(ours, t1 - t0);
+        theirs = std::min(theirs, t2 - t1);
+    }
+    double mb = data.size() / 1e6;
+    printf("load mame folder: %.0f ms\n", mame_loose);
+    printf("load folder: %.0f ms\n", folder);
+    printf("load zip: %.0f ms\n", zip);
+    printf("load mame: %.0f ms\n", mame);
+    printf("inflate: %.0f MB/s, zlib %.0f MB/s\n", mb / (ours / 1e3), mb / (theirs / 1e3));
+    return 0;
+}

@@ -1,0 +1,191 @@
+#include "harness/headless.h"
+
+#include "harness/harness_env.h"
+#include "harness/input_recording.h"
+#include "harness/input_script.h"
+#include "harness/instr_hooks.h"
+#include "harness/outputs.h"
+#include "gamedata/rom_set.h"
+#include "host/launch_options.h"
+#include "host/platform/sdl.h"
+#include "machine/bus.h"
+#include "machine/runtime.h"
+#include "machine/scheduler.h"
+#include "machine/vx.h"
+#if HARNESS_HAS_AUDIO
+#include "machine/sound.h"
+#endif
+#include "gamedata/game_profile.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static input_script script;
+static input_recording recording;
+static poke_entry pokes[MAX_POKES];
+static int32_t n_pokes = -1;
+
+struct missing_feature {
+    const char* name;
+    const char* needs;
+};
+
+// Variables that drive modules still to come; asking for one must not pass
+// silently for a run that did it.
+static const missing_feature MISSING_VARIABLES[] = {
+    {"QM_DIPS", "game extras"},
+    {"QM_DEVMODE", "game extras"},
+    {"QM_START_MISSION", "game extras"},
+    {"QM_MISSION_ONCE", "game extras"},
+    {"QM_BOSSRUSH", "game extras"},
+    {"QM_PROGRESS", "game extras"},
+    {"QM_RECORDS", "game extras"},
+    {"QM_SPAWN_POKES", "game extras"},
+    {"QM_CHEAT", "game extras"},
+    {"QM_BOSSBAR", "game extras"},
+    {"QM_RUNAHEAD", "run-ahead"},
+    {"QM_SAVE_STATE", "save states"},
+};
+
+static int refuse(const char* what, const char* needs)
+{
+    fprintf(stderr, "%s: not available in this build (no %s yet)\n", what, needs);
+    return 2;
+}
+
+int headless_refused(const run_options* o)
+{
+    for (const missing_feature& m : MISSING_VARIABLES)
+        if (getenv(m.name)) return refuse(m.name, m.needs);
+    if (o->test_state) return refuse("--test-state", "self-tests");
+    if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
+    if (o->test_sounds) return refuse("--test-sounds", "self-tests");
+#if !HARNESS_HAS_AUDIO
+    if (o->wav) return refuse("--wav", "sound side");
+#endif
+    return 0;
+}
+
+int headless_prepare(const run_options* o)
+{
+    if (o->wav) {
+        if (outputs_wav_create(o->wav) != 0) {
+            fprintf(stderr, "Could not create %s\n", o->wav);
+            return 1;
+        }
+#if HARNESS_HAS_AUDIO
+        vx_audio_enabled = 1;
+#endif
+    }
+    return 0;
+}
+
+void changes_apply(void)
+{
+    recording_apply(&recording, vx_cpu.cycles, vx.raw);
+}
+
+static void arm_blood(const run_options* o)
+{
+    if (!o->blood && !getenv("QM_BLOOD")) return;
+    forced_read& e = vx_forced_read[0];
+    e.enabled = 1;
+    e.address = game_profile.blood_addr;
+    e.mask = game_profile.blood_mask;
+    e.value = game_profile.blood_mask & 0x0101;
+    e.pc_from = 0;
+    e.pc_to = 0;
+}
+
+static int load_inputs(const run_options* o)
+{
+    if (o->script && script_load(&script, o->script) != SCRIPT_OK) return 2;
+    if (o->inputs) {
+        if (recording_load(&recording, o->inputs, (uint64_t)o->frames) != 0) return 2;
+        if (recording.n_changes) vx_before_input_read = changes_apply;
+        vx.raw_mode = 1;
+        const uint8_t start[5] = {0xFF, 0xFF, 0xFF, 0x1F, 0x80};
+        for (int i = 0; i < 5; i++) vx.raw[i] = start[i];
+    }
+    return 0;
+}
+
+static void arm_watches(void)
+{
+    const char* v = getenv("QM_WATCH_W");
+    if (v) vx_watch_write = (uint32_t)strtoul(v, NULL, 16) & 0xFFFFFE;
+    v = getenv("QM_TRACE_READS");
+    if (v) {
+        vx_trace_reads = fopen(v, "w");
+        if (!vx_trace_io) {
+            vx_trace_from = 0;
+            vx_trace_to = INT64_MAX;
+        }
+    }
+}
+
+static void set_inputs(const run_options* o, uint64_t n)
+{
+    if (o->inputs) {
+        const raw_port_frame* r = recording_frame(&recording, n);
+        if (!r) return;
+        vx.raw[0] = r->p1;
+        vx.raw[1] = r->p2;
+        vx.raw[2] = r->sis;
+        vx.raw[3] = r->mon;
+        vx.raw[4] = r->test;
+        return;
+    }
+    uint32_t bits = script_bits(&script, n);
+    vx.p1_joy = (uint8_t)bits;
+    vx.p1_sys = (uint8_t)(bits >> 8);
+    vx.p2_sys = (uint8_t)(bits >> 16);
+    vx.test = (bits >> 24) & 0xFF ? 0 : 0x80;
+}
+
+static void apply_pokes(uint64_t n)
+{
+    if (n_pokes < 0) {
+        const char* v = getenv("QM_POKE");
+        n_pokes = v ? env_pokes(v, pokes) : 0;
+    }
+    for (int i = 0; i < n_pokes; i++)
+        if (pokes[i].frame == n && pokes[i].address >= 0x100000 && pokes[i].address <= 0x10FFFF)
+            vx.work_ram[pokes[i].address & 0xFFFF] = pokes[i].value;
+}
+
+int headless_run(const run_options* o)
+{
+    arm_blood(o);
+    int bad = load_inputs(o);
+    if (bad) return bad;
+    hooks_arm();
+    arm_watches();
+    outputs_start(o);
+
+    uint64_t start = SDL_GetTicksNS();
+    for (int k = 0; k < o->frames; k++) {
+        uint64_t n = vx.frame;
+        set_inputs(o, n);
+        vx_run_frame();
+        apply_pokes(n);
+        count_end_frame();
+        outputs_frame(n);
+    }
+    double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;
+    printf("frames: %llu in %.2f s (%.0f frames/s)  recompiled steps: %llu  interpreted: %llu\n",
+           (unsigned long long)vx.frame, seconds,
+           (double)vx.frame / (seconds > 0 ? seconds : 1.0),
+           (unsigned long long)rc_recompiled_steps, (unsigned long long)rc_interpreted_steps);
+    printf("unmapped reads: %llu  unmapped writes: %llu  watchdog resets: %u\n",
+           (unsigned long long)vx.unmapped_reads, (unsigned long long)vx.unmapped_writes,
+           vx.resets);
+    count_summary();
+    outputs_end();
+    fflush(stdout);
+    script_free(&script);
+    recording_free(&recording);
+    vx_roms_free(&vx_roms);
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The headless run: N emulated frames without a window, with scripted or
+// recorded input, writing check data and event lines for automated checks.
+//
+// SDL_main loads the game data, calls headless_prepare before power-on,
+// starts the machine, then returns headless_run's result as the exit code.
+#pragma once
+
+struct run_options;
+
+// Options and variables whose modules this build does not have: a message on
+// stderr and 2 when one is asked for, else 0.
+int headless_refused(const run_options* o);
+// Before power-on: the WAV file and the audio switch. 1 when the WAV cannot
+// be created (reported), else 0.
+int headless_prepare(const run_options* o);
+// The frame loop and its summary. 0, or 2 when the script or recording
+// cannot be used.
+int headless_run(const run_options* o);
+// The vblank-independent hook that replays a recording's timed changes.
+void changes_apply(void);

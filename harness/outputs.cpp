@@ -1,0 +1,218 @@
+#include "harness/outputs.h"
+
+#include "harness/harness_env.h"
+#include "harness/out_files.h"
+#include "host/launch_options.h"
+#include "machine/runtime.h"
+#include "machine/scheduler.h"
+#include "machine/video.h"
+#include "machine/vx.h"
+#if HARNESS_HAS_AUDIO
+#include "machine/sound.h"
+#endif
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static wav_file wav;
+static FILE* fingerprint_file;
+static char fingerprint_path[OUT_PATH_SIZE];
+static uint64_t n_vblanks;
+static int sprite_boxes_on;
+
+// What the run asked for, read before the first frame.
+static const char* out_dir = ".";
+static number_list screenshot_frames, dump_frames, vblank_dumps;
+static const char* vblank_dir = ".";
+static int dump_vram, registers;
+static int sprite_list_set, capture_set;
+static uint64_t sprite_list_frame, capture_frame;
+static char sprite_list_name[1024], capture_name[1024];
+static int capture_from, capture_to;
+
+int save_bmp(const char* path)
+{
+    return bmp_write(path, vx.frame_argb);
+}
+
+int outputs_wav_create(const char* path)
+{
+    return wav_create(&wav, path);
+}
+
+static uint32_t ram_digest(void)
+{
+    return fnv1a32(FNV_START, vx.work_ram, sizeof vx.work_ram);
+}
+
+static uint32_t bank_digest(void)
+{
+    return palette_digest(vx.palette + (vx.palette_bank & 1) * 4096);
+}
+
+void outputs_start(const run_options* o)
+{
+    if (o->output) out_dir = o->output;
+    number_list_read(&screenshot_frames, o->screenshots, 10);
+    number_list_read(&dump_frames, o->dump, 10);
+    number_list_read(&vblank_dumps, getenv("QM_DUMP_V"), 10);
+    if (getenv("QM_DUMP_DIR")) vblank_dir = getenv("QM_DUMP_DIR");
+    dump_vram = getenv("QM_DUMP_VRAM") != NULL;
+    registers = getenv("QM_REGISTERS") != NULL;
+    const char* v = getenv("QM_DUMP_SPRITES");
+    sprite_list_set = v && env_frame_file(v, &sprite_list_frame, sprite_list_name,
+                                          sizeof sprite_list_name);
+    v = getenv("QM_CAPTURE_SPRITES");
+    capture_set = v && env_capture(v, &capture_frame, &capture_from, &capture_to, capture_name,
+                                   sizeof capture_name);
+    if (!o->fingerprints ||
+        path_format(fingerprint_path, sizeof fingerprint_path, "%s", o->fingerprints) != 0)
+        return;
+    fingerprint_file = fopen(o->fingerprints, "w");
+    if (fingerprint_file) vx_on_vblank_ack = fingerprint_vblank;
+}
+
+// A binary file written whole; failures are not reported.
+static void write_file(const char* path, const void* data, size_t n)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    fwrite(data, 1, n, f);
+    fclose(f);
+}
+
+static void write_vram(const char* path)
+{
+    static uint8_t be[VX_VRAM_WORDS * 2];
+    for (int i = 0; i < VX_VRAM_WORDS; i++) {
+        be[2 * i] = (uint8_t)(vx.vram[i] >> 8);
+        be[2 * i + 1] = (uint8_t)vx.vram[i];
+    }
+    write_file(path, be, sizeof be);
+}
+
+void fingerprint_vblank(void)
+{
+    n_vblanks++;
+    rc_sync();
+    fprintf(fingerprint_file, "V %llu %08X %08X f=%llu pc=%06X int=%06X a5=%06X l=%02X\n",
+            (unsigned long long)n_vblanks, ram_digest(), bank_digest(),
+            (unsigned long long)vx.frame, vx_cpu.pc, vx_pc_vblank, vx_cpu.a[5],
+            vx.work_ram[0x8A]);
+    if (!number_list_has(&vblank_dumps, n_vblanks)) return;
+    char path[OUT_PATH_SIZE];
+    if (path_format(path, sizeof path, "%s/ram_port_v%06llu.bin", vblank_dir,
+                    (unsigned long long)n_vblanks) == 0)
+        write_file(path, vx.work_ram, sizeof vx.work_ram);
+    if (dump_vram &&
+        path_format(path, sizeof path, "%s/vram_port_v%06llu.bin", vblank_dir,
+                    (unsigned long long)n_vblanks) == 0)
+        write_vram(path);
+}
+
+static void empty_boxes(vx_box* boxes)
+{
+    for (int i = 0; i < VX_SPRITES; i++) boxes[i] = {1, 0, 1, 0};
+}
+
+static void sprite_list_dump(uint64_t n)
+{
+    if (!sprite_list_set) return;
+    if (!sprite_boxes_on) {
+        empty_boxes(vx_dbg.boxes_last);
+        empty_boxes(vx_dbg.boxes_now);
+        sprite_boxes_on = 1;
+    }
+    vx_dbg.enabled = 1;
+    if (sprite_list_frame != n) return;
+    FILE* f = fopen(sprite_list_name, "w");
+    if (!f) return;
+    const uint16_t* vr = vx.vram;
+    for (int i = 0; i < VX_SPRITES; i++) {
+        const vx_box& b = vx_dbg.boxes_last[i];
+        if (b.x1 < b.x0) continue;
+        uint32_t tile0 = (uint32_t)((vr[64 * i + 1] >> 4) & 0xF) << 16 | vr[64 * i];
+        fprintf(f, "%3d box %4d,%4d-%4d,%4d scb2 %04X scb3 %04X scb4 %04X tile0 %05X attr %04X\n",
+                i, b.x0, b.y0, b.x1, b.y1, vr[0x8000 + i], vr[0x8200 + i], vr[0x8400 + i], tile0,
+                vr[64 * i + 1]);
+    }
+    close_checked(f, sprite_list_name);
+}
+
+static void sprite_capture(uint64_t n)
+{
+    static uint32_t img[VX_WIDTH * VX_HEIGHT];
+    static uint32_t saved[VX_WIDTH * VX_HEIGHT];
+    if (!capture_set || capture_frame != n) return;
+    vx_video_capture_sprites(img, capture_from, capture_to);
+    memcpy(saved, vx.frame_argb, sizeof saved);
+    for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++)
+        vx.frame_argb[i] = img[i] ? img[i] : 0xFFFF00FFu;
+    save_bmp(capture_name);
+    memcpy(vx.frame_argb, saved, sizeof saved);
+}
+
+static void fingerprint_lines(uint64_t n)
+{
+    if (!fingerprint_file) return;
+    FILE* f = fingerprint_file;
+    fprintf(f, "F %llu %016llX\n", (unsigned long long)n,
+            (unsigned long long)picture_digest(vx.frame_argb));
+    fprintf(f, "%llu %08X %08X\n", (unsigned long long)n, ram_digest(), bank_digest());
+    if (!registers) return;
+    fprintf(f, "R %llu %06X %04X", (unsigned long long)n, vx_cpu.pc, rc_sr(&vx_cpu));
+    for (int i = 0; i < 8; i++) fprintf(f, " %08X", vx_cpu.d[i]);
+    for (int i = 0; i < 8; i++) fprintf(f, " %08X", vx_cpu.a[i]);
+    fprintf(f, " exceso=%lld\n", (long long)(vx_cpu.cycles - vx.frame_base - 184320));
+}
+
+static void ram_dump(uint64_t n)
+{
+    char path[OUT_PATH_SIZE];
+    if (!number_list_has(&dump_frames, n)) return;
+    if (path_format(path, sizeof path, "%s/ram_port_%06llu.bin", out_dir, (unsigned long long)n) ==
+        0)
+        write_file(path, vx.work_ram, sizeof vx.work_ram);
+}
+
+static void wav_frame(void)
+{
+#if HARNESS_HAS_AUDIO
+    static int16_t piece[4096 * 2];
+    if (!wav.f) return;
+    uint32_t got;
+    while ((got = vx_audio_read(piece, 4096)) > 0) wav_append(&wav, piece, got);
+#endif
+}
+
+static void screenshot(uint64_t n)
+{
+    char path[OUT_PATH_SIZE];
+    if (!number_list_has(&screenshot_frames, n)) return;
+    int bad = path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n);
+    if (bad || save_bmp(path) != 0) fprintf(stderr, "Could not write %s\n", bad ? out_dir : path);
+}
+
+void outputs_frame(uint64_t n)
+{
+    sprite_list_dump(n);
+    sprite_capture(n);
+    fingerprint_lines(n);
+    ram_dump(n);
+    wav_frame();
+    screenshot(n);
+}
+
+void outputs_end(void)
+{
+    wav_finish(&wav);
+    if (fingerprint_file) {
+        close_checked(fingerprint_file, fingerprint_path);
+        fingerprint_file = NULL;
+    }
+    vx_on_vblank_ack = NULL;
+    number_list_free(&screenshot_frames);
+    number_list_free(&dump_frames);
+    number_list_free(&vblank_dumps);
+}

@@ -1,0 +1,19 @@
+// The check data a headless run writes after each frame: sprite lists and
+// captures, fingerprints, RAM dumps, the WAV and the screenshots.
+#pragma once
+#include <stdint.h>
+
+struct run_options;
+
+// The machine's current picture as a BMP; 0, or -1 when not written whole.
+int save_bmp(const char* path);
+// Creates the --wav file with its provisional header; -1 when it cannot be.
+int outputs_wav_create(const char* path);
+// Before the first frame: reads the output options and variables once and
+// opens the fingerprint file (hooking the vblank acknowledge; silent on failure).
+void outputs_start(const run_options* o);
+void fingerprint_vblank(void);
+// The per-frame writers, in their order, after frame n.
+void outputs_frame(uint64_t n);
+// Completes the WAV and closes the fingerprint file (unhooking the vblank).
+void outputs_end(void);

@@ -1,0 +1,177 @@
+#include "host/entry.h"
+
+#include "gamedata/digest.h"
+#include "gamedata/loader.h"
+#include "gamedata/rom_set.h"
+#include "gamedata/places.h"
+#include "harness/headless.h"
+#include "harness/rom_tools.h"
+#include "host/launch_options.h"
+#include "host/platform/sdl.h"
+#include "machine/bus.h"
+#include "machine/runtime.h"
+#include "machine/scheduler.h"
+#if HARNESS_HAS_AUDIO
+#include "machine/sound.h"
+#endif
+#if HARNESS_HAS_RTC
+#include "machine/rtc.h"
+#endif
+#include "gamedata/game_profile.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// Digests of the program and BIOS the native routines were made for; empty
+// while no routines exist, so the runtime always interprets.
+static const char program_p1_sha256[] = "";
+static const char program_bios_sha256[] = "";
+
+int machine_recompiled(void)
+{
+    char p[65], b[65];
+    hex_string(vx_roms.program_sha256, 32, p);
+    hex_string(vx_roms.bios_sha256, 32, b);
+    return program_p1_sha256[0] && strcmp(program_p1_sha256, p) == 0 &&
+           strcmp(program_bios_sha256, b) == 0 && !getenv("QM_INTERPRETER");
+}
+
+void machine_start(const run_options* o)
+{
+    static int started;
+    if (!started) {
+        if (machine_recompiled()) program_register();
+        else rc_interpreter_only = 1;
+        rc_interpreter_init();
+        started = 1;
+    }
+#if HARNESS_HAS_RTC
+    if (o->date_set) vx_rtc_set(o->year, o->month, o->day, o->weekday, o->hour, o->minute, o->second);
+#endif
+    vx_power_on();
+}
+
+// The window program is not part of this build.
+static int window_run(const run_options*)
+{
+    fprintf(stderr,
+            "This build has no window program; run the game with --headless --frames N.\n");
+    return 1;
+}
+
+// Options of the command line whose machine parts this build lacks.
+static int entry_refused(const run_options* o, const launch_traces* t)
+{
+#if !HARNESS_HAS_RTC
+    if (o->date_set) {
+        fprintf(stderr, "--date: not available in this build (no calendar chip yet)\n");
+        return 2;
+    }
+#endif
+#if !HARNESS_HAS_AUDIO
+    if (t->trace) {
+        fprintf(stderr, "--trace: not available in this build (no sound side yet)\n");
+        return 2;
+    }
+#endif
+    return headless_refused(o);
+}
+
+static int print_places(const char* base)
+{
+    static char places[16][1024];
+    int n = game_places(base, places, 16);
+    for (int i = 0; i < n; i++) printf("place: %s\n", places[i]);
+    return 0;
+}
+
+static int load_game(const run_options* o, const char* base)
+{
+    char err[VX_ERROR_SIZE];
+    char path[2048];
+    int failed;
+    if (o->roms) {
+        failed = vx_roms_load(&vx_roms, o->roms, err, sizeof err);
+    } else {
+        snprintf(path, sizeof path, "%sgame", base);
+        failed = vx_roms_load(&vx_roms, path, err, sizeof err);
+        if (failed) {
+            snprintf(path, sizeof path, "%sroms", base);
+            failed = vx_roms_load(&vx_roms, path, err, sizeof err);
+        }
+    }
+    if (failed) {
+        fprintf(stderr, "%s\n", err);
+        fprintf(stderr, "Pass your copy of the game (a folder or a zip) with --roms.\n");
+    }
+    return failed ? 1 : 0;
+}
+
+static int compare_with(const char* other)
+{
+    static vx_rom_set second;
+    char err[VX_ERROR_SIZE];
+    if (vx_roms_load(&second, other, err, sizeof err) != 0) {
+        fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    printf("%s\n", second.description);
+    int r = compare_roms(&vx_roms, &second, getenv("QM_COMPARE_KNOWN"));
+    vx_roms_free(&second);
+    return r;
+}
+
+static int rom_tools(void)
+{
+    if (getenv("QM_ROMS_INFO"))
+        printf("%s\n%s\nprofile %s\n", vx_roms.description,
+               machine_recompiled() ? "recompiled" : "interpreter",
+               profile_supported() ? "supported" : "not supported");
+    const char* other = getenv("QM_COMPARE_ROMS");
+    if (other) return compare_with(other);
+    const char* folder = getenv("QM_DUMP_ROMS");
+    if (folder) return dump_roms(&vx_roms, folder);
+    return -1;
+}
+
+int entry_run(int argc, char** argv)
+{
+    run_options o;
+    launch_defaults(&o);
+    if (argc < 2) return window_run(&o);
+    launch_traces t = {};
+    switch (launch_parse(argc, argv, &o, &t)) {
+    case LAUNCH_VERSION:
+        launch_print_version(stdout);
+        return 0;
+    case LAUNCH_BAD:
+        launch_print_usage(stderr);
+        return 2;
+    case LAUNCH_RUN:
+        break;
+    }
+#if HARNESS_HAS_AUDIO
+    vx_trace = t.trace;
+#endif
+    vx_trace_io = t.trace_io;
+    vx_trace_from = t.trace_from;
+    vx_trace_to = t.trace_to;
+    if (!o.headless) return window_run(&o);
+
+    int refused = entry_refused(&o, &t);
+    if (refused) return refused;
+    const char* base = SDL_GetBasePath();
+    if (!base) base = "";
+    if (getenv("QM_FIND_PLACES")) return print_places(base);
+    if (load_game(&o, base)) return 1;
+    int tool = rom_tools();
+    if (tool >= 0) {
+        vx_roms_free(&vx_roms);
+        return tool;
+    }
+    cpu_turbo = o.turbo > 0 ? o.turbo : 0;
+    if (headless_prepare(&o)) return 1;
+    machine_start(&o);
+    return headless_run(&o);
+}

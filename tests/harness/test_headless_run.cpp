@@ -1,0 +1,506 @@
+// The real program, built with the constants of the synthetic copy, run on
+// that copy: the command line, the headless run with its inputs and outputs,
+// and the ROM tools, each with its exit codes.
+#include "harness/out_files.h"
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+program_result headless(std::vector<std::string> args, const env_list& env = {})
+{
+    args.insert(args.begin(), {"--headless", "--roms", COPY});
+    return run_program(BIN, args, env);
+}
+
+std::string fresh_dir(const std::string& name)
+{
+    std::string d = std::string(testing::TempDir()) + "kp_e2e_" + name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+std::string write_text(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return path;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& head)
+{
+    std::vector<std::string> v;
+    for (const std::string& l : lines_of(text))
+        if (l.compare(0, head.size(), head) == 0) v.push_back(l);
+    return v;
+}
+
+// The picture of a screenshot as the machine held it (opaque pixels).
+std::vector<uint32_t> bmp_picture(const std::string& path)
+{
+    std::string d = read_text(path);
+    std::vector<uint32_t> pic;
+    if (d.size() != BMP_FILE_SIZE) return pic;
+    pic.resize(PICTURE_W * PICTURE_H);
+    for (int y = 0; y < PICTURE_H; y++)
+        for (int x = 0; x < PICTURE_W; x++) {
+            const uint8_t* p = (const uint8_t*)d.data() + 54 + (PICTURE_H - 1 - y) * 960 + 3 * x;
+            pic[y * PICTURE_W + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+        }
+    return pic;
+}
+
+enum backdrop { BLUE, RED, GREEN, YELLOW, OTHER };
+
+// What the cartridge drew: red bits for A, green bits for right, over blue.
+backdrop seen(const std::vector<uint32_t>& pic)
+{
+    if (pic.empty()) return OTHER;
+    for (uint32_t p : pic)
+        if (p != pic[0]) return OTHER;
+    bool r = (pic[0] >> 16 & 0xFF) > 0x80, g = (pic[0] >> 8 & 0xFF) > 0x80;
+    bool b = (pic[0] & 0xFF) > 0x40;
+    if (!b) return OTHER;
+    return r && g ? YELLOW : r ? RED : g ? GREEN : BLUE;
+}
+
+backdrop seen_in(const std::string& dir, int frame)
+{
+    char name[32];
+    snprintf(name, sizeof name, "/port_%06d.bmp", frame);
+    return seen(bmp_picture(dir + name));
+}
+
+TEST(ProgramCommandLine, VersionUsageAndMissingWindowProgram)
+{
+    program_result r = run_program(BIN, {"--scale", "2", "--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "korvan-port 1.0.0\n");
+
+    r = run_program(BIN, {"--frames"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("Usage: korvan4 [GAME | --roms GAME]", 0), 0u) << r.err;
+    EXPECT_EQ(run_program(BIN, {"--headless", "--frames", "0"}).code, 2);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--scale", "2", COPY}}) {
+        r = run_program(BIN, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("This build has no window program"), std::string::npos) << r.err;
+    }
+}
+
+TEST(ProgramCommandLine, GameThatDoesNotLoadEndsWithOne)
+{
+    program_result r = run_program(BIN, {"--headless", "--frames", "3", "--roms", "/nonexistent"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "No Korvan 4 files found in /nonexistent\n"
+              "Pass your copy of the game (a folder or a zip) with --roms.\n");
+}
+
+TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
+{
+    struct refused {
+        std::vector<std::string> args;
+        env_list env;
+        const char* message;
+    };
+    const refused cases[] = {
+        {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
+        {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
+        {{"--frames", "2"}, {{"QM_SAVE_STATE", "1,s.bin"}}, "QM_SAVE_STATE: not available"},
+        {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
+        {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
+    };
+    for (const refused& c : cases) {
+        program_result r = headless(c.args, c.env);
+        EXPECT_EQ(r.code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("frames:"), std::string::npos);
+    }
+}
+
+TEST(HeadlessRun, ScriptedInputShowsInTheScreenshots)
+{
+    std::string dir = fresh_dir("script");
+    std::string script = write_text(dir + "/input.txt",
+                                    "# A from 10 to 20, right from 15 to 30\n10 20 a\n15 30 right\n");
+    program_result r = headless({"--frames", "40", "--script", script, "--screenshots",
+                                 "5,12,18,25,35,99", "--output", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(seen_in(dir, 5), BLUE);
+    EXPECT_EQ(seen_in(dir, 12), RED);
+    EXPECT_EQ(seen_in(dir, 18), YELLOW);
+    EXPECT_EQ(seen_in(dir, 25), GREEN);
+    EXPECT_EQ(seen_in(dir, 35), BLUE);
+    EXPECT_FALSE(fs::exists(dir + "/port_000099.bmp"));
+    std::regex summary("frames: 40 in [0-9.]+ s \\([0-9]+ frames/s\\)  recompiled steps: 0  "
+                       "interpreted: [0-9]+\nunmapped reads: 0  unmapped writes: 0  "
+                       "watchdog resets: 0\n");
+    EXPECT_TRUE(std::regex_match(r.out, summary)) << r.out;
+}
+
+TEST(HeadlessRun, FingerprintsMatchThePictureAndTheRam)
+{
+    std::string dir = fresh_dir("fingerprints");
+    std::string fp = dir + "/fp.txt";
+    std::string script = write_text(dir + "/input.txt", "10 20 a\n");
+    program_result r = headless({"--frames", "20", "--script", script, "--fingerprints", fp,
+                                 "--screenshots", "12", "--dump", "12", "--output", dir},
+                                {{"QM_REGISTERS", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string text = read_text(fp);
+
+    std::vector<std::string> f = lines_starting(text, "F ");
+    ASSERT_EQ(f.size(), 20u);
+    char want[64];
+    snprintf(want, sizeof want, "F 12 %016llX",
+             (unsigned long long)picture_digest(bmp_picture(dir + "/port_000012.bmp").data()));
+    EXPECT_EQ(f[12], want);
+
+    std::string ram = read_text(dir + "/ram_port_000012.bin");
+    ASSERT_EQ(ram.size(), 65536u);
+    EXPECT_EQ((uint8_t)ram[4], 0x10);   // the joystick byte the cartridge read
+    snprintf(want, sizeof want, "12 %08X ",
+             fnv1a32(FNV_START, (const uint8_t*)ram.data(), ram.size()));
+    std::vector<std::string> digests = lines_starting(text, "12 ");
+    ASSERT_EQ(digests.size(), 1u);
+    EXPECT_EQ(digests[0].substr(0, 12), want);
+
+    std::regex r_line("R [0-9]+ [0-9A-F]{6} [0-9A-F]{4}( [0-9A-F]{8}){16} exceso=-?[0-9]+");
+    std::vector<std::string> regs = lines_starting(text, "R ");
+    ASSERT_EQ(regs.size(), 20u);
+    for (const std::string& l : regs) EXPECT_TRUE(std::regex_match(l, r_line)) << l;
+
+    // Vblank lines count acknowledges: the BIOS's, then one per frame after the first.
+    std::regex v_line("V ([0-9]+) [0-9A-F]{8} [0-9A-F]{8} f=[0-9]+ pc=[0-9A-F]{6} int=[0-9A-F]{6} "
+                      "a5=[0-9A-F]{6} l=[0-9A-F]{2}");
+    std::vector<std::string> v = lines_starting(text, "V ");
+    ASSERT_EQ(v.size(), 20u);
+    for (size_t i = 0; i < v.size(); i++) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(v[i], m, v_line)) << v[i];
+        EXPECT_EQ(m[1], std::to_string(i + 1));
+    }
+    // Per frame: the F line, the digest line, the R line, in that order.
+    std::vector<std::string> all = lines_of(text);
+    auto at = [&](const std::string& l) { return std::find(all.begin(), all.end(), l) - all.begin(); };
+    EXPECT_LT(at(f[5]), at(regs[5]));
+    EXPECT_LT(at(regs[5]), at(f[6]));
+}
+
+TEST(HeadlessRun, RecordedFrameLinesHoldUntilTheNext)
+{
+    std::string dir = fresh_dir("frames");
+    std::string rec = write_text(dir + "/rec.txt",
+                                 "E 0 ff ff ff 1f 80\nE 10 ef ff ff 1f 80\nE 20 f7 ff ff 1f 80\n");
+    program_result r = headless({"--frames", "30", "--inputs", rec, "--screenshots", "5,15,25",
+                                 "--output", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(seen_in(dir, 5), BLUE);
+    EXPECT_EQ(seen_in(dir, 15), RED);
+    EXPECT_EQ(seen_in(dir, 25), GREEN);
+}
+
+TEST(HeadlessRun, RecordedChangesTakeEffectAtTheirTime)
+{
+    std::string dir = fresh_dir("changes");
+    // Frames are 16,896 us; the change falls in the middle of frame 12. The
+    // frame line is ignored beside change lines.
+    std::string rec = write_text(dir + "/rec.txt",
+                                 "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\nC 0 1 P3 00\n");
+    program_result r = headless({"--frames", "20", "--inputs", rec, "--screenshots", "5,12,15",
+                                 "--output", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(seen_in(dir, 5), BLUE);
+    EXPECT_EQ(seen_in(dir, 12), BLUE);
+    EXPECT_EQ(seen_in(dir, 15), RED);
+}
+
+TEST(HeadlessRun, VblankDumpsAndPokes)
+{
+    std::string dir = fresh_dir("dumps");
+    // The vblank dumps come with the fingerprint file's vblank hook.
+    program_result r = headless({"--frames", "8", "--dump", "5,6", "--output", dir,
+                                 "--fingerprints", dir + "/fp.txt"},
+                                {{"QM_DUMP_V", "3,5"}, {"QM_DUMP_DIR", dir}, {"QM_DUMP_VRAM", "1"},
+                                 {"QM_POKE", "5,10F000,ff;5,200000,1;6,10F001,7f"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* v : {"3", "5"}) {
+        EXPECT_EQ(fs::file_size(dir + "/ram_port_v00000" + v + ".bin"), 65536u);
+        EXPECT_EQ(fs::file_size(dir + "/vram_port_v00000" + v + ".bin"), 69632u);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/ram_port_v000004.bin"));
+    std::string five = read_text(dir + "/ram_port_000005.bin");
+    std::string six = read_text(dir + "/ram_port_000006.bin");
+    ASSERT_EQ(five.size(), 65536u);
+    ASSERT_EQ(six.size(), 65536u);
+    EXPECT_EQ((uint8_t)five[0xF000], 0xFF);
+    EXPECT_EQ((uint8_t)five[0xF001], 0x00);
+    EXPECT_EQ((uint8_t)six[0xF001], 0x7F);
+}
+
+TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
+{
+    std::string dir = fresh_dir("traces");
+    std::string io = dir + "/io.txt", reads = dir + "/reads.txt", instr = dir + "/instr.txt";
+    program_result r = run_program(
+        BIN, {"--headless", "--frames", "4", "--roms", COPY, "--trace-io", io, "0", "100000"},
+        {{"QM_TRACE_READS", reads}, {"QM_TRACE_INSTR", instr + ",0,40000"}, {"QM_TRACE_REGS", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::string w = read_text(io);
+    EXPECT_NE(w.find(" 3C000C 0004/FFFF\n"), std::string::npos);   // vblank acknowledge
+    EXPECT_NE(w.find(" 401FFE 0007/FFFF\n"), std::string::npos);   // the backdrop
+    std::regex w_line("[0-9]+\\.[0-9]{3} pc=[0-9A-F]{6} [0-9A-F]{6} [0-9A-F]{4}/[0-9A-F]{4}");
+    for (const std::string& l : lines_of(w)) EXPECT_TRUE(std::regex_match(l, w_line)) << l;
+
+    std::vector<std::string> rd = lines_of(read_text(reads));
+    ASSERT_FALSE(rd.empty());
+    EXPECT_NE(rd[0].find(" 300000 "), std::string::npos) << rd[0];
+
+    std::regex i_line("C=([0-9]+) [0-9A-F]{6}:( D[0-7]=[0-9A-F]{8}){8}");
+    std::vector<std::string> in = lines_of(read_text(instr));
+    ASSERT_GT(in.size(), 10u);
+    for (const std::string& l : in) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, i_line)) << l;
+        EXPECT_LE(std::stoll(m[1]), 40000);
+    }
+}
+
+TEST(HeadlessRun, CountAndWatchOfOneAddress)
+{
+    std::string dir = fresh_dir("count");
+    std::string count = dir + "/count.txt";
+    // The cartridge's vblank handler: once a frame from the second frame on.
+    program_result r = headless({"--frames", "10"},
+                                {{"QM_COUNT_PC", "480"}, {"QM_COUNT_FILE", count}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_text(count), "0111111111");
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2], "PC 000480: 9 times in 10 frames; frames without passing: 1 (10.0%)");
+
+    // A trace armed after it wins: nothing is counted.
+    r = headless({"--frames", "10"},
+                 {{"QM_COUNT_PC", "480"}, {"QM_TRACE_INSTR", dir + "/t.txt,0,0"}});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("PC 000480: 0 times in 10 frames; frames without passing: 10 (100.0%)\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(HeadlessRun, EventLinesInTheirOrder)
+{
+    program_result r = headless({"--frames", "10"},
+                                {{"QM_WATCH_PC", "480,8"}, {"QM_WATCH_W", "100005"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> out = lines_of(r.out);
+    std::regex watch_pc("W f=([0-9]+) c=[0-9]+ ret=[0-9A-F]{6,8}( D[0-7]=[0-9A-F]{8}){8}"
+                        "( A[0-6]=[0-9A-F]{8}){7} \\[A0\\]=[0-9A-F]{48}");
+    std::regex watch_w("W f=([0-9]+) pc=[0-9A-F]{6} a=100004 v=[0-9A-F]{4} mask=[0-9A-F]{4}");
+    std::vector<std::string> kinds;
+    for (const std::string& l : out) {
+        std::smatch m;
+        if (std::regex_match(l, m, watch_pc)) kinds.push_back("pc" + m[1].str());
+        else if (std::regex_match(l, m, watch_w)) kinds.push_back("w" + m[1].str());
+        else kinds.push_back(l.substr(0, l.find(':')));
+    }
+    // Frame 8 on: the handler's entry, then its write of the joystick byte.
+    ASSERT_GE(kinds.size(), 4u);
+    std::vector<std::string> tail(kinds.end() - 4, kinds.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"pc9", "w9", "frames", "unmapped reads"}));
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "pc8"), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "pc7"), 0);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "w7"), 1);
+}
+
+TEST(HeadlessRun, InputsThatCannotBeUsedEndTheRunWithTwo)
+{
+    std::string dir = fresh_dir("bad_inputs");
+    program_result r = headless({"--frames", "5", "--script", dir + "/none.txt"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Could not open script " + dir + "/none.txt\n");
+    EXPECT_EQ(r.out, "");
+
+    r = headless({"--frames", "5", "--script", write_text(dir + "/s.txt", "0 3 a jump\n")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Unknown input in script: jump\n");
+
+    r = headless({"--frames", "5", "--inputs", dir + "/none.txt"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Could not open " + dir + "/none.txt\n");
+}
+
+TEST(HeadlessRun, ScreenshotThatCannotBeWrittenIsReported)
+{
+    program_result r = headless({"--frames", "2", "--screenshots", "0", "--output", "/nonexistent"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "Could not write /nonexistent/port_000000.bmp\n");
+}
+
+TEST(HeadlessRun, WavRecordsTheSound)
+{
+    std::string dir = fresh_dir("wav");
+    std::string wav = dir + "/a.wav";
+    program_result r = headless({"--frames", "60", "--wav", wav});
+#if HARNESS_HAS_AUDIO
+    ASSERT_EQ(r.code, 0) << r.err;
+    // One second of frames at 59.1856 Hz gives about 55,555 x 60 / 59.1856 samples.
+    program_result py = run_program(
+        "/usr/bin/python3",
+        {"-c", "import sys, wave; w = wave.open(sys.argv[1]); "
+               "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
+         wav});
+    ASSERT_EQ(py.code, 0) << py.err;
+    int ch = 0, width = 0, rate = 0, n = 0;
+    ASSERT_EQ(sscanf(py.out.c_str(), "%d %d %d %d", &ch, &width, &rate, &n), 4);
+    EXPECT_EQ(ch, 2);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(rate, 55555);
+    EXPECT_NEAR(n, 55555.0 * 60 / 59.1856, 600);
+    EXPECT_EQ(fs::file_size(wav), 44u + 4u * n);
+
+    r = headless({"--frames", "2", "--wav", "/nonexistent/a.wav"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Could not create /nonexistent/a.wav\n");
+#else
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--wav: not available in this build"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(wav));
+#endif
+}
+
+// A second copy that differs from the synthetic one in one program byte.
+std::string changed_copy()
+{
+    std::string dir = fresh_dir("changed_copy");
+    for (const auto& e : fs::recursive_directory_iterator(COPY)) {
+        fs::path rel = fs::relative(e.path(), COPY), to = fs::path(dir) / rel;
+        if (e.is_directory()) fs::create_directories(to);
+        else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
+    }
+    std::string p1 = read_text(COPY + "/Data/rom/p1.bin");
+    p1[0x10000] ^= 0x5A;
+    write_text(dir + "/Data/rom/p1.bin", p1);
+    return dir;
+}
+
+TEST(RomTools, FindPlacesWithASteamRoot)
+{
+    std::string root = fresh_dir("steam");
+    fs::create_directories(root + "/steamapps/common/Korvan4/Data/rom");
+    fs::create_directories(root + "/steamapps/common/Other");
+    fs::copy_file(COPY + "/Data/rom/p1.bin", root + "/steamapps/common/Korvan4/Data/rom/p1.bin");
+    program_result r = run_program(BIN, {"--headless", "--frames", "1"},
+                                   {{"QM_FIND_PLACES", "1"}, {"QM_STEAM_ROOT", root}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "place: " + root + "/steamapps/common/Korvan4\n");
+
+    r = run_program(BIN, {"--headless", "--frames", "1"},
+                    {{"QM_FIND_PLACES", "1"}, {"QM_STEAM_ROOT", fresh_dir("empty_steam")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(RomTools, InformationThenTheRunGoesOn)
+{
+    program_result r = headless({"--frames", "2"}, {{"QM_ROMS_INFO", "1"}});
+    EXPECT_EQ(r.code, 0);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], "PC release files (Olvenic), GOG program, BIOS synthetic");
+    EXPECT_EQ(out[1], "interpreter");
+    EXPECT_EQ(out[2], "profile supported");
+    EXPECT_EQ(out[3].rfind("frames: 2 in ", 0), 0u);
+}
+
+TEST(RomTools, CompareTwoCopies)
+{
+    program_result r = headless({"--frames", "1"}, {{"QM_COMPARE_ROMS", COPY}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "PC release files (Olvenic), GOG program, BIOS synthetic\n"
+              "p         identical\nbios      identical\nfix_game  identical\n"
+              "fix_bios  identical\ntiles     identical\nzoom      identical\n"
+              "z80       identical\nadpcm     identical\n");
+
+    r = headless({"--frames", "1"}, {{"QM_COMPARE_ROMS", COPY}, {"QM_COMPARE_KNOWN", "bios,zoom"}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "PC release files (Olvenic), GOG program, BIOS synthetic\n"
+              "p         identical\nbios      identical (known difference)\n");
+
+    std::string other = changed_copy();
+    r = headless({"--frames", "1"}, {{"QM_COMPARE_ROMS", other}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "PC release files (Olvenic), unknown program, BIOS synthetic (unverified)\n"
+              "p         DIFFERENT\n");
+
+    r = headless({"--frames", "1"}, {{"QM_COMPARE_ROMS", other}, {"QM_COMPARE_KNOWN", "zz,p"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(lines_of(r.out).size(), 9u);
+    EXPECT_EQ(lines_of(r.out)[1], "p         DIFFERENT (known difference)");
+
+    r = headless({"--frames", "1"}, {{"QM_COMPARE_ROMS", "/nonexistent"}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "No Korvan 4 files found in /nonexistent\n");
+}
+
+TEST(RomTools, DumpTheRoms)
+{
+    std::string dir = fresh_dir("dump");
+    program_result r = headless({"--frames", "1"}, {{"QM_ROMS_INFO", "1"}, {"QM_DUMP_ROMS", dir}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::pair<const char*, uintmax_t> files[] = {
+        {"p", 0x500000}, {"bios", 0x20000}, {"fix_game", 0x80000}, {"fix_bios", 0x20000},
+        {"tiles", 0x3000000}, {"zoom", 0x20000}, {"z80", 0x20000}, {"adpcm", 0x1000000}};
+    std::string want = "PC release files (Olvenic), GOG program, BIOS synthetic\ninterpreter\n"
+                       "profile supported\n";
+    for (const auto& [name, size] : files) {
+        std::string path = dir + "/" + name + ".bin";
+        EXPECT_EQ(fs::file_size(path), size) << name;
+        want += path + " " + std::to_string(size) + " bytes\n";
+    }
+    EXPECT_EQ(r.out, want);
+    // The program region in the machine's byte order: the cartridge's first long is its SSP.
+    std::string p = read_text(dir + "/p.bin");
+    EXPECT_EQ(p.substr(0, 4), std::string("\x00\x10\xF3\x00", 4));
+
+    r = headless({"--frames", "1"}, {{"QM_DUMP_ROMS", dir + "/missing"}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "could not write " + dir + "/missing/p.bin\n");
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace

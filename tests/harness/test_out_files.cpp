@@ -1,0 +1,217 @@
+// Byte formats of the BMP and WAV outputs, the digests and the frame lists.
+#include "harness/out_files.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tmp(const char* name)
+{
+    return std::string(testing::TempDir()) + name;
+}
+
+std::vector<uint8_t> read_all(const std::string& path)
+{
+    std::vector<uint8_t> d;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return d;
+    int c;
+    while ((c = getc(f)) != EOF) d.push_back((uint8_t)c);
+    fclose(f);
+    return d;
+}
+
+uint32_t le32(const std::vector<uint8_t>& d, size_t at)
+{
+    return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24;
+}
+
+uint16_t le16(const std::vector<uint8_t>& d, size_t at)
+{
+    return (uint16_t)(d[at] | d[at + 1] << 8);
+}
+
+TEST(Bmp, HeaderAndBottomUpRows)
+{
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
+    pic[0] = 0xFF102030;                          // top left
+    pic[PICTURE_W * PICTURE_H - 1] = 0x00A0B0C0;  // bottom right
+    std::string path = tmp("kp_pic.bmp");
+    ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
+    std::vector<uint8_t> d = read_all(path);
+    ASSERT_EQ(d.size(), 215094u);
+    EXPECT_EQ(d[0], 'B');
+    EXPECT_EQ(d[1], 'M');
+    EXPECT_EQ(le32(d, 2), 215094u);
+    EXPECT_EQ(le32(d, 6), 0u);
+    EXPECT_EQ(le32(d, 10), 54u);
+    EXPECT_EQ(le32(d, 14), 40u);
+    EXPECT_EQ(le32(d, 18), 320u);
+    EXPECT_EQ(le32(d, 22), 224u);
+    EXPECT_EQ(le16(d, 26), 1);
+    EXPECT_EQ(le16(d, 28), 24);
+    EXPECT_EQ(le32(d, 30), 0u);
+    EXPECT_EQ(le32(d, 34), 215040u);
+    for (size_t i = 38; i < 54; i++) EXPECT_EQ(d[i], 0) << i;
+    size_t top = 54 + 223 * 960;
+    EXPECT_EQ(d[top], 0x30);
+    EXPECT_EQ(d[top + 1], 0x20);
+    EXPECT_EQ(d[top + 2], 0x10);
+    size_t bottom_right = 54 + 319 * 3;
+    EXPECT_EQ(d[bottom_right], 0xC0);
+    EXPECT_EQ(d[bottom_right + 1], 0xB0);
+    EXPECT_EQ(d[bottom_right + 2], 0xA0);
+}
+
+TEST(Bmp, BlackPictureIsHeaderAndZeros)
+{
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0xFF000000);
+    std::string path = tmp("kp_black.bmp");
+    ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
+    std::vector<uint8_t> d = read_all(path);
+    ASSERT_EQ(d.size(), 215094u);
+    size_t nonzero = 0;
+    for (size_t i = 54; i < d.size(); i++) nonzero += d[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+}
+
+TEST(Bmp, FailuresAreReported)
+{
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
+    EXPECT_EQ(bmp_write("/nonexistent-folder/x.bmp", pic.data()), -1);
+    // A device that takes nothing: the picture is not written completely.
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(bmp_write("/dev/full", pic.data()), -1);
+    }
+}
+
+TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
+{
+    std::string path = tmp("kp_audio.wav");
+    wav_file w;
+    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
+    EXPECT_EQ(read_all(path).size(), 0u);  // buffered until closed
+    std::vector<int16_t> s(2 * 5000);
+    for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
+    wav_append(&w, s.data(), 5000);
+    wav_append(&w, s.data(), 3);
+    EXPECT_EQ(w.samples, 5003u);
+    ASSERT_EQ(wav_finish(&w), 0);
+
+    std::vector<uint8_t> d = read_all(path);
+    ASSERT_EQ(d.size(), 44u + 4 * 5003);
+    EXPECT_EQ(std::string(d.begin(), d.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(d, 4), 36u + 4 * 5003);
+    EXPECT_EQ(std::string(d.begin() + 8, d.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le32(d, 16), 16u);
+    EXPECT_EQ(le16(d, 20), 1);
+    EXPECT_EQ(le16(d, 22), 2);
+    EXPECT_EQ(le32(d, 24), 55555u);
+    EXPECT_EQ(le32(d, 28), 222220u);
+    EXPECT_EQ(le16(d, 32), 4);
+    EXPECT_EQ(le16(d, 34), 16);
+    EXPECT_EQ(std::string(d.begin() + 36, d.begin() + 40), "data");
+    EXPECT_EQ(le32(d, 40), 4u * 5003);
+    EXPECT_EQ(le16(d, 44), 0);
+    EXPECT_EQ((int16_t)le16(d, 46), -2);
+    EXPECT_EQ((int16_t)le16(d, 44 + 4 * 5000 + 2), -2);
+}
+
+TEST(Wav, EmptyRecordingHasProvisionalSizes)
+{
+    std::string path = tmp("kp_empty.wav");
+    wav_file w;
+    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
+    ASSERT_EQ(wav_finish(&w), 0);
+    std::vector<uint8_t> d = read_all(path);
+    ASSERT_EQ(d.size(), 44u);
+    EXPECT_EQ(le32(d, 4), 36u);
+    EXPECT_EQ(le32(d, 40), 0u);
+}
+
+TEST(Wav, FailedFinalWriteIsWarned)
+{
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    wav_file w;
+    ASSERT_EQ(wav_create(&w, "/dev/full"), 0);
+    std::vector<int16_t> s(2 * 20000, 7);
+    wav_append(&w, s.data(), 20000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(wav_finish(&w), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
+    EXPECT_EQ(wav_create(&w, "/nonexistent-folder/a.wav"), -1);
+}
+
+TEST(TextOutput, FailedCloseIsWarned)
+{
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    FILE* f = fopen("/dev/full", "w");
+    ASSERT_NE(f, nullptr);
+    fputs("F 0 0000000000000000\n", f);
+    testing::internal::CaptureStderr();
+    close_checked(f, "/dev/full");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
+}
+
+TEST(PathFormat, TooLongIsAFailureNotAShorterName)
+{
+    char buf[OUT_PATH_SIZE];
+    EXPECT_EQ(path_format(buf, sizeof buf, "%s/port_%06llu.bmp", "out", 7ull), 0);
+    EXPECT_STREQ(buf, "out/port_000007.bmp");
+    std::string folder(OUT_PATH_SIZE - 10, 'x');
+    EXPECT_EQ(path_format(buf, sizeof buf, "%s/port_%06llu.bmp", folder.c_str(), 7ull), -1);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST(Digests, Fnv1aAndPaletteAndPicture)
+{
+    EXPECT_EQ(fnv1a32(FNV_START, nullptr, 0), 0x811C9DC5u);
+    const uint8_t a[] = {'a'};
+    EXPECT_EQ(fnv1a32(FNV_START, a, 1), 0xE40C292Cu);   // published FNV-1a of "a"
+    const uint8_t foobar[] = {'f', 'o', 'o', 'b', 'a', 'r'};
+    EXPECT_EQ(fnv1a32(FNV_START, foobar, 6), 0xBF9CF968u);
+
+    std::vector<uint16_t> bank(4096, 0);
+    bank[0] = 0x1234;
+    std::vector<uint8_t> be(8192, 0);
+    be[0] = 0x12;
+    be[1] = 0x34;
+    EXPECT_EQ(palette_digest(bank.data()), fnv1a32(FNV_START, be.data(), be.size()));
+
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
+    EXPECT_EQ(picture_digest(pic.data()), 0u);
+    pic[PICTURE_W * PICTURE_H - 1] = 1;   // right pixel of the last word: high half
+    EXPECT_EQ(picture_digest(pic.data()), 1ull << 32);
+    pic[PICTURE_W * PICTURE_H - 1] = 0;
+    pic[PICTURE_W * PICTURE_H - 4] = 2;   // left pixel of the word before the last
+    EXPECT_EQ(picture_digest(pic.data()), 62u);
+}
+
+TEST(FrameLists, ReadUntilTheFirstItemThatIsNotANumber)
+{
+    struct list_case {
+        const char* text;
+        int base;
+        uint64_t n;
+        bool has;
+    };
+    const list_case cases[] = {
+        {"0,5,10", 10, 5, true},   {"0,5,10", 10, 10, true}, {"0,5,10", 10, 6, false},
+        {"10,5,0", 10, 0, true},   {"0,x,10", 10, 10, false}, {"0;10", 10, 10, false},
+        {"", 10, 0, false},        {nullptr, 10, 0, false},  {"1f,a0", 16, 0xA0, true},
+        {"7,7,7", 10, 7, true},    {"3,", 10, 3, true},
+    };
+    for (const list_case& c : cases) {
+        number_list l;
+        ASSERT_EQ(number_list_read(&l, c.text, c.base), 0);
+        EXPECT_EQ(number_list_has(&l, c.n), c.has) << (c.text ? c.text : "NULL") << " " << c.n;
+        number_list_free(&l);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes a synthetic PC release of the game: the layout, names and sizes of
+the store's copy, holding a small test cartridge instead of the game.
+
+    make_copy.py --bios bios.bin --cart cart.bin --out FOLDER
+
+FOLDER/Data/rom gets the five release files, FOLDER/vantor the platform's
+three system files. Program and BIOS are stored as the release stores them,
+each 16-bit word low byte first. The large files are sparse, all zero.
+"""
+import argparse
+import os
+
+RELEASE = [("p1.bin", 0x500000), ("c1.bin", 0x3000000), ("s2.bin", 0x80000),
+           ("m1.bin", 0x90000), ("v1.bin", 0x1000000)]
+SYSTEM_SIZE = 0x20000
+
+
+def word_swapped(data):
+    if len(data) % 2:
+        data += b"\xff"
+    out = bytearray(len(data))
+    out[0::2] = data[1::2]
+    out[1::2] = data[0::2]
+    return bytes(out)
+
+
+def write(path, size, head=b""):
+    if len(head) > size:
+        raise SystemExit("%s: %d bytes do not fit in %d" % (path, len(head), size))
+    with open(path, "wb") as f:
+        f.write(head)
+        f.truncate(size)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bios", required=True)
+    ap.add_argument("--cart", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    rom = os.path.join(a.out, "Data", "rom")
+    system = os.path.join(a.out, "vantor")
+    os.makedirs(rom, exist_ok=True)
+    os.makedirs(system, exist_ok=True)
+    cart = open(a.cart, "rb").read()
+    bios = open(a.bios, "rb").read()
+    for name, size in RELEASE:
+        write(os.path.join(rom, name), size, word_swapped(cart) if name == "p1.bin" else b"")
+    write(os.path.join(system, "synthetic.sp1"), SYSTEM_SIZE, word_swapped(bios))
+    # Transparent fix tiles and an empty zoom table; a last byte apiece tells
+    # the two files apart by their digests.
+    write(os.path.join(system, "sfix.sfix"), SYSTEM_SIZE, b"\0" * (SYSTEM_SIZE - 1) + b"\x01")
+    write(os.path.join(system, "000-lo.lo"), SYSTEM_SIZE, b"\0" * (SYSTEM_SIZE - 1) + b"\x02")
+
+
+if __name__ == "__main__":
+    main()

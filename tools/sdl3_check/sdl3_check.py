@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Compiles the project's SDL-using sources in the platform module's SDL3 mode.
+
+usage: sdl3_check.py COMPILE_COMMANDS_JSON SOURCE_DIR SDL3_INCLUDE_DIR
+
+Every source of host/, menu/, extras/, harness/ and app/ that the build
+compiles (except the module's own SDL2 implementation) is compiled again with
+-fsyntax-only, KP_SDL3 defined and SDL 3's headers on the include path: no
+object files, no linking. SDL3 cannot run here; its headers keep the SDL3
+path honest. Exit 77 (skipped) when the headers are absent outside CI.
+"""
+import json
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+FOLDERS = ('host', 'menu', 'extras', 'harness', 'app')
+# The module's own probes of SDL3's shapes.
+EXTRA = (os.path.join('tests', 'host', 'platform', 'platform_api_usage.cpp'),
+         os.path.join('tests', 'host', 'platform', 'platform_main_probe.cpp'))
+
+
+def sdl3_command(entry, include_root):
+    args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a in ('-o', '-MF', '-MT', '-MQ'):
+            skip = True
+            continue
+        if a in ('-c', '-MD', '-MMD') or 'SDL2' in a:
+            continue
+        out.append(a)
+    return out + ['-fsyntax-only', '-DKP_SDL3=1', '-I' + include_root]
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    db_path, source_dir, sdl3_include = argv
+    if not os.path.isfile(os.path.join(sdl3_include, 'SDL.h')):
+        if os.environ.get('CI'):
+            print(f'SDL3 reference headers missing in CI: {sdl3_include}', file=sys.stderr)
+            return 1
+        print(f'SDL3 reference headers not found: {sdl3_include}; skipped')
+        return 77
+    source_dir = os.path.realpath(source_dir)
+    with open(db_path) as f:
+        entries = json.load(f)
+    wanted = []
+    for e in entries:
+        path = os.path.realpath(os.path.join(e.get('directory', ''), e['file']))
+        rel = os.path.relpath(path, source_dir)
+        if rel.split(os.sep)[0] not in FOLDERS and rel not in EXTRA:
+            continue
+        if rel.startswith(os.path.join('host', 'platform', 'sdl2_')):
+            continue
+        wanted.append((rel, e))
+    failed = 0
+    with tempfile.TemporaryDirectory() as root:
+        # The headers sit in one folder; the code includes them as <SDL3/...>.
+        os.symlink(os.path.realpath(sdl3_include), os.path.join(root, 'SDL3'))
+        for rel, e in sorted(wanted, key=lambda w: w[0]):
+            r = subprocess.run(sdl3_command(e, root), cwd=e.get('directory', '.'), capture_output=True, text=True)
+            if r.returncode != 0:
+                failed += 1
+                print(f'--- {rel} does not compile against SDL3:\n{r.stderr}')
+    print(f'{len(wanted) - failed} of {len(wanted)} sources compile against SDL3')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
