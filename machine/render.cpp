@@ -166,38 +166,43 @@ template <class P>
 static inline void draw_list(uint32_t* row, const uint32_t* pal, int line, const uint16_t list[], int last)
 {
     if (last < 0 || !vx_roms.zoom || !vx_roms.tiles) return;
+    // Locals for what the pixel stores could otherwise be taken to change.
     const uint16_t* vram = vx.vram;
     const uint8_t* tiles = vx_roms.tiles;
     const uint32_t tile_count = vx_roms.tile_count;
+    const bool boxes = vx_dbg.enabled;
     // Auto-animation by attribute bits 3-2: none, four frames (bit 2), eight
     // frames (bit 3, which wins): the tile bits kept, and the frame added.
     uint32_t keep[4] = {~0u, ~3u, ~7u, ~7u};
     uint32_t frame[4] = {0, vx.anim_counter & 3u, vx.anim_counter & 7u, vx.anim_counter & 7u};
     if (vx.anim_disable) keep[1] = keep[2] = keep[3] = ~0u, frame[1] = frame[2] = frame[3] = 0;
 
-    int x = 0, y = 0, height = 0, rows = 0, v = 0, h = 0;
+    // The running sprite: top (0x200 - top is its first line), height in
+    // tiles, rows (lines it covers; 32 tiles and more cover every line),
+    // vertical shrink v with its zoom column, x and horizontal shrink h.
+    uint32_t top = 0, height = 0, rows = 0, v = 0, x = 0, h = 0;
     const uint8_t* zoom = vx_roms.zoom;
     for (int i = 0; i <= last; i++) {
         uint32_t n = list[i] & 0x1FF;
-        uint16_t yw = vram[YPOS + n];
-        uint16_t sw = vram[SHRINK + n];
+        uint32_t yw = vram[YPOS + n];
+        uint32_t sw = vram[SHRINK + n];
         if (yw & 0x40) {
             x = (x + h + 1) & 0x1FF;
         } else {
-            y = 0x200 - (yw >> 7);
+            top = yw >> 7;
             height = yw & 0x3F;
-            rows = height >= 32 ? 512 : height * 16;   // 32 and more: every line
+            rows = (height < 32 ? height : 32) * 16;
             v = sw & 0xFF;
             zoom = vx_roms.zoom + v * 256;
             x = vram[XPOS + n] >> 7;
         }
         h = (sw >> 8) & 15;
-        if ((unsigned)(x - 320) <= 496 - 320) continue;   // off screen to the right
-        int d = (line - y) & 0x1FF;
+        if (x - 320 <= 496 - 320) continue;   // off screen to the right
+        uint32_t d = (line + top) & 0x1FF;      // line - first line, modulo 512
         if (d >= rows) continue;
         // The lower half of a sprite is the upper half mirrored.
-        int flip = d >> 8;
-        int r = (d & 0xFF) ^ (flip ? 0xFF : 0);
+        uint32_t flip = d >> 8;
+        uint32_t r = (d & 0xFF) ^ (0xFF * flip);
         if (height >= 33) {   // the shrunk column repeats
             r %= 2 * v + 2;
             if (r > v) {
@@ -205,21 +210,20 @@ static inline void draw_list(uint32_t* row, const uint32_t* pal, int line, const
                 flip ^= 1;
             }
         }
-        unsigned z = zoom[r];
-        const uint16_t* entry = vram + n * 64 + ((z >> 4) ^ (flip ? 31 : 0)) * 2;
-        uint16_t attr = entry[1];
-        uint32_t tile = entry[0] | (uint32_t)(attr & 0xF0) << 12;
-        unsigned anim = (attr >> 2) & 3;
-        tile = ((tile & keep[anim]) + frame[anim]) & 0x7FFFF;
+        uint32_t z = zoom[r];
+        const uint16_t* entry = vram + n * 64 + ((z >> 4) ^ (31 * flip)) * 2;
+        uint32_t attr = entry[1];
+        uint32_t anim = (attr >> 2) & 3;
+        uint32_t tile = ((((attr & 0xF0) << 12 | entry[0]) & keep[anim]) + frame[anim]) & 0x7FFFF;
         if (tile >= tile_count) continue;
-        if (vx_dbg.enabled) grow_box(n, x, h, line - 16);
+        if (boxes) grow_box(n, (int)x, (int)h, line - 16);
 
-        unsigned trow = (z & 15) ^ ((flip ^ (attr >> 1)) & 1 ? 15 : 0);
+        uint32_t trow = (z & 15) ^ (15 * ((flip ^ (attr >> 1)) & 1));
         uint64_t bits;
         memcpy(&bits, tiles + (size_t)tile * 128 + trow * 8, 8);
         if (!bits) continue;
         const uint32_t* colours = pal + (attr >> 8) * 16;
-        bool mirror = attr & 1;
+        uint32_t mirror = attr & 1;
 
         if (h == 15 && x <= 304) {
             if (mirror)
@@ -232,30 +236,32 @@ static inline void draw_list(uint32_t* row, const uint32_t* pal, int line, const
         // the screen's edge; from 497 on only those that wrap past 511.
         const uint8_t* shift = SHRINK_SHIFT.shift[mirror][h];
         if (x <= 496) {
-            int k1 = 320 - x < h + 1 ? 320 - x : h + 1;
+            int k1 = 320 - (int)x < (int)h + 1 ? 320 - (int)x : (int)h + 1;
             draw_shrunk(row + x, bits, colours, shift, 0, k1);
         } else {
-            draw_shrunk(row + x - 512, bits, colours, shift, 512 - x, h + 1);
+            draw_shrunk(row + x - 512, bits, colours, shift, 512 - (int)x, (int)h + 1);
         }
     }
 }
 
-// Sprites visible on a line, in number order, chains carried through. The
-// slot after the last listed one may be written over.
+// Sprites visible on a line, in number order, chains carried through (also
+// through the sprites before first). The slot after the last listed one may
+// be written over.
 static int collect(uint16_t* list, int line, int first, int last, int limit)
 {
     const uint16_t* vram = vx.vram;
-    int count = 0, y = 0, rows = 0;
+    int count = 0;
+    uint32_t top = 0, rows = 0;   // as in draw_list
     for (int n = 0; n <= last; n++) {
-        uint16_t yw = vram[YPOS + n];
+        uint32_t yw = vram[YPOS + n];
         if (!(yw & 0x40)) {
-            y = 0x200 - (yw >> 7);
-            int height = yw & 0x3F;
-            rows = height >= 32 ? 512 : height * 16;   // 32 and more: every line
+            top = yw >> 7;
+            uint32_t height = yw & 0x3F;
+            rows = (height < 32 ? height : 32) * 16;
         }
         if (n < first) continue;
         list[count] = (uint16_t)n;
-        count += ((line - y) & 0x1FF) < rows;
+        count += ((line + top) & 0x1FF) < rows;
         if (count == limit) break;
     }
     return count;
