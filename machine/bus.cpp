@@ -104,8 +104,9 @@ static uint16_t work_ram_read(uint32_t a)
 {
     uint16_t w = be16(vx.work_ram + (a & 0xFFFE));
     if (vx_cpu.pc > 0xBFFFFF) return w;
+#pragma GCC unroll 6
     for (const forced_read& f : vx_forced_read) {
-        if (!f.enabled || f.address != a) continue;
+        if (f.address != a || !f.enabled) continue;   // the address first: it rarely matches
         if (f.pc_to != 0 && (vx_cpu.pc < f.pc_from || vx_cpu.pc > f.pc_to)) continue;
         w = (uint16_t)((w & ~f.mask) | f.value);
     }
@@ -344,25 +345,61 @@ void vx_bus_init(void)
     bus_map_build();
 }
 
+// The CPU's reads: the page table, then work RAM, then the decoder.
+static inline uint16_t cpu_r16(uint32_t address)
+{
+    uint32_t a = address & 0xFFFFFE;
+    const uint8_t* page = bus_read_page[a >> 12];
+    if (page) return be16(page + (a & 0xFFF));
+    if ((a >> 20) == 0x1) return work_ram_read(a);
+    return bus_r16(a);
+}
+
+// A CPU write to work RAM whose word is neither watched nor hooked changes
+// the RAM and nothing else (no trace, no catch-up), so it is done in place.
+static inline bool plain_ram_write(uint32_t a)
+{
+    return (a >> 20) == 0x1 && a != vx_watch_write && a != vx_hook_word;
+}
+
+static inline void cpu_w16(uint32_t address, uint16_t value)
+{
+    uint32_t a = address & 0xFFFFFE;
+    if (plain_ram_write(a)) {
+        uint8_t* cell = vx.work_ram + (a & 0xFFFE);
+        cell[0] = (uint8_t)(value >> 8);
+        cell[1] = (uint8_t)value;
+        return;
+    }
+    write_bus(a, value, 0xFFFF);
+}
+
 // The core's memory callbacks.
 extern "C" {
 unsigned int m68k_read_memory_8(unsigned int address)
 {
-    uint16_t w = bus_fetch16(address);
+    uint16_t w = cpu_r16(address);
     return (address & 1) ? w & 0xFF : w >> 8;
 }
-unsigned int m68k_read_memory_16(unsigned int address) { return bus_fetch16(address); }
+unsigned int m68k_read_memory_16(unsigned int address) { return cpu_r16(address); }
 unsigned int m68k_read_memory_32(unsigned int address)
 {
-    uint32_t hi = bus_fetch16(address);
-    return hi << 16 | bus_fetch16(address + 2);
+    uint32_t hi = cpu_r16(address);
+    return hi << 16 | cpu_r16(address + 2);
 }
-void m68k_write_memory_8(unsigned int address, unsigned int value) { bus_w8(address, (uint8_t)value); }
-void m68k_write_memory_16(unsigned int address, unsigned int value) { bus_w16(address, (uint16_t)value); }
+void m68k_write_memory_8(unsigned int address, unsigned int value)
+{
+    if (plain_ram_write(address & 0xFFFFFE)) {
+        vx.work_ram[address & 0xFFFF] = (uint8_t)value;
+        return;
+    }
+    bus_w8(address, (uint8_t)value);
+}
+void m68k_write_memory_16(unsigned int address, unsigned int value) { cpu_w16(address, (uint16_t)value); }
 void m68k_write_memory_32(unsigned int address, unsigned int value)
 {
-    bus_w16(address, (uint16_t)(value >> 16));
-    bus_w16(address + 2, (uint16_t)value);
+    cpu_w16(address, (uint16_t)(value >> 16));
+    cpu_w16(address + 2, (uint16_t)value);
 }
 unsigned int m68k_read_disassembler_16(unsigned int address) { return bus_r16(address); }
 unsigned int m68k_read_disassembler_32(unsigned int address) { return m68k_read_memory_32(address); }
