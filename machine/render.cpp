@@ -145,7 +145,9 @@ static inline void draw_shrunk(uint32_t* out, uint64_t bits, const uint32_t* col
     for (int k = k0; k < k1; k++) put(out + k, (unsigned)(bits >> shift[k]) & 15, colours);
 }
 
-static void grow_box(uint32_t n, int x, int h, int y)
+// Out of line: only the debug overlay needs it, and the sprite loop is
+// tighter without it.
+__attribute__((noinline)) static void grow_box(uint32_t n, int x, int h, int y)
 {
     if (n >= VX_SPRITES) return;   // list entries reach 511; boxes stop at 380
     vx_box& b = vx_dbg.boxes_now[n];
@@ -252,14 +254,17 @@ static int collect(uint16_t* list, int line, int first, int last, int limit)
     const uint16_t* vram = vx.vram;
     int count = 0;
     uint32_t top = 0, rows = 0;   // as in draw_list
-    for (int n = 0; n <= last; n++) {
-        uint32_t yw = vram[YPOS + n];
+    auto carry = [&](uint32_t yw) {
         if (!(yw & 0x40)) {
             top = yw >> 7;
             uint32_t height = yw & 0x3F;
             rows = (height < 32 ? height : 32) * 16;
         }
-        if (n < first) continue;
+    };
+    int n = 0;
+    for (; n < first && n <= last; n++) carry(vram[YPOS + n]);
+    for (; n <= last; n++) {
+        carry(vram[YPOS + n]);
         list[count] = (uint16_t)n;
         count += ((line + top) & 0x1FF) < rows;
         if (count == limit) break;
