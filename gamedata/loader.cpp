@@ -226,13 +226,28 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
             if (found >= 3) set_error(err, err_size, "Incomplete MAME set: missing %s", missing);
             break;
         }
-        uint8_t* program = (uint8_t*)loader_alloc(total[0]);
+        // A plain region grows its first file's block to the region's size,
+        // so those bytes are neither copied nor touched again. On failure
+        // the block stays with its slot and is freed with the others.
+        uint8_t* plain[MAME_REGIONS] = {};
+        bool oom = false;
+        static const int PLAIN_REGIONS[3] = {0, 2, 3};
+        for (int r : PLAIN_REGIONS) {
+            if (slots[r] == 0) {
+                plain[r] = (uint8_t*)loader_alloc(0);
+            } else if (uint8_t* grown = (uint8_t*)realloc(data[r][0], total[r] ? total[r] : 1)) {
+                plain[r] = grown;
+                data[r][0] = NULL;
+            }
+            oom |= plain[r] == NULL;
+        }
+        uint8_t* program = plain[0];
+        uint8_t* z80 = plain[2];
+        uint8_t* adpcm = plain[3];
         uint8_t* fix = (uint8_t*)loader_alloc(total[1]);
         uint8_t* fix_bios = (uint8_t*)loader_alloc(SYSTEM_FILE_SIZE);
         uint8_t* tiles = (uint8_t*)loader_alloc(total[4]);
-        uint8_t* adpcm = (uint8_t*)loader_alloc(total[3]);
-        uint8_t* z80 = (uint8_t*)loader_alloc(total[2]);
-        if (!program || !fix || !fix_bios || !tiles || !adpcm || !z80) {
+        if (oom || !fix || !fix_bios || !tiles) {
             free(program);
             free(fix);
             free(fix_bios);
@@ -259,7 +274,7 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
                         memset(dest[r] + at, 0, size);
                     at += s + 1 < slots[r] ? 2 * size : size;
                     continue;
-                } else {
+                } else if (s > 0) {
                     memcpy(dest[r] + at, data[r][s], size);
                 }
                 at += size;

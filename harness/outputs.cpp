@@ -137,7 +137,7 @@ static void sprite_list_dump(uint64_t n)
                 i, b.x0, b.y0, b.x1, b.y1, vr[0x8000 + i], vr[0x8200 + i], vr[0x8400 + i], tile0,
                 vr[64 * i + 1]);
     }
-    close_checked(f, sprite_list_name);
+    fclose(f);
 }
 
 static void sprite_capture(uint64_t n)

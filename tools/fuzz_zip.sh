@@ -4,6 +4,7 @@
 #   bash tools/fuzz_zip.sh 60
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/deps.sh
 secs=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"

@@ -53,6 +53,8 @@ static double machine_fps(int turbo, int rounds, int frames)
     return best;
 }
 
+void bench_machine_sound(void);   // bench_sound.cpp
+
 int main(void)
 {
     if (!cart_load(cart_script{}, 0)) {
@@ -78,6 +80,7 @@ int main(void)
     printf("machine: %.0f fps\n", fps0);
     printf("machine turbo2: %.0f fps\n", fps2);
     printf("renderer: %.0f us/frame\n", best * 1e6);
+    bench_machine_sound();
     cart_free();
     return 0;
 }

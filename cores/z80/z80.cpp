@@ -401,17 +401,25 @@ bool z80_retn_end(const z80_t* c) { return c->step == S_RETN_END; }
 
 void z80_drop_nmi(z80_t* c) { c->nmi_pending = 0; }
 
+bool z80_valid(const z80_t* c)
+{
+    return c->step < S_COUNT && c->im <= 2 && (c->iff1 | c->iff2 | c->ei | c->p | c->halted | c->nmi_pending | c->nmi_level) <= 1;
+}
+
 uint64_t z80_tick(z80_t* c, uint64_t pins)
 {
     const uint64_t in = pins;
     pins &= ~CTRL;
-    switch (c->step++) {
+    unsigned step = c->step;
+    if (step >= S_COUNT) step = S_FETCH;   // a record that no tick wrote
+    c->step = (uint16_t)(step + 1);
+    switch (step) {
 #include "cores/z80/z80_decode.inc"
-    default: c->step = S_FETCH; break;   // a record that no tick wrote
+    default: __builtin_unreachable();
     }
     // The NMI edge, latched after the step so that it stays off the path of
     // the dispatch; the boundary check sees it from the next T-state on.
-    if ((in ^ ((uint64_t)c->nmi_level << 32)) & Z80_NMI) {
+    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
         c->nmi_level ^= 1;
         c->nmi_pending |= c->nmi_level;
     }

@@ -131,6 +131,10 @@ bool z80_opdone(const z80_t* cpu);
 bool z80_retn_end(const z80_t* cpu);
 // Drops a latched NMI edge that has not been taken yet.
 void z80_drop_nmi(z80_t* cpu);
+// True when a record read back from outside (a save state) is one the core
+// can continue: its step lies inside the decoder, IM is 0-2, the flip-flops
+// are 0 or 1.
+bool z80_valid(const z80_t* cpu);
 
 inline uint16_t z80_af(const z80_t* cpu) { return (uint16_t)((cpu->a << 8) | cpu->f); }
 inline void z80_set_af(z80_t* cpu, uint16_t af) { cpu->a = (uint8_t)(af >> 8); cpu->f = (uint8_t)af; }

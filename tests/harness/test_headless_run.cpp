@@ -268,6 +268,24 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
     EXPECT_EQ((uint8_t)six[0xF001], 0x7F);
 }
 
+TEST(HeadlessRun, SpriteListAndCaptureTakeTheWholeFileName)
+{
+    // The cartridge draws no sprites: an empty list, and a capture that is
+    // all magenta where no sprite is.
+    std::string dir = fresh_dir("sprites");
+    std::string list = dir + "/sprite list.txt", capture = dir + "/capture one.bmp";
+    program_result r = headless({"--frames", "6"}, {{"QM_DUMP_SPRITES", "4," + list},
+                                                    {"QM_CAPTURE_SPRITES", "5,-3,9999," + capture}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(list));
+    EXPECT_EQ(fs::file_size(list), 0u);
+    std::vector<uint32_t> pic = bmp_picture(capture);
+    ASSERT_EQ(pic.size(), (size_t)(PICTURE_W * PICTURE_H));
+    EXPECT_EQ(std::count(pic.begin(), pic.end(), 0xFFFF00FFu), (long)pic.size());
+    EXPECT_FALSE(fs::exists(dir + "/sprite"));
+    EXPECT_FALSE(fs::exists(dir + "/capture"));
+}
+
 TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
 {
     std::string dir = fresh_dir("traces");
@@ -309,6 +327,12 @@ TEST(HeadlessRun, CountAndWatchOfOneAddress)
     std::vector<std::string> out = lines_of(r.out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[2], "PC 000480: 9 times in 10 frames; frames without passing: 1 (10.0%)");
+
+    // A trace whose file cannot be made arms nothing: the watch stays.
+    r = headless({"--frames", "10"},
+                 {{"QM_WATCH_PC", "480,9"}, {"QM_TRACE_INSTR", "/nonexistent/t.txt,0,100"}});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(lines_starting(r.out, "W f=9 ").size(), 1u);
 
     // A trace armed after it wins: nothing is counted.
     r = headless({"--frames", "10"},

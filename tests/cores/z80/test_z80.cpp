@@ -280,7 +280,7 @@ TEST(Z80, RecordWithAStepNoTickWroteResumesAtAFetch)
     sys s;
     s.cpu.step = 0xFFFF;   // e.g. a damaged saved state
     s.tick();
-    EXPECT_EQ(s.to_opdone(), 1);
+    EXPECT_TRUE(z80_opdone(&s.cpu));
     EXPECT_EQ(z80_get_addr(s.pins), 0x100);
 }
 
