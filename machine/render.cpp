@@ -1,8 +1,8 @@
 // The line renderer: backdrop, up to 96 sprites, then the fix layer.
 //
-// Pixels go straight into the output row. Colour 0 is transparent; the
-// pixel writes keep the pixel underneath by a select rather than a branch,
-// since transparent pixels fall at random in real tiles.
+// Pixels go straight into the output row. Where the CPU has AVX2 the line is
+// drawn by the same code compiled for it, with pixel writers that look
+// eight colours up at once; both paths give the same pixels.
 #include "gamedata/rom_set.h"
 #include "machine/video.h"
 #include "machine/vx.h"
@@ -54,13 +54,6 @@ enum : uint32_t {
 static inline const uint32_t* palette_in_use(void)
 {
     return (vx.shadow ? vx.argb_shadow : vx.argb) + (vx.palette_bank & 1) * 4096;
-}
-
-static inline uint64_t tile_row(uint32_t tile, int row)
-{
-    uint64_t w;
-    memcpy(&w, vx_roms.tiles + (size_t)tile * 128 + row * 8, 8);
-    return w;
 }
 
 // Pixel writers: colour index 0 keeps the pixel underneath. The plain ones
@@ -352,8 +345,6 @@ AVX2 __attribute__((flatten)) static void draw_list_avx2(uint32_t* row, const ui
     draw_list<pixels_avx2>(row, pal, line, list, last);
 }
 static const bool avx2 = cpu_has_avx2();
-#else
-static const bool avx2 = false;
 #endif
 
 void vx_video_line_start(int line)
@@ -375,7 +366,7 @@ void vx_video_line_start(int line)
 
 void vx_video_capture_sprites(uint32_t* dst, int first, int last)
 {
-    uint16_t list[VX_SPRITES + 1];
+    uint16_t list[VX_SPRITES];
     const uint32_t* pal = palette_in_use();
     for (int y = 0; y < VX_HEIGHT; y++) {
         uint32_t* row = dst + y * VX_WIDTH;
