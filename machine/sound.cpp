@@ -394,6 +394,7 @@ void vx_sound_state(state_cursor* c)
         if (c->position + sizeof s + 4 + n != c->capacity || !record_ok(c)) c->ok = 0;
         c->position += sizeof s;
         if (c->ok && state_peek<uint32_t>(c, 0) != n) c->ok = 0;
+        if (c->ok && ym_state_check(c->buffer + c->position + 4, n) != 0) c->ok = 0;
         c->position += 4 + n;
         return;
     }
