@@ -61,10 +61,14 @@ void ym_generate(int32_t out[3])
 
 uint32_t ym_state_size()
 {
-    std::vector<uint8_t> buf;
-    ymfm::ymfm_saved_state state(buf, true);
-    chip.save_restore(state);
-    return uint32_t(buf.size());
+    // The save order is fixed, so one measurement serves the whole run.
+    static const uint32_t size = [] {
+        std::vector<uint8_t> buf;
+        ymfm::ymfm_saved_state state(buf, true);
+        chip.save_restore(state);
+        return uint32_t(buf.size());
+    }();
+    return size;
 }
 
 void ym_state_save(void* dst)
@@ -77,7 +81,9 @@ void ym_state_save(void* dst)
 
 static void restore(ymfm::ym2610& into, const void* src, uint32_t size)
 {
-    std::vector<uint8_t> buf(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + size);
+    // Kept between loads: run-ahead loads every frame.
+    static std::vector<uint8_t> buf;
+    buf.assign(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + size);
     ymfm::ymfm_saved_state state(buf, false);
     into.save_restore(state);
 }
