@@ -72,8 +72,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_headless: a run failed\n");
         return 1;
     }
-    printf("frames per run: %d, best of %d runs each; outputs cost %.1f%% more time per frame\n", frames, rounds,
-           100.0 * (plain / with - 1.0));
+    printf("frames per run: %d, best of %d runs each; outputs cost %.1f%% more time per frame\n",
+           frames, rounds, 100.0 * (plain / with - 1.0));
     printf("headless: %.0f fps\n", plain);
     printf("headless with outputs: %.0f fps\n", with);
     return 0;
