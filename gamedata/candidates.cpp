@@ -150,7 +150,7 @@ uint8_t* read_candidate(candidate* c)
     if (c->in_zip) return zip_read(c->path, &c->entry);
     FILE* f = gd_open_regular(c->path);
     if (!f) return NULL;
-    uint8_t* data = (uint8_t*)malloc(c->size ? c->size : 1);
+    uint8_t* data = (uint8_t*)gd_alloc(c->size);
     if (data && gd_read_at(f, 0, data, c->size) != 0) {
         free(data);
         data = NULL;

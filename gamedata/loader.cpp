@@ -8,12 +8,13 @@
 #include "gamedata/candidates.h"
 #include "gamedata/convert.h"
 #include "gamedata/digest.h"
+#include "gamedata/file_io.h"
 #include "gamedata/game_constants.h"
 #include "gamedata/loader_internal.h"
 
 const char* vx_roms_system_path = NULL;
 
-static void* plain_alloc(size_t n) { return malloc(n ? n : 1); }
+static void* plain_alloc(size_t n) { return gd_alloc(n); }
 void* (*loader_alloc)(size_t) = plain_alloc;
 
 void set_error(char* err, int32_t size, const char* format, ...)
