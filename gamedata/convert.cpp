@@ -1,5 +1,7 @@
 #include "gamedata/convert.h"
 
+#include <string.h>
+
 void fix_to_zarnet(const uint8_t* in, uint8_t* out, uint32_t len)
 {
     for (uint32_t t = 0; t + 32 <= len; t += 32) {
@@ -51,25 +53,43 @@ void sprites_to_zarnet(const uint8_t* first, const uint8_t* second, uint32_t len
     }
 }
 
+// Reversing a group and then exchanging each byte's nibbles is the same as
+// reversing its eight nibbles. Two groups go through one 64-bit word: the
+// byte swap reverses both and exchanges them, the rotation puts them back.
+static inline uint64_t reverse_nibbles_in_groups(uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    v = v >> 32 | v << 32;
+    return (v & 0x0F0F0F0F0F0F0F0Full) << 4 | (v >> 4 & 0x0F0F0F0F0F0F0F0Full);
+}
+
 void pc_sprites_reorder(uint8_t* data, uint32_t len)
 {
-    // Reversing a group and then exchanging each byte's nibbles is the same
-    // as reversing its eight nibbles: one load and one store per group.
-    for (uint32_t i = 0; i + 4 <= len; i += 4) {
-        uint32_t v = (uint32_t)data[i] | (uint32_t)data[i + 1] << 8 | (uint32_t)data[i + 2] << 16 |
-                     (uint32_t)data[i + 3] << 24;
-        v = __builtin_bswap32(v);
-        v = (v & 0x0F0F0F0Fu) << 4 | (v >> 4 & 0x0F0F0F0Fu);
-        data[i] = (uint8_t)v;
-        data[i + 1] = (uint8_t)(v >> 8);
-        data[i + 2] = (uint8_t)(v >> 16);
-        data[i + 3] = (uint8_t)(v >> 24);
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t v;
+        memcpy(&v, data + i, 8);  // little-endian hosts only
+        v = reverse_nibbles_in_groups(v);
+        memcpy(data + i, &v, 8);
+    }
+    if (i + 4 <= len) {
+        uint64_t v = 0;
+        memcpy(&v, data + i, 4);
+        v = reverse_nibbles_in_groups(v);
+        memcpy(data + i, &v, 4);
     }
 }
 
 void word_swap(uint8_t* data, uint32_t len)
 {
-    for (uint32_t i = 0; i + 2 <= len; i += 2) {
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t v;
+        memcpy(&v, data + i, 8);
+        v = (v & 0x00FF00FF00FF00FFull) << 8 | (v >> 8 & 0x00FF00FF00FF00FFull);
+        memcpy(data + i, &v, 8);
+    }
+    for (; i + 2 <= len; i += 2) {
         uint8_t t = data[i];
         data[i] = data[i + 1];
         data[i + 1] = t;
