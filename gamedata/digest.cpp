@@ -184,6 +184,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) static void block_ni(uint32_t* h, co
     for (; blocks; blocks--, p += 64) {
         __m128i save0 = s0, save1 = s1;
         __m128i m[4];
+        #pragma GCC unroll 16
         for (int g = 0; g < 16; g++) {
             __m128i& w = m[g & 3];
             if (g < 4) {
@@ -217,6 +218,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) static void sha1_block_ni(uint32_t* 
     for (; blocks; blocks--, p += 64) {
         __m128i save_abcd = abcd, save_e = e0, prev = abcd, e = e0;
         __m128i m[4];
+        #pragma GCC unroll 20
         for (int g = 0; g < 20; g++) {
             __m128i& w = m[g & 3];
             if (g < 4)
