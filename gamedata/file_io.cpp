@@ -64,9 +64,14 @@ void* gd_alloc(size_t n)
 {
 #ifdef __linux__
     const size_t LARGE = (size_t)2 << 20;
+    // glibc maps a request of 32 MiB or more on its own (below that its
+    // heap may serve it, on pages already split small, and a later free may
+    // hand them back one by one). Asking smaller blocks for that alignment
+    // makes them such requests too; the padding is address space only.
+    const size_t OWN_MAPPING = (size_t)32 << 20;
     if (n >= LARGE && n <= ((size_t)1 << 40)) {
         size_t whole = (n + LARGE - 1) & ~(LARGE - 1);
-        if (void* p = aligned_alloc(LARGE, whole)) {
+        if (void* p = aligned_alloc(whole < OWN_MAPPING ? OWN_MAPPING : LARGE, whole)) {
             madvise(p, whole, MADV_HUGEPAGE);  // only advice: failure changes nothing
             return p;
         }
