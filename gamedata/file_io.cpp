@@ -71,7 +71,8 @@ void* gd_alloc(size_t n)
     const size_t OWN_MAPPING = (size_t)32 << 20;
     if (n >= LARGE && n <= ((size_t)1 << 40)) {
         size_t whole = (n + LARGE - 1) & ~(LARGE - 1);
-        if (void* p = aligned_alloc(whole < OWN_MAPPING ? OWN_MAPPING : LARGE, whole)) {
+        void* p = NULL;
+        if (posix_memalign(&p, whole < OWN_MAPPING ? OWN_MAPPING : LARGE, whole) == 0) {
             madvise(p, whole, MADV_HUGEPAGE);  // only advice: failure changes nothing
             return p;
         }
