@@ -22,6 +22,63 @@ int64_t vx_trace_from, vx_trace_to;
 
 static inline uint16_t be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 
+const uint8_t* bus_read_page[4096];
+
+// What the page table was built from.
+static struct {
+    const uint8_t* program;
+    uint32_t program_size;
+    const uint8_t* bios;
+    uint8_t vector_latch;
+    uint32_t p2_offset;
+} mapped;
+
+// A page reads straight from memory when the whole page lies in the image:
+// program pages (page 0 only once the vectors come from the program), the
+// P2 window at its bank, the BIOS (mirrored every 128 KiB) and backup RAM.
+// Work RAM is decoded for its forced reads; I/O, palette and unmapped
+// space always are.
+static void bus_map_build(void)
+{
+    const uint8_t* program = vx_roms.program;
+    uint32_t size = vx_roms.program_size;
+    for (uint32_t page = 0; page < 4096; page++) {
+        uint32_t a = page << 12;
+        const uint8_t* p = nullptr;
+        switch (a >> 20) {
+        case 0x0:
+            if (program && a + 4096 <= size && (page != 0 || vx.vector_latch)) p = program + a;
+            break;
+        case 0x2: {
+            uint32_t off = vx.p2_offset + (a & 0xFFFFF);
+            if (program && off + 4096 <= size) p = program + off;
+            break;
+        }
+        case 0xC:
+            if (vx_roms.bios) p = vx_roms.bios + (a & 0x1FFFF);
+            break;
+        case 0xD:
+            p = vx.backup_ram + (a & 0xFFFF);
+            break;
+        default:
+            break;
+        }
+        bus_read_page[page] = p;
+    }
+    mapped.program = program;
+    mapped.program_size = size;
+    mapped.bios = vx_roms.bios;
+    mapped.vector_latch = vx.vector_latch;
+    mapped.p2_offset = vx.p2_offset;
+}
+
+void bus_map_check(void)
+{
+    if (mapped.program != vx_roms.program || mapped.program_size != vx_roms.program_size ||
+        mapped.bios != vx_roms.bios || mapped.vector_latch != vx.vector_latch || mapped.p2_offset != vx.p2_offset)
+        bus_map_build();
+}
+
 static inline uint16_t unmapped_read(void)
 {
     vx.unmapped_reads++;
@@ -47,8 +104,9 @@ static uint16_t work_ram_read(uint32_t a)
 {
     uint16_t w = be16(vx.work_ram + (a & 0xFFFE));
     if (vx_cpu.pc > 0xBFFFFF) return w;
+#pragma GCC unroll 6
     for (const forced_read& f : vx_forced_read) {
-        if (!f.enabled || f.address != a) continue;
+        if (f.address != a || !f.enabled) continue;   // the address first: it rarely matches
         if (f.pc_to != 0 && (vx_cpu.pc < f.pc_from || vx_cpu.pc > f.pc_to)) continue;
         w = (uint16_t)((w & ~f.mask) | f.value);
     }
@@ -189,7 +247,10 @@ static void io_write(uint32_t a, uint16_t value, uint16_t mask)
             uint8_t bit = (a >> 4) & 1;
             switch ((a >> 1) & 7) {
             case 0: vx.shadow = bit; break;
-            case 1: vx.vector_latch = bit; break;
+            case 1:
+                vx.vector_latch = bit;
+                bus_map_check();
+                break;
             case 5: vx.fix_source = bit; break;
             case 6: vx.backup_unlock = bit; break;
             case 7: vx.palette_bank = bit; break;
@@ -240,6 +301,7 @@ void write_bus(uint32_t address, uint16_t value, uint16_t mask)
         if (vx_game->p2_bank_kind == P2_BANK_PLAIN && a >= 0x2FFFF0) {
             uint32_t offset = 0x100000 + (value & 7) * 0x100000u;
             vx.p2_offset = offset < vx_roms.program_size ? offset : 0x100000;
+            bus_map_check();
             return;
         }
         vx.unmapped_writes++;
@@ -280,23 +342,64 @@ void vx_bus_init(void)
     vx.dips = 0xFF;
     vx.test = 0x80;
     vx.watchdog_at = vx_cpu.cycles + 1622015;
+    bus_map_build();
+}
+
+// The CPU's reads: the page table, then work RAM, then the decoder.
+static inline uint16_t cpu_r16(uint32_t address)
+{
+    uint32_t a = address & 0xFFFFFE;
+    const uint8_t* page = bus_read_page[a >> 12];
+    if (page) return be16(page + (a & 0xFFF));
+    if ((a >> 20) == 0x1) return work_ram_read(a);
+    return bus_r16(a);
+}
+
+// A CPU write to work RAM whose word is neither watched nor hooked changes
+// the RAM and nothing else (no trace, no catch-up), so it is done in place.
+static inline bool plain_ram_write(uint32_t a)
+{
+    return (a >> 20) == 0x1 && a != vx_watch_write && a != vx_hook_word;
+}
+
+static inline void cpu_w16(uint32_t address, uint16_t value)
+{
+    uint32_t a = address & 0xFFFFFE;
+    if (plain_ram_write(a)) {
+        uint8_t* cell = vx.work_ram + (a & 0xFFFE);
+        cell[0] = (uint8_t)(value >> 8);
+        cell[1] = (uint8_t)value;
+        return;
+    }
+    write_bus(a, value, 0xFFFF);
 }
 
 // The core's memory callbacks.
 extern "C" {
-unsigned int m68k_read_memory_8(unsigned int address) { return bus_r8(address); }
-unsigned int m68k_read_memory_16(unsigned int address) { return bus_r16(address); }
+unsigned int m68k_read_memory_8(unsigned int address)
+{
+    uint16_t w = cpu_r16(address);
+    return (address & 1) ? w & 0xFF : w >> 8;
+}
+unsigned int m68k_read_memory_16(unsigned int address) { return cpu_r16(address); }
 unsigned int m68k_read_memory_32(unsigned int address)
 {
-    uint32_t hi = bus_r16(address);
-    return hi << 16 | bus_r16(address + 2);
+    uint32_t hi = cpu_r16(address);
+    return hi << 16 | cpu_r16(address + 2);
 }
-void m68k_write_memory_8(unsigned int address, unsigned int value) { bus_w8(address, (uint8_t)value); }
-void m68k_write_memory_16(unsigned int address, unsigned int value) { bus_w16(address, (uint16_t)value); }
+void m68k_write_memory_8(unsigned int address, unsigned int value)
+{
+    if (plain_ram_write(address & 0xFFFFFE)) {
+        vx.work_ram[address & 0xFFFF] = (uint8_t)value;
+        return;
+    }
+    bus_w8(address, (uint8_t)value);
+}
+void m68k_write_memory_16(unsigned int address, unsigned int value) { cpu_w16(address, (uint16_t)value); }
 void m68k_write_memory_32(unsigned int address, unsigned int value)
 {
-    bus_w16(address, (uint16_t)(value >> 16));
-    bus_w16(address + 2, (uint16_t)value);
+    cpu_w16(address, (uint16_t)(value >> 16));
+    cpu_w16(address + 2, (uint16_t)value);
 }
 unsigned int m68k_read_disassembler_16(unsigned int address) { return bus_r16(address); }
 unsigned int m68k_read_disassembler_32(unsigned int address) { return m68k_read_memory_32(address); }

@@ -19,6 +19,24 @@ void bus_w8(uint32_t address, uint8_t value);
 void vx_bus_init(void);                  // power-on values of the latches and the watchdog
 uint16_t io_read_raw(uint32_t address);  // the I/O-area decoder alone (no hook, no trace)
 
+// The CPU's reads go through a table of direct pointers to the 4 KiB pages
+// of ROM and backup RAM (everything else is decoded). The bus keeps it up
+// to date for its own latch and bank writes and at vx_bus_init;
+// bus_map_check() brings it up to date after the ROM set, the vector latch
+// or the P2 offset changed from outside (a new ROM set, a loaded state) and
+// runs when a run of the CPU begins.
+void bus_map_check(void);
+extern const uint8_t* bus_read_page[4096];
+
+// A word read for the CPU: the page table, else the decoder.
+static inline uint16_t bus_fetch16(uint32_t address)
+{
+    uint32_t a = address & 0xFFFFFE;
+    const uint8_t* page = bus_read_page[a >> 12];
+    if (page) return (uint16_t)(page[a & 0xFFF] << 8 | page[(a & 0xFFF) + 1]);
+    return bus_r16(a);
+}
+
 // The estimated end cycle of the write in progress (counted per instruction).
 int64_t write_end(void);
 

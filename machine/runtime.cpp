@@ -6,6 +6,10 @@
 #include "machine/scheduler.h"
 
 #include <stddef.h>
+#include <string.h>
+
+#include <array>
+#include <bit>
 
 rc_cpu vx_cpu;
 int64_t rc_cycle_limit = INT64_MAX;
@@ -20,13 +24,53 @@ int cpu_turbo;
 rc_routine table_p1[524288];
 rc_routine table_bios[65536];
 
+// Routines registered so far: with none, a step skips the table lookup.
+static uint32_t routines;
+
 // The core keeps D0-D7, A0-A7, USP and SSP from one instruction to the next
 // (loading and reading back twenty registers per instruction would cost more
 // than most instructions). core_owns says the core's copies are the newer;
 // pc and SR are handed over every instruction and compared instead.
 static bool core_owns;
 static uint32_t core_pc;
-static uint16_t core_sr;
+
+// The flags x, n, z, v, c, s, t and mask lie side by side in rc_cpu, so the
+// eight of them are compared and stored as one word. core_flags is the
+// core's SR in that form.
+static_assert(offsetof(rc_cpu, mask) == offsetof(rc_cpu, x) + 7, "the flag bytes must be adjacent");
+static uint64_t core_flags;
+
+static constexpr uint64_t flag_bytes(int x, int n, int z, int v, int c, int s, int t, int mask)
+{
+    return std::bit_cast<uint64_t>(std::array<uint8_t, 8>{(uint8_t)x, (uint8_t)n, (uint8_t)z, (uint8_t)v,
+                                                            (uint8_t)c, (uint8_t)s, (uint8_t)t, (uint8_t)mask});
+}
+
+// The flag bytes of an SR: ccr by its bits 4-0, system by its
+// high byte (bit 15 t, bit 13 s, bits 10-8 mask), the two ORed.
+struct sr_flag_tables {
+    uint64_t ccr[32];
+    uint64_t system[256];
+};
+
+static constexpr sr_flag_tables build_sr_flag_tables(void)
+{
+    sr_flag_tables t{};
+    for (int b = 0; b < 32; b++) t.ccr[b] = flag_bytes(b >> 4 & 1, b >> 3 & 1, b >> 2 & 1, b >> 1 & 1, b & 1, 0, 0, 0);
+    for (int b = 0; b < 256; b++) t.system[b] = flag_bytes(0, 0, 0, 0, 0, b >> 5 & 1, b >> 7 & 1, b & 7);
+    return t;
+}
+
+static constexpr sr_flag_tables SR_FLAGS = build_sr_flag_tables();
+
+static inline uint64_t flags_of_sr(uint32_t sr) { return SR_FLAGS.ccr[sr & 0x1F] | SR_FLAGS.system[(sr >> 8) & 0xFF]; }
+
+static inline uint64_t cpu_flags(const rc_cpu* cpu)
+{
+    uint64_t f;
+    memcpy(&f, &cpu->x, 8);
+    return f;
+}
 
 uint16_t rc_sr(const rc_cpu* cpu)
 {
@@ -68,7 +112,7 @@ static void load_core(const rc_cpu* cpu)
     for (int i = 0; i < 8; i++) m68k_set_reg(M68K_REG_D0 + i, cpu->d[i]);
     for (int i = 0; i < 7; i++) m68k_set_reg(M68K_REG_A0 + i, cpu->a[i]);
     m68k_set_reg(M68K_REG_PC, cpu->pc);
-    core_sr = sr;
+    core_flags = cpu_flags(cpu);
     core_pc = cpu->pc;
     core_owns = true;
 }
@@ -80,6 +124,9 @@ void rc_register(uint32_t address, rc_routine routine)
         table_p1[a / 2] = routine;
     else if ((a >> 17) == (0xC00000 >> 17))
         table_bios[(a - 0xC00000) / 2] = routine;
+    else
+        return;
+    routines++;
 }
 
 rc_routine rc_lookup(uint32_t address)
@@ -94,6 +141,31 @@ rc_routine rc_lookup(uint32_t address)
 // No native routines in this build.
 void program_register(void) {}
 
+// The timing correction of every opcode whose correction is fixed by the
+// opcode alone; CORRECTION_ASK marks those that depend on registers or the
+// extension word (MULS, DIVU, DIVS and the bit operations on Dn), which the
+// timing model works out at each execution.
+static const int8_t CORRECTION_ASK = -128;
+static int8_t correction_table[65536];
+
+static bool correction_is_dynamic(uint16_t op)
+{
+    uint16_t muldiv = op & 0xF1C0, bitimm = op & 0xFFF8, bitreg = op & 0xF1F8;
+    return muldiv == 0xC1C0 || muldiv == 0x80C0 || muldiv == 0x81C0 || bitimm == 0x0840 || bitimm == 0x0880 ||
+           bitimm == 0x08C0 || bitreg == 0x0140 || bitreg == 0x0180 || bitreg == 0x01C0;
+}
+
+static uint16_t no_read(uint32_t) { return 0; }
+
+static void build_correction_table(void)
+{
+    static const uint32_t zero[8] = {};
+    for (uint32_t op = 0; op < 65536; op++)
+        correction_table[op] = correction_is_dynamic((uint16_t)op)
+                                   ? CORRECTION_ASK
+                                   : (int8_t)rc_timing_correction((uint16_t)op, 0, zero, zero, no_read);
+}
+
 void rc_interpreter_init(void)
 {
     m68k_init();
@@ -101,6 +173,7 @@ void rc_interpreter_init(void)
     m68k_pulse_reset();
     (void)m68k_execute(1);
     core_owns = false;
+    build_correction_table();
 }
 
 // The opcodes whose timing correction depends on register values.
@@ -144,19 +217,22 @@ uint16_t cycles_source_w(rc_cpu* cpu, uint16_t opcode, uint32_t ext_address, int
     return v;
 }
 
-void rc_interpreter_step(rc_cpu* cpu)
+// One instruction. The core's stopped state is cleared as soon as it is
+// seen, so it is always clear when an instruction begins.
+static inline void interpret(rc_cpu* cpu)
 {
-    m68k_clear_stopped();
-    uint16_t opcode = bus_r16(cpu->pc);
-    if (correction_reads_registers(opcode)) rc_sync();
+    uint16_t opcode = bus_fetch16(cpu->pc);
     int base = m68k_cycles_68000[opcode];
-    int correction = timing_correction(cpu, opcode);
+    int correction = correction_table[opcode];
+    if (correction == CORRECTION_ASK) {
+        if (correction_reads_registers(opcode)) rc_sync();
+        correction = timing_correction(cpu, opcode);
+    }
 
     if (!core_owns) {
         load_core(cpu);
     } else {
-        uint16_t sr = rc_sr(cpu);
-        if (sr != core_sr) m68k_set_reg(M68K_REG_SR, sr);
+        if (cpu_flags(cpu) != core_flags) m68k_set_reg(M68K_REG_SR, rc_sr(cpu));
         if (cpu->pc != core_pc) m68k_set_reg(M68K_REG_PC, cpu->pc);
     }
 
@@ -167,14 +243,19 @@ void rc_interpreter_step(rc_cpu* cpu)
     int used = m68k_execute(1);
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
-    core_sr = (uint16_t)m68k_get_reg(NULL, M68K_REG_SR);
+    core_flags = flags_of_sr(m68k_get_reg(NULL, M68K_REG_SR));
+    memcpy(&cpu->x, &core_flags, 8);
     core_pc = m68k_get_reg(NULL, M68K_REG_PC) & 0xFFFFFF;
-    rc_set_sr(cpu, core_sr);
     cpu->pc = core_pc;
-    if (m68k_is_stopped()) cpu->stopped = 1;
+    if (m68k_is_stopped()) {
+        cpu->stopped = 1;
+        m68k_clear_stopped();
+    }
 }
 
-void rc_step(rc_cpu* cpu)
+void rc_interpreter_step(rc_cpu* cpu) { interpret(cpu); }
+
+static inline void step(rc_cpu* cpu)
 {
     if (cpu->cycles >= rc_cycle_limit || rc_irq_level > cpu->mask) {
         rc_event(cpu);
@@ -189,7 +270,7 @@ void rc_step(rc_cpu* cpu)
         rc_sync();
         rc_trace(cpu);
     }
-    if (!rc_interpreter_only && cpu->cycles < rc_cycle_limit) {
+    if (routines && !rc_interpreter_only && cpu->cycles < rc_cycle_limit) {
         rc_routine routine = rc_lookup(cpu->pc);
         if (routine) {
             rc_recompiled_steps++;
@@ -200,12 +281,15 @@ void rc_step(rc_cpu* cpu)
         }
     }
     rc_interpreted_steps++;
-    rc_interpreter_step(cpu);
+    interpret(cpu);
 }
+
+void rc_step(rc_cpu* cpu) { step(cpu); }
 
 void rc_run(rc_cpu* cpu)
 {
-    while (!rc_exit) rc_step(cpu);
+    bus_map_check();
+    while (!rc_exit) step(cpu);
 }
 
 uint32_t rc_a7(void)

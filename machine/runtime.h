@@ -45,6 +45,8 @@ extern int cpu_turbo;
 extern rc_routine table_p1[524288];
 extern rc_routine table_bios[65536];
 
+// Routines are registered only through rc_register: the step looks the
+// tables up only once one has been.
 void rc_register(uint32_t address, rc_routine routine);
 rc_routine rc_lookup(uint32_t address);
 void program_register(void);

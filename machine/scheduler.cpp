@@ -341,6 +341,7 @@ int vx_call68k(uint32_t pc, const uint32_t d[8], const uint32_t a[8], int max_st
     rc_cycle_limit = INT64_MAX;
     rc_exit = 0;
     vx_in_call++;
+    bus_map_check();
 
     for (int i = 0; i < 8; i++) vx_cpu.d[i] = d[i];
     for (int i = 0; i < 7; i++) vx_cpu.a[i] = a[i];

@@ -35,16 +35,22 @@ static cart_script heavy_scene(void)
     return s;
 }
 
-static double machine_fps(int turbo, int frames)
+// The best of several rounds, as for the renderer below: every round runs
+// the same scene, the rounds only filter out other load on the machine.
+static double machine_fps(int turbo, int rounds, int frames)
 {
     cart_boot(heavy_scene(), CART_BUSY);
     cpu_turbo = turbo;
     for (int i = 0; i < 10; i++) vx_run_frame();
-    double t0 = now();
-    for (int i = 0; i < frames; i++) vx_run_frame();
-    double fps = frames / (now() - t0);
+    double best = 0;
+    for (int r = 0; r < rounds; r++) {
+        double t0 = now();
+        for (int i = 0; i < frames; i++) vx_run_frame();
+        double fps = frames / (now() - t0);
+        if (fps > best) best = fps;
+    }
     cpu_turbo = 0;
-    return fps;
+    return best;
 }
 
 void bench_machine_sound(void);   // bench_sound.cpp
@@ -55,8 +61,8 @@ int main(void)
         fprintf(stderr, "bench_machine: the test cartridge images are missing\n");
         return 1;
     }
-    double fps0 = machine_fps(0, 1500);
-    double fps2 = machine_fps(2, 500);
+    double fps0 = machine_fps(0, 5, 300);
+    double fps2 = machine_fps(2, 5, 100);
 
     // The renderer alone: every line event of a frame on the same scene.
     cart_boot(heavy_scene(), CART_BUSY);

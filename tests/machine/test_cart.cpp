@@ -232,6 +232,29 @@ TEST_F(Cart, BankSwitchBackupLockForcedReadAndHook)
     EXPECT_EQ(ram_word(0x100400), 0x1234);
 }
 
+// A loaded state sets the P2 offset and the vector latch without a bus write;
+// the program's reads follow them all the same.
+TEST_F(Cart, ProgramReadsFollowBankAndLatchSetFromOutside)
+{
+    ASSERT_TRUE(cart_boot(cart_script{}, 0));
+    vx_run_frame();
+    const uint8_t routine[] = {0x32, 0x90, 0x4E, 0x75};   // move.w (a0),(a1); rts
+    memcpy(vx_roms.program + 0x0F0000, routine, sizeof routine);
+    struct { uint32_t p2_offset; uint8_t latch; uint32_t address; uint16_t want; } cases[] = {
+        {0x100000, 1, 0x200000, 0xBA01}, {0x300000, 1, 0x200000, 0xBA03}, {0x200000, 1, 0x200000, 0xBA02},
+        {0x200000, 0, 0x000004, 0x00C0}, {0x200000, 1, 0x000004, 0x0000},
+    };
+    uint32_t d[8] = {};
+    uint32_t a[8] = {0, 0x100300, 0, 0, 0, 0, 0, 0x10E000};
+    for (auto& c : cases) {
+        vx.p2_offset = c.p2_offset;
+        vx.vector_latch = c.latch;
+        a[0] = c.address;
+        ASSERT_EQ(vx_call68k(0x0F0000, d, a, 10), 1);
+        EXPECT_EQ(ram_word(0x100300), c.want) << std::hex << c.p2_offset << " " << c.address;
+    }
+}
+
 // A scene of sprites and fix tiles written by the program through the video
 // registers, and the picture computed here from the same data.
 struct scene_sprite {
