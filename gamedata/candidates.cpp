@@ -150,13 +150,24 @@ uint8_t* read_candidate(candidate* c)
     if (c->in_zip) return zip_read(c->path, &c->entry);
     FILE* f = gd_open_regular(c->path);
     if (!f) return NULL;
-    uint8_t* data = (uint8_t*)malloc(c->size ? c->size : 1);
+    uint8_t* data = (uint8_t*)gd_alloc(c->size);
     if (data && gd_read_at(f, 0, data, c->size) != 0) {
         free(data);
         data = NULL;
     }
     fclose(f);
     return data;
+}
+
+// Holds contents read for the CRC on their candidate while the budget lasts.
+static void keep(candidate_list* list, candidate* c, uint8_t* data)
+{
+    if (data && !c->kept && list->kept_bytes + c->size <= KEPT_MAX_BYTES) {
+        c->kept = data;
+        list->kept_bytes += c->size;
+    } else {
+        free(data);
+    }
 }
 
 uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const char* sha1_hex)
@@ -172,12 +183,16 @@ uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const ch
             if (!data) continue;
             c->crc32 = crc32_update(0, data, size);
             c->crc_known = 1;
+        } else if (c->kept) {
+            data = c->kept;
+            c->kept = NULL;
+            list->kept_bytes -= c->size;
         }
         if (c->crc32 != crc32) {
-            free(data);
+            keep(list, c, data);
             continue;
         }
-        // The contents just read for the CRC serve the SHA-1 as well.
+        // The contents read for the CRC serve the SHA-1 as well.
         if (!data) data = read_candidate(c);
         if (!data) continue;
         uint8_t digest[20];
@@ -192,6 +207,7 @@ uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const ch
 
 void candidates_free(candidate_list* list)
 {
+    for (int32_t i = 0; i < list->count; i++) free(list->items[i].kept);
     free(list->items);
     memset(list, 0, sizeof *list);
 }

@@ -15,6 +15,7 @@ struct candidate {
     uint32_t size;
     uint32_t crc32;
     uint32_t crc_known;  // always for zip entries; loose files once computed
+    uint8_t* kept;       // contents read for the CRC, held for a later lookup
 };
 
 struct candidate_list {
@@ -22,12 +23,16 @@ struct candidate_list {
     int32_t count;
     int32_t capacity;
     int32_t visits;      // walk calls made for this list
+    uint64_t kept_bytes; // held in the candidates' kept blocks
 };
 
 enum : uint32_t {
     WALK_MAX_DEPTH = 4,
     WALK_MAX_VISITS = 20000,
     LOOSE_MAX_SIZE = 64u << 20,
+    // Loose files read for their CRC that another row may want are held up
+    // to this many bytes (a whole MAME set fits), so that none is read twice.
+    KEPT_MAX_BYTES = 128u << 20,
 };
 
 void walk(candidate_list* list, const char* path, uint32_t depth);

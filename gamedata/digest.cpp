@@ -7,17 +7,89 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 #include <immintrin.h>
-#define DIGEST_SHA_NI 1
+#define DIGEST_X86 1
 #endif
 
 int digest_portable_only = 0;
 
+// table[0] is the byte table; table[k] advances a byte k more places, so
+// eight bytes go through in one step. Built on first use: entry 1 of the
+// byte table is never zero once built.
+static uint32_t crc_table[8][256];
+
+// The bare CRC register over data (no inversion before or after).
+static uint32_t crc_bytes(uint32_t crc, const uint8_t* data, uint64_t len)
+{
+    const uint32_t (*table)[256] = crc_table;
+    while (len >= 8) {
+        uint32_t lo = crc ^ ((uint32_t)data[0] | (uint32_t)data[1] << 8 |
+                             (uint32_t)data[2] << 16 | (uint32_t)data[3] << 24);
+        crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
+              table[4][lo >> 24] ^ table[3][data[4]] ^ table[2][data[5]] ^ table[1][data[6]] ^
+              table[0][data[7]];
+        data += 8;
+        len -= 8;
+    }
+    while (len--) crc = table[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#ifdef DIGEST_X86
+// Carry-less multiplication folds 64 bytes at a time: four 128-bit lanes,
+// each moved 512 bits further on by two multiplications, then the lanes are
+// folded into one. The remaining 128 bits, followed by the tail, leave the
+// same register as the whole message, so the byte tables finish. The
+// constants are x^n mod P (bit-reflected) for the fold distances:
+// 512 + 32 and 512 - 32 bits, then 128 + 32 and 128 - 32 bits.
+__attribute__((target("pclmul,sse4.1"))) static inline __m128i fold(__m128i x, __m128i k,
+                                                                  __m128i next)
+{
+    __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+__attribute__((target("pclmul,sse4.1"))) static uint32_t crc_fold(uint32_t crc, const uint8_t* p,
+                                                                  uint64_t len)
+{
+    const __m128i K4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i K1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    __m128i x0 = _mm_loadu_si128((const __m128i*)p);
+    __m128i x1 = _mm_loadu_si128((const __m128i*)(p + 16));
+    __m128i x2 = _mm_loadu_si128((const __m128i*)(p + 32));
+    __m128i x3 = _mm_loadu_si128((const __m128i*)(p + 48));
+    x0 = _mm_xor_si128(x0, _mm_cvtsi32_si128((int)crc));
+    p += 64;
+    len -= 64;
+    for (; len >= 64; p += 64, len -= 64) {
+        x0 = fold(x0, K4, _mm_loadu_si128((const __m128i*)p));
+        x1 = fold(x1, K4, _mm_loadu_si128((const __m128i*)(p + 16)));
+        x2 = fold(x2, K4, _mm_loadu_si128((const __m128i*)(p + 32)));
+        x3 = fold(x3, K4, _mm_loadu_si128((const __m128i*)(p + 48)));
+    }
+    x0 = fold(x0, K1, x1);
+    x0 = fold(x0, K1, x2);
+    x0 = fold(x0, K1, x3);
+    for (; len >= 16; p += 16, len -= 16) x0 = fold(x0, K1, _mm_loadu_si128((const __m128i*)p));
+    uint8_t rest[16];
+    _mm_storeu_si128((__m128i*)rest, x0);
+    return crc_bytes(crc_bytes(0, rest, 16), p, len);
+}
+
+static bool have_pclmul()
+{
+    static int known = -1;
+    if (known < 0) {
+        unsigned a, b, c, d;
+        known = __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 1)) && (c & (1u << 19));
+    }
+    return known && !digest_portable_only;
+}
+#endif
+
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, uint64_t len)
 {
-    // table[0] is the byte table; table[k] advances a byte k more places, so
-    // eight bytes go through in one step. Built on first use: entry 1 of the
-    // byte table is never zero once built.
-    static uint32_t table[8][256];
+    uint32_t (*table)[256] = crc_table;
     if (table[0][1] == 0) {
         for (uint32_t i = 0; i < 256; i++) {
             uint32_t c = i;
@@ -29,18 +101,10 @@ uint32_t crc32_update(uint32_t crc, const uint8_t* data, uint64_t len)
                 table[k][i] = table[0][table[k - 1][i] & 0xFF] ^ (table[k - 1][i] >> 8);
     }
     if (len == 0) return crc;
-    crc = ~crc;
-    while (len >= 8) {
-        uint32_t lo = crc ^ ((uint32_t)data[0] | (uint32_t)data[1] << 8 |
-                             (uint32_t)data[2] << 16 | (uint32_t)data[3] << 24);
-        crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
-              table[4][lo >> 24] ^ table[3][data[4]] ^ table[2][data[5]] ^ table[1][data[6]] ^
-              table[0][data[7]];
-        data += 8;
-        len -= 8;
-    }
-    while (len--) crc = table[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+#ifdef DIGEST_X86
+    if (len >= 64 && have_pclmul()) return ~crc_fold(~crc, data, len);
+#endif
+    return ~crc_bytes(~crc, data, len);
 }
 
 static inline uint32_t rol(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -106,7 +170,7 @@ static void block(uint32_t h[8], const uint8_t* p)
     h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
 }
 
-#ifdef DIGEST_SHA_NI
+#ifdef DIGEST_X86
 // The processors' SHA extensions run the same rounds several times faster;
 // the game files are tens of MiB, hashed on every load.
 __attribute__((target("sha,sse4.1,ssse3"))) static void block_ni(uint32_t* h, const uint8_t* p,
@@ -120,6 +184,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) static void block_ni(uint32_t* h, co
     for (; blocks; blocks--, p += 64) {
         __m128i save0 = s0, save1 = s1;
         __m128i m[4];
+        #pragma GCC unroll 16
         for (int g = 0; g < 16; g++) {
             __m128i& w = m[g & 3];
             if (g < 4) {
@@ -153,6 +218,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) static void sha1_block_ni(uint32_t* 
     for (; blocks; blocks--, p += 64) {
         __m128i save_abcd = abcd, save_e = e0, prev = abcd, e = e0;
         __m128i m[4];
+        #pragma GCC unroll 20
         for (int g = 0; g < 20; g++) {
             __m128i& w = m[g & 3];
             if (g < 4)
@@ -222,7 +288,7 @@ void sha1(const void* data, uint64_t len, uint8_t out[20])
 {
     uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     blocks_fn fast = NULL;
-#ifdef DIGEST_SHA_NI
+#ifdef DIGEST_X86
     if (have_sha_ni()) fast = sha1_block_ni;
 #endif
     md_hash(sha1_block, fast, h, data, len);
@@ -234,7 +300,7 @@ void sha256(const void* data, uint64_t len, uint8_t out[32])
     uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     blocks_fn fast = NULL;
-#ifdef DIGEST_SHA_NI
+#ifdef DIGEST_X86
     if (have_sha_ni()) fast = block_ni;
 #endif
     md_hash(block, fast, h, data, len);

@@ -2,9 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 int gd_kind(const char* path, uint64_t* size)
 {
@@ -53,6 +58,27 @@ int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len)
     if (fseeko(f, (off_t)pos, SEEK_SET) != 0) return -1;
     if (len && fread(buf, 1, len, f) != len) return -1;
     return 0;
+}
+
+void* gd_alloc(size_t n)
+{
+#ifdef __linux__
+    const size_t LARGE = (size_t)2 << 20;
+    // glibc maps a request of 32 MiB or more on its own (below that its
+    // heap may serve it, on pages already split small, and a later free may
+    // hand them back one by one). Asking smaller blocks for that alignment
+    // makes them such requests too; the padding is address space only.
+    const size_t OWN_MAPPING = (size_t)32 << 20;
+    if (n >= LARGE && n <= ((size_t)1 << 40)) {
+        size_t whole = (n + LARGE - 1) & ~(LARGE - 1);
+        void* p = NULL;
+        if (posix_memalign(&p, whole < OWN_MAPPING ? OWN_MAPPING : LARGE, whole) == 0) {
+            madvise(p, whole, MADV_HUGEPAGE);  // only advice: failure changes nothing
+            return p;
+        }
+    }
+#endif
+    return malloc(n ? n : 1);
 }
 
 int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)

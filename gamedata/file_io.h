@@ -1,6 +1,7 @@
 // The few file-system calls the game data makes, in one place so that only
 // regular files are ever opened as game files.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -23,6 +24,12 @@ int64_t gd_file_length(FILE* f);
 
 // Seeks to a signed 32-bit position and reads exactly len bytes.
 int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len);
+
+// A heap block of n bytes (at least 1), released with free(). Blocks of
+// several MiB are aligned so that the system can back them with large pages:
+// a fresh block otherwise costs one page fault per 4 KiB when first written,
+// which dominates reading the game's files.
+void* gd_alloc(size_t n);
 
 // Folder listing: calls fn for every entry except "." and "..", in the
 // order the system returns them; returns -1 when the folder cannot be opened.

@@ -8,12 +8,13 @@
 #include "gamedata/candidates.h"
 #include "gamedata/convert.h"
 #include "gamedata/digest.h"
+#include "gamedata/file_io.h"
 #include "gamedata/game_constants.h"
 #include "gamedata/loader_internal.h"
 
 const char* vx_roms_system_path = NULL;
 
-static void* plain_alloc(size_t n) { return malloc(n ? n : 1); }
+static void* plain_alloc(size_t n) { return gd_alloc(n); }
 void* (*loader_alloc)(size_t) = plain_alloc;
 
 void set_error(char* err, int32_t size, const char* format, ...)
@@ -226,18 +227,19 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
             if (found >= 3) set_error(err, err_size, "Incomplete MAME set: missing %s", missing);
             break;
         }
-        // A plain region grows its first file's block to the region's size,
-        // so those bytes are neither copied nor touched again. On failure
-        // the block stays with its slot and is freed with the others.
+        // A plain region of one file keeps that file's block; others get a
+        // new large-page block (a grown file block would fault in its new
+        // part 4 KiB at a time). On failure the file blocks left in their
+        // slots are freed with the others.
         uint8_t* plain[MAME_REGIONS] = {};
         bool oom = false;
         static const int PLAIN_REGIONS[3] = {0, 2, 3};
         for (int r : PLAIN_REGIONS) {
-            if (slots[r] == 0) {
-                plain[r] = (uint8_t*)loader_alloc(0);
-            } else if (uint8_t* grown = (uint8_t*)realloc(data[r][0], total[r] ? total[r] : 1)) {
-                plain[r] = grown;
+            if (slots[r] == 1) {
+                plain[r] = data[r][0];
                 data[r][0] = NULL;
+            } else {
+                plain[r] = (uint8_t*)loader_alloc(total[r]);
             }
             oom |= plain[r] == NULL;
         }
@@ -274,7 +276,7 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
                         memset(dest[r] + at, 0, size);
                     at += s + 1 < slots[r] ? 2 * size : size;
                     continue;
-                } else if (s > 0) {
+                } else if (slots[r] > 1) {
                     memcpy(dest[r] + at, data[r][s], size);
                 }
                 at += size;

@@ -118,10 +118,10 @@ uint8_t* zip_read(const char* zip, const zip_entry* entry)
         if (le32(h) != SIG_LOCAL) break;
         uint64_t start = (uint64_t)entry->header_offset + LOCAL_SIZE + le16(h + 26) + le16(h + 28);
         if (start + entry->compressed_size > (uint64_t)len) break;
-        data = (uint8_t*)malloc(entry->size ? entry->size : 1);
+        data = (uint8_t*)gd_alloc(entry->size);
         if (!data) break;
         if (entry->method == 8) {
-            packed = (uint8_t*)malloc(entry->compressed_size ? entry->compressed_size : 1);
+            packed = (uint8_t*)gd_alloc(entry->compressed_size);
             if (!packed) break;
             if (gd_read_at(f, (int64_t)start, packed, entry->compressed_size) != 0) break;
             if (inflate_raw(packed, entry->compressed_size, data, entry->size) != 0) break;

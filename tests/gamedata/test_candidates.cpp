@@ -178,3 +178,38 @@ TEST(Candidates, ZipEntriesGroupByFolderAndReadMamePicksTheFirstFullMatch)
     EXPECT_EQ(read_mame(&l, good.size(), crc, nullptr), nullptr);
     candidates_free(&l);
 }
+
+// A loose file read for its CRC while another row was looked up is handed
+// to a later lookup without being read again.
+TEST(Candidates, FileReadForTheCrcServesALaterLookup)
+{
+    std::string d = fresh_dir("kept");
+    make_file(d + "/a.rom", 128u << 10, 0xA1);
+    make_file(d + "/b.rom", 128u << 10, 0xB2);
+    candidate_list l = {};
+    walk(&l, (d + "/a.rom").c_str(), 0);
+    walk(&l, (d + "/b.rom").c_str(), 0);
+    ASSERT_EQ(l.count, 2);
+    auto digests = [](const std::string& path, uint32_t* crc, char hex[41]) {
+        std::vector<uint8_t> data = gd_read_file(path);
+        uint8_t md[20];
+        sha1(data.data(), data.size(), md);
+        hex_string(md, 20, hex);
+        *crc = crc32_update(0, data.data(), data.size());
+        return data;
+    };
+    uint32_t crc_a, crc_b;
+    char hex_a[41], hex_b[41];
+    std::vector<uint8_t> a = digests(d + "/a.rom", &crc_a, hex_a);
+    digests(d + "/b.rom", &crc_b, hex_b);
+    uint8_t* got = read_mame(&l, 128u << 10, crc_b, hex_b);
+    ASSERT_NE(got, nullptr);
+    free(got);
+    fs::remove(d + "/a.rom");
+    got = read_mame(&l, 128u << 10, crc_a, hex_a);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(memcmp(got, a.data(), a.size()), 0);
+    free(got);
+    EXPECT_EQ(read_mame(&l, 128u << 10, crc_a, hex_a), nullptr);  // handed over once
+    candidates_free(&l);
+}

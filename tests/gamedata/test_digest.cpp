@@ -35,6 +35,28 @@ TEST(Crc32, CheckValueAndChaining)
     EXPECT_EQ(crc32_update(0x1234, digits, 0), 0x1234u);
 }
 
+// The folding path (long buffers on processors with carry-less multiply)
+// against the byte tables, at every alignment and around the 16- and
+// 64-byte steps, whole and chained.
+TEST(Crc32, FoldedAndBytewisePathsAgree)
+{
+    std::vector<uint8_t> data(4200);
+    uint32_t x = 12345;
+    for (uint8_t& b : data) b = (uint8_t)((x = x * 1103515245u + 12345u) >> 24);
+    const size_t LENGTHS[] = {63, 64, 65, 79, 80, 127, 128, 129, 143, 191, 255, 256, 1000, 4097};
+    for (size_t off = 0; off < 16; off++) {
+        for (size_t n : LENGTHS) {
+            SCOPED_TRACE(testing::Message() << off << " " << n);
+            digest_portable_only = 1;
+            uint32_t want = crc32_update(0x5EED, data.data() + off, n);
+            digest_portable_only = 0;
+            EXPECT_EQ(crc32_update(0x5EED, data.data() + off, n), want);
+            uint32_t part = crc32_update(0x5EED, data.data() + off, n / 3);
+            EXPECT_EQ(crc32_update(part, data.data() + off + n / 3, n - n / 3), want);
+        }
+    }
+}
+
 // FIPS 180 examples, and the padding edges of 55 to 65 bytes.
 struct vector_case {
     std::string input;
