@@ -196,48 +196,112 @@ static void read_trace_settings(void)
 
 // --- the clock loop ---------------------------------------------------------
 
+// One clock's request of the Z80 served. Memory is served inline; ports and
+// the interrupt acknowledge, rare, out of line.
+static __attribute__((noinline)) uint64_t serve_io(uint64_t pins)
+{
+    if (pins & Z80_M1) {
+        pins = z80_set_data(pins, 0xFF);
+        z80_drop_nmi(&s.cpu);
+        s.ack_hold = 1;
+    } else if (pins & Z80_RD) {
+        pins = z80_set_data(pins, port_read(z80_get_addr(pins)));
+    } else if (pins & Z80_WR) {
+        port_write(z80_get_addr(pins), z80_get_data(pins));
+    }
+    return pins;
+}
+
+static inline uint64_t serve_memory(uint64_t pins)
+{
+    uint16_t a = z80_get_addr(pins);
+    if (pins & Z80_RD) pins = z80_set_data(pins, mem_read(a));
+    else if ((pins & Z80_WR) && a >= 0xF800) s.ram[a & 0x7FF] = z80_get_data(pins);
+    return pins;
+}
+
+// Samples and timers due by now, earliest first; a sample wins a tie.
+static inline void due_events(void)
+{
+    while (s.next_sample <= s.clock || due_timer(s.clock) >= 0) {
+        int t = due_timer(s.clock);
+        if (t >= 0 && s.timer_at[t] < s.next_sample) {
+            expire_timer(t);
+        } else {
+            s.now = s.next_sample;
+            generate_sample();
+        }
+    }
+}
+
+// The last clock before `tick` at which a pass has nothing to do but clock
+// the Z80: no timer due within its look-ahead of 12 ticks, no sample due
+// by the end of the clock. Only a port access or an acknowledge can move
+// these, and such a clock ends the plain run.
+static inline int64_t plain_end(int64_t tick)
+{
+    int64_t end = tick - 6;
+    if (s.next_sample - 7 < end) end = s.next_sample - 7;
+    for (int t = 0; t < 2; t++)
+        if (s.timer_at[t] >= 0 && s.timer_at[t] - 13 < end) end = s.timer_at[t] - 13;
+    return end;
+}
+
+// A full pass: timers, trace, interrupt lines, one clock, the events due.
+static void full_pass(void)
+{
+    for (int t; (t = due_timer(s.clock + 12)) >= 0;) expire_timer(t);
+    s.now = s.clock;
+    if (z80_trace && z80_opdone(&s.cpu) && s.clock >= z80_trace_from && s.clock <= z80_trace_to)
+        fprintf(z80_trace, "C=%lld %04X:\n", (long long)(s.clock / 6), s.cpu.pc);
+
+    if (s.ack_hold && z80_opdone(&s.cpu)) s.ack_hold = 0;
+    uint64_t pins = s.pins & ~(Z80_NMI | Z80_INT);
+    if (s.pending && s.nmi_enable && !s.ack_hold) pins |= Z80_NMI;
+    if (s.ym_irq) pins |= Z80_INT;
+    if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
+
+    pins = z80_tick(&s.cpu, pins);
+    if (pins & Z80_MREQ) pins = serve_memory(pins);
+    else if (pins & Z80_IORQ) pins = serve_io(pins);
+    s.pins = pins;
+    s.clock += 6;
+    due_events();
+}
+
 void run_until(int64_t tick)
 {
     if (!z80_trace_ready) read_trace_settings();
     while (s.clock + 6 <= tick) {
-        for (int t; (t = due_timer(s.clock + 12)) >= 0;) expire_timer(t);
-        s.now = s.clock;
-        if (z80_trace && z80_opdone(&s.cpu) && s.clock >= z80_trace_from && s.clock <= z80_trace_to)
-            fprintf(z80_trace, "C=%lld %04X:\n", (long long)(s.clock / 6), s.cpu.pc);
-
-        if (s.ack_hold && z80_opdone(&s.cpu)) s.ack_hold = 0;
-        uint64_t pins = s.pins & ~(Z80_NMI | Z80_INT);
-        if (s.pending && s.nmi_enable && !s.ack_hold) pins |= Z80_NMI;
-        if (s.ym_irq) pins |= Z80_INT;
-        if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
-
-        pins = z80_tick(&s.cpu, pins);
-        if (pins & Z80_MREQ) {
-            uint16_t a = z80_get_addr(pins);
-            if (pins & Z80_RD) pins = z80_set_data(pins, mem_read(a));
-            else if ((pins & Z80_WR) && a >= 0xF800) s.ram[a & 0x7FF] = z80_get_data(pins);
-        } else if (pins & Z80_IORQ) {
-            if (pins & Z80_M1) {
-                pins = z80_set_data(pins, 0xFF);
-                z80_drop_nmi(&s.cpu);
-                s.ack_hold = 1;
-            } else if (pins & Z80_RD) {
-                pins = z80_set_data(pins, port_read(z80_get_addr(pins)));
-            } else if (pins & Z80_WR) {
-                port_write(z80_get_addr(pins), z80_get_data(pins));
-            }
+        int64_t end = plain_end(tick);
+        if (z80_trace || s.ack_hold || s.clock > end) {
+            full_pass();
+            continue;
         }
-        s.pins = pins;
-        s.clock += 6;
-
-        // Samples and timers due by now, earliest first; a sample wins a tie.
-        while (s.next_sample <= s.clock || due_timer(s.clock) >= 0) {
-            int t = due_timer(s.clock);
-            if (t >= 0 && s.timer_at[t] < s.next_sample) {
-                expire_timer(t);
-            } else {
-                s.now = s.next_sample;
-                generate_sample();
+        // Plain passes: the interrupt lines hold, nothing falls due.
+        uint64_t lines = (s.pending && s.nmi_enable ? Z80_NMI : 0) | (s.ym_irq ? Z80_INT : 0);
+        uint64_t pins = s.pins;
+        int64_t clock = s.clock;
+        for (;;) {
+            if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
+            pins = z80_tick(&s.cpu, (pins & ~(Z80_NMI | Z80_INT)) | lines);
+            if (pins & Z80_MREQ) {
+                pins = serve_memory(pins);
+            } else if (pins & Z80_IORQ) {
+                // A port or an acknowledge may move timers and lines: finish
+                // this pass in full and look again.
+                s.clock = s.now = clock;
+                s.pins = serve_io(pins);
+                s.clock += 6;
+                due_events();
+                break;
+            }
+            clock += 6;
+            if (clock > end) {
+                s.pins = pins;
+                s.now = clock - 6;
+                s.clock = clock;
+                break;
             }
         }
     }

@@ -332,6 +332,8 @@ Z_INLINE void block_io_repeat(z80_t* c)
 
 // A zeroed record starts at a fetch; z80_opdone() tests one range.
 static_assert(S_FETCH == 0 && S_FETCH_T1 == 1 && S_HALT_T1 == 2 && S_NMI_T1 == 3, "fixed steps");
+static_assert(S_FETCH_T1 == Z80_STEP_FETCH_T1 && S_NMI_T1 == Z80_STEP_NMI_T1 && S_RETN_END == Z80_STEP_RETN_END,
+              "z80.h names the decoder's steps");
 
 // At an instruction boundary: anything but a plain fetch to do?
 Z_INLINE bool boundary(const z80_t* c, uint64_t in)
@@ -394,12 +396,6 @@ uint64_t z80_reset(z80_t* c)
     c->step = S_FETCH;
     return 0;
 }
-
-bool z80_opdone(const z80_t* c) { return (uint16_t)(c->step - S_FETCH_T1) <= (uint16_t)(S_NMI_T1 - S_FETCH_T1); }
-
-bool z80_retn_end(const z80_t* c) { return c->step == S_RETN_END; }
-
-void z80_drop_nmi(z80_t* c) { c->nmi_pending = 0; }
 
 bool z80_valid(const z80_t* c)
 {
