@@ -58,6 +58,49 @@ static inline uint8_t mem_read(uint16_t a)
     return s.ram[a & 0x7FF];
 }
 
+// The same reads through 2 KiB pages, one pointer each, set from the ROM
+// and the banks they were made for. A ROM whose size is not a power of two
+// of at least a page gets no pages and is read as above.
+enum : uint32_t { PAGE = 0x800 };
+static const uint8_t* read_page[32];
+static bool pages_ok;
+static const uint8_t* paged_rom;
+static uint32_t paged_size;
+static uint8_t paged_bank[4];
+
+static void map_pages(void)
+{
+    static uint8_t no_rom[PAGE];
+    paged_rom = vx_roms.z80;
+    paged_size = vx_roms.z80_size;
+    memcpy(paged_bank, s.bank, 4);
+    uint32_t size = vx_roms.z80_size;
+    pages_ok = !vx_roms.z80 || (size >= PAGE && (size & (size - 1)) == 0);
+    if (!pages_ok) return;
+    if (!vx_roms.z80) memset(no_rom, 0xFF, PAGE);
+    for (uint32_t p = 0; p < 31; p++) {
+        uint16_t a = (uint16_t)(p * PAGE);
+        uint32_t offset = a;
+        if (a >= 0xF000) offset = s.bank[0] * 0x800u + (a & 0x7FF);
+        else if (a >= 0xE000) offset = s.bank[1] * 0x1000u + (a & 0xFFF);
+        else if (a >= 0xC000) offset = s.bank[2] * 0x2000u + (a & 0x1FFF);
+        else if (a >= 0x8000) offset = s.bank[3] * 0x4000u + (a & 0x3FFF);
+        read_page[p] = vx_roms.z80 ? vx_roms.z80 + (offset & (size - 1)) : no_rom;
+    }
+    read_page[31] = s.ram;
+}
+
+// The ROM or the banks may have changed from outside (a load, a state).
+static inline void check_pages(void)
+{
+    if (vx_roms.z80 != paged_rom || vx_roms.z80_size != paged_size || memcmp(paged_bank, s.bank, 4) != 0) map_pages();
+}
+
+static inline __attribute__((always_inline)) uint8_t paged_read(uint16_t a)
+{
+    return pages_ok ? read_page[a >> 11][a & (PAGE - 1)] : mem_read(a);
+}
+
 static void ym_port_write(uint8_t port, uint8_t value)
 {
     port &= 3;
@@ -85,7 +128,10 @@ static uint8_t port_read(uint16_t address)
         return s.command;
     }
     if (port >= 0x04 && port <= 0x07) return ym_read(port & 3);
-    if ((port & 0x0C) == 0x08) s.bank[port & 3] = (uint8_t)(address >> 8);
+    if ((port & 0x0C) == 0x08) {
+        s.bank[port & 3] = (uint8_t)(address >> 8);
+        map_pages();
+    }
     return 0;
 }
 
@@ -212,10 +258,10 @@ static __attribute__((noinline)) uint64_t serve_io(uint64_t pins)
     return pins;
 }
 
-static inline uint64_t serve_memory(uint64_t pins)
+static inline __attribute__((always_inline)) uint64_t serve_memory(uint64_t pins)
 {
     uint16_t a = z80_get_addr(pins);
-    if (pins & Z80_RD) pins = z80_set_data(pins, mem_read(a));
+    if (pins & Z80_RD) pins = z80_set_data(pins, paged_read(a));
     else if ((pins & Z80_WR) && a >= 0xF800) s.ram[a & 0x7FF] = z80_get_data(pins);
     return pins;
 }
@@ -272,6 +318,7 @@ static void full_pass(void)
 void run_until(int64_t tick)
 {
     if (!z80_trace_ready) read_trace_settings();
+    check_pages();
     while (s.clock + 6 <= tick) {
         int64_t end = plain_end(tick);
         if (z80_trace || s.ack_hold || s.clock > end) {
