@@ -243,11 +243,11 @@ static inline void interpret(rc_cpu* cpu)
     int used = m68k_execute(1);
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
-    core_flags = flags_of_sr(m68k_get_reg(NULL, M68K_REG_SR));
+    core_flags = flags_of_sr(m68k_sr());
     memcpy(&cpu->x, &core_flags, 8);
-    core_pc = m68k_get_reg(NULL, M68K_REG_PC) & 0xFFFFFF;
+    core_pc = m68k_pc() & 0xFFFFFF;
     cpu->pc = core_pc;
-    if (m68k_is_stopped()) {
+    if (m68k_stopped()) {
         cpu->stopped = 1;
         m68k_clear_stopped();
     }

@@ -63,6 +63,33 @@ void m68k_set_reg(int reg, unsigned int value);
 int m68k_is_stopped(void);
 void m68k_clear_stopped(void);
 
+// The running CPU's registers in one flat record: r[0..7] D0-D7, r[8..15]
+// A0-A7 (A7 active). Flags are kept apart, each 0 or 1, so that
+// instructions store them cheaply. It belongs to the core: an embedder
+// changes registers only through m68k_set_reg.
+typedef struct m68k_state {
+    uint32_t r[16];
+    uint32_t pc;
+    uint32_t usp;        // user stack pointer while in supervisor state
+    uint32_t ssp;        // supervisor stack pointer while in user state
+    uint32_t x, n, z, v, c;
+    uint32_t s, t, mask;
+    uint32_t stopped;
+    int reset_charge;
+} m68k_state;
+
+extern m68k_state m68k_s;
+
+// m68k_get_reg of PC and SR and m68k_is_stopped without a call, for an
+// embedder that reads them after every instruction.
+static inline unsigned int m68k_pc(void) { return m68k_s.pc; }
+static inline unsigned int m68k_sr(void)
+{
+    return m68k_s.t << 15 | m68k_s.s << 13 | m68k_s.mask << 8 | m68k_s.x << 4 | m68k_s.n << 3 | m68k_s.z << 2 |
+           m68k_s.v << 1 | m68k_s.c;
+}
+static inline int m68k_stopped(void) { return m68k_s.stopped != 0; }
+
 // Base cycle count of each 68000 opcode (65,536 entries, filled by
 // m68k_init): its static part, without the count-dependent extras added while
 // it runs (shift counts, MOVEM registers, branch outcome, DBcc, Scc true, the
