@@ -25,6 +25,11 @@ public:
 Interface iface;
 ymfm::ym2610 chip(iface, 0x36);
 
+// A second chip to restore candidate blocks into. Restoring calls nothing on
+// the interface, so the base class serves.
+ymfm::ymfm_interface scratch_iface;
+ymfm::ym2610 scratch(scratch_iface, 0x36);
+
 }  // namespace
 
 void ym_reset()
@@ -56,10 +61,14 @@ void ym_generate(int32_t out[3])
 
 uint32_t ym_state_size()
 {
-    std::vector<uint8_t> buf;
-    ymfm::ymfm_saved_state state(buf, true);
-    chip.save_restore(state);
-    return uint32_t(buf.size());
+    // The save order is fixed, so one measurement serves the whole run.
+    static const uint32_t size = [] {
+        std::vector<uint8_t> buf;
+        ymfm::ymfm_saved_state state(buf, true);
+        chip.save_restore(state);
+        return uint32_t(buf.size());
+    }();
+    return size;
 }
 
 void ym_state_save(void* dst)
@@ -70,9 +79,26 @@ void ym_state_save(void* dst)
     memcpy(dst, buf.data(), buf.size());
 }
 
-void ym_state_load(const void* src, uint32_t size)
+static void restore(ymfm::ym2610& into, const void* src, uint32_t size)
 {
-    std::vector<uint8_t> buf(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + size);
+    // Kept between loads: run-ahead loads every frame.
+    static std::vector<uint8_t> buf;
+    buf.assign(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + size);
     ymfm::ymfm_saved_state state(buf, false);
-    chip.save_restore(state);
+    into.save_restore(state);
+}
+
+int ym_state_check(const void* src, uint32_t size)
+{
+    // The restore reads zeros past the end of a short block: only the exact length is one this build wrote.
+    if (!src || size != ym_state_size()) return -1;
+    restore(scratch, src, size);
+    return scratch.state_valid() ? 0 : -1;
+}
+
+int ym_state_load(const void* src, uint32_t size)
+{
+    if (ym_state_check(src, size) != 0) return -1;
+    restore(chip, src, size);
+    return 0;
 }

@@ -16,7 +16,13 @@ void ym_timer_expired(uint32_t timer);
 void ym_generate(int32_t out[3]);
 uint32_t ym_state_size();
 void ym_state_save(void* dst);
-void ym_state_load(const void* src, uint32_t size);
+// A YM block comes from a file that may be damaged: 0 when it has exactly
+// this build's length and every value in it is one the chip could hold, -1
+// otherwise. The check restores into a spare chip; the live one is untouched.
+int ym_state_check(const void* src, uint32_t size);
+// Restores the chip from a block that passes ym_state_check (0); refuses any
+// other (-1) and leaves the chip as it was.
+int ym_state_load(const void* src, uint32_t size);
 
 // Provided by the sound side.
 void vx_ym_timer(uint32_t timer, int32_t clocks);  // clocks < 0: stop the timer

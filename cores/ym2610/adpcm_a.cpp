@@ -102,4 +102,13 @@ void adpcm_a_engine::save_restore(ymfm_saved_state& state)
     }
 }
 
+bool adpcm_a_engine::state_valid() const
+{
+    for (const auto& a : ch) {
+        if ((a.playing | a.curnibble) > 1 || a.curbyte > 0xff || a.curaddress > 0xffffff) return false;
+        if (a.accumulator < 0 || a.accumulator > 0xfff || a.step_index < 0 || a.step_index > 48) return false;
+    }
+    return true;
+}
+
 }  // namespace ymfm

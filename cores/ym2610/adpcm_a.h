@@ -33,6 +33,8 @@ struct adpcm_a_engine {
     // Adds the channels to left and right.
     void output(int32_t out[2]) const;
     void save_restore(ymfm_saved_state& state);
+    // Every channel's decoder within what clock() and write() can leave.
+    bool state_valid() const;
 };
 
 }  // namespace ymfm

@@ -105,4 +105,11 @@ void adpcm_b_engine::save_restore(ymfm_saved_state& state)
     state.save_restore(adpcm_step);
 }
 
+bool adpcm_b_engine::state_valid() const
+{
+    if ((playing | eos | curnibble) > 1 || curbyte > 0xff || curaddress > 0xffffff || position > 0xffff) return false;
+    if (accumulator < -32768 || accumulator > 32767 || prev_accum < -32768 || prev_accum > 32767) return false;
+    return adpcm_step >= ADPCMB_STEP_MIN && adpcm_step <= ADPCMB_STEP_MAX;
+}
+
 }  // namespace ymfm

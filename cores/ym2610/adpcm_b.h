@@ -29,6 +29,8 @@ struct adpcm_b_engine {
     void clock(ymfm_interface& intf);
     void output(int32_t out[2], uint32_t rshift) const;
     void save_restore(ymfm_saved_state& state);
+    // The decoder within what clock() and write() can leave.
+    bool state_valid() const;
 
 private:
     void load_start();

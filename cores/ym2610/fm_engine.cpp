@@ -518,4 +518,25 @@ void fm_engine::save_restore(ymfm_saved_state& state)
         for (int ch = 0; ch < CHANNELS; ch++) prepare_channel(ch);
 }
 
+bool fm_engine::state_valid() const
+{
+    // The registers are the program's own bytes and every use masks them;
+    // the phase wraps freely and is masked where it reads the sine.
+    for (const auto& chan : m_op)
+        for (const auto& op : chan) {
+            if (op.env_att > 0x3ff || op.env_state > EG_RELEASE) return false;
+            if ((op.ssg_inverted | op.key_state) > 1 || op.keyon_live > (KEYON_NORMAL | KEYON_CSM)) return false;
+        }
+    // Operator 1's last values: 13-bit signed.
+    for (const auto& c : m_ch)
+        for (int32_t v : {c.feedback[0], c.feedback[1], c.feedback_in})
+            if (v < -8192 || v > 8191) return false;
+    // The envelope counter skips the values ending in 3; the LFO's divider
+    // stays at or below its longest count.
+    if ((m_env_counter & 3) == 3 || (m_lfo_counter & 0xff) > LFO_MAX_COUNT[0] || m_lfo_am > 0x3f) return false;
+    if ((m_status & ~(STATUS_TIMERA | STATUS_TIMERB | STATUS_IRQ)) != 0 || m_irq_state > 1) return false;
+    if ((m_timer_running[0] | m_timer_running[1]) > 1 || m_modified > 0x3f || m_active > 0x3f) return false;
+    return m_prepare_count <= 4096;
+}
+
 }  // namespace ymfm

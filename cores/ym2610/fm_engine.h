@@ -66,6 +66,8 @@ public:
     uint8_t reg(uint32_t r) const { return m_regs[r]; }
     ymfm_interface& intf() { return m_intf; }
     void save_restore(ymfm_saved_state& state);
+    // The operators, counters and flags within what the engine can leave.
+    bool state_valid() const;
 
     void engine_timer_expired(uint32_t tnum) override;
     void engine_check_interrupts() override;

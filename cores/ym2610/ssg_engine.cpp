@@ -106,4 +106,16 @@ void ssg_engine::save_restore(ymfm_saved_state& state)
     if (!state.saving()) update_periods(*this);
 }
 
+bool ssg_engine::state_valid() const
+{
+    // A counter that reaches its period restarts, so each stays below the
+    // longest period its register can give. The envelope step is free: every
+    // use masks it, and repeating shapes run it through all values.
+    for (int c = 0; c < 3; c++)
+        if (tone_count[c] >= 0xfff || tone_state[c] > 1) return false;
+    if (noise_count >= 2 * 32 || envelope_count >= 0xffff) return false;
+    // The 17-bit noise register never holds 0: from any other value it never gets there.
+    return noise_state != 0 && noise_state <= 0x1ffff;
+}
+
 }  // namespace ymfm

@@ -32,6 +32,8 @@ struct ssg_engine {
     void write(uint32_t reg, uint8_t data);
     uint8_t read(uint32_t reg) const { return regs[reg & 15]; }
     void save_restore(ymfm_saved_state& state);
+    // The counters and generators within what clock() and write() can leave.
+    bool state_valid() const;
 };
 
 }  // namespace ymfm

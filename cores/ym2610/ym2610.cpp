@@ -135,4 +135,14 @@ void ym2610::save_restore(ymfm_saved_state& state)
     state.save_restore(m_ssg_last);
 }
 
+bool ym2610::state_valid() const
+{
+    if (!m_fm.state_valid() || !m_ssg.state_valid() || !m_adpcm_a.state_valid() || !m_adpcm_b.state_valid())
+        return false;
+    // The address latch holds a byte, with bit 8 for the second half.
+    if (m_fidelity != FIDELITY_DEFAULT || m_address > 0x1ff) return false;
+    // The SSG's last sum: three channels of at most 16382 each.
+    return m_ssg_last >= 0 && m_ssg_last <= 3 * 16382;
+}
+
 }  // namespace ymfm

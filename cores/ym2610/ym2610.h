@@ -47,6 +47,11 @@ public:
     void write(uint32_t offset, uint8_t data);
     void generate(output_data* output, uint32_t numsamples = 1);
     void save_restore(ymfm_saved_state& state);
+    // Every value save_restore brings back is one this chip could hold
+    // itself: a restored state that passes cannot index outside the chip's
+    // tables or its registers. Checked on a spare chip before the real one
+    // takes a state from outside.
+    bool state_valid() const;
 
     ssg_engine& ssg() { return m_ssg; }
     fm_engine& fm() { return m_fm; }

@@ -47,7 +47,7 @@ static bool read_file(const std::string& path, uint8_t* dst, size_t max, size_t*
 
 static uint8_t* zalloc(size_t n) { return static_cast<uint8_t*>(calloc(n, 1)); }
 
-static uint32_t mix(uint32_t x)
+uint32_t fixture_mix(uint32_t x)
 {
     x ^= x >> 16;
     x *= 0x7FEB352D;
@@ -62,7 +62,7 @@ static void generate_images(void)
     vx_roms.tile_count = CART_TILES;
     vx_roms.tiles = zalloc((size_t)CART_TILES * 128);
     for (size_t i = 0; i < (size_t)CART_TILES * 128; i++) {
-        uint32_t r = mix((uint32_t)i * 2654435761u + 17);
+        uint32_t r = fixture_mix((uint32_t)i * 2654435761u + 17);
         // About one pixel in eight transparent.
         uint8_t lo = (r & 7) == 0 ? 0 : (uint8_t)(1 + (r >> 3) % 15);
         uint8_t hi = ((r >> 8) & 7) == 0 ? 0 : (uint8_t)(1 + (r >> 11) % 15);
@@ -73,10 +73,10 @@ static void generate_images(void)
     for (int v = 0; v < 256; v++)
         for (int r = 0; r < 256; r++) vx_roms.zoom[v * 256 + r] = (uint8_t)(r <= v ? r * 256 / (v + 1) : 255);
     vx_roms.fix_bios = zalloc(128 << 10);
-    for (size_t i = 0; i < (128 << 10); i++) vx_roms.fix_bios[i] = (uint8_t)mix((uint32_t)i + 99);
+    for (size_t i = 0; i < (128 << 10); i++) vx_roms.fix_bios[i] = (uint8_t)fixture_mix((uint32_t)i + 99);
     vx_roms.fix_game_size = 512 << 10;
     vx_roms.fix_game = zalloc(vx_roms.fix_game_size);
-    for (size_t i = 0; i < vx_roms.fix_game_size; i++) vx_roms.fix_game[i] = (uint8_t)mix((uint32_t)i + 7777);
+    for (size_t i = 0; i < vx_roms.fix_game_size; i++) vx_roms.fix_game[i] = (uint8_t)fixture_mix((uint32_t)i + 7777);
     // Tile 0 of every bank is blank, as an empty fix map expects.
     memset(vx_roms.fix_bios, 0, 32);
     for (size_t bank = 0; bank < vx_roms.fix_game_size / 32; bank += 4096) memset(vx_roms.fix_game + bank * 32, 0, 32);

@@ -39,6 +39,8 @@ bool cart_boot(const cart_script& script, uint32_t options, const std::vector<ui
 // Decoders of the generated images, written from the documented formats.
 unsigned sprite_pixel(uint32_t tile, int row, int column);
 unsigned fix_pixel(const uint8_t* image, uint32_t tile, int row, int x);
+// A cheap integer hash: the pseudo-random bytes of generated images.
+uint32_t fixture_mix(uint32_t x);
 uint16_t ram_word(uint32_t address);
 uint32_t ram_long(uint32_t address);
 

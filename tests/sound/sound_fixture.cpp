@@ -17,17 +17,7 @@ void sound_script::rtc_set(const uint8_t b[6])
     for (int i = 0; i < 6; i += 2) words.push_back((uint16_t)(b[i] << 8 | b[i + 1]));
 }
 
-static uint32_t mix(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7FEB352D;
-    x ^= x >> 15;
-    x *= 0x846CA68B;
-    x ^= x >> 16;
-    return x;
-}
-
-uint8_t sound_rom_byte(uint32_t offset) { return (uint8_t)mix(offset * 0x9E3779B1u + 5); }
+uint8_t sound_rom_byte(uint32_t offset) { return (uint8_t)fixture_mix(offset * 0x9E3779B1u + 5); }
 
 static bool read_file(const std::string& path, uint8_t* dst, size_t max)
 {
@@ -60,7 +50,7 @@ bool sound_boot(const sound_script& script)
     vx_roms.adpcm = static_cast<uint8_t*>(malloc(SOUND_ADPCM_SIZE));
     for (uint32_t i = 0; i < SOUND_ADPCM_SIZE; i++) {
         uint8_t down = (i / 16) & 1 ? 0x88 : 0x00;
-        vx_roms.adpcm[i] = (uint8_t)((mix(i) & 0x77) | down);
+        vx_roms.adpcm[i] = (uint8_t)((fixture_mix(i) & 0x77) | down);
     }
     vx_power_on();
     return true;

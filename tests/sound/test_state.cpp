@@ -6,6 +6,7 @@
 #include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
+#include "tests/cores/ym2610/ym_state_layout.h"
 #include "tests/sound/sound_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ constexpr size_t VBLANK_DONE = IRQ_SINCE + 32;
 constexpr size_t RTC = VBLANK_DONE + 8;
 constexpr size_t SOUND = RTC + 96;
 constexpr size_t YM_LENGTH = SOUND + sizeof(sound_state);
+constexpr size_t YM = YM_LENGTH + 4;
 
 std::vector<uint8_t> save(void)
 {
@@ -115,6 +117,7 @@ TEST(SaveState, DamagedBlobsAreRefusedAndChangeNothing)
     ASSERT_TRUE(busy_boot());
     for (int i = 0; i < 6; i++) vx_run_frame();
     const std::vector<uint8_t> good = save();
+    ASSERT_EQ(good.size(), YM + ym_layout::SIZE);
     const int64_t cycles = peek<int64_t>(good, CPU + offsetof(rc_cpu, cycles));
     const int64_t clock = peek<int64_t>(good, SOUND + offsetof(sound_state, clock));
     using edit = std::function<void(std::vector<uint8_t>&)>;
@@ -159,6 +162,11 @@ TEST(SaveState, DamagedBlobsAreRefusedAndChangeNothing)
         {"SSG credit", [](auto& b) { poke<int64_t>(b, SOUND + offsetof(sound_state, ssg_clocks), 1ll << 40); }},
         {"NMI enable 9", [](auto& b) { poke<uint8_t>(b, SOUND + offsetof(sound_state, nmi_enable), 9); }},
         {"YM block length", [](auto& b) { poke<uint32_t>(b, YM_LENGTH, peek<uint32_t>(b, YM_LENGTH) - 1); }},
+        {"YM2610 ADPCM-A step index 49", [](auto& b) { poke<int32_t>(b, YM + ym_layout::adpcm_a(0, 5), 49); }},
+        {"YM2610 envelope state 4", [](auto& b) { poke<uint32_t>(b, YM + ym_layout::fm_op(1, 0, 2), 4); }},
+        {"YM2610 ADPCM-B nibble 2", [](auto& b) { poke<uint32_t>(b, YM + ym_layout::adpcm_b(2), 2); }},
+        {"YM2610 ADPCM-B position 0x10000", [](auto& b) { poke<uint32_t>(b, YM + ym_layout::adpcm_b(5), 0x10000); }},
+        {"YM2610 address latch 0x200", [](auto& b) { poke<uint16_t>(b, YM + ym_layout::CHIP + 1, 0x200); }},
         {"random bytes", [](auto& b) {
              srand(7);
              for (auto& x : b) x = (uint8_t)rand();
