@@ -240,7 +240,7 @@ static inline void interpret(rc_cpu* cpu)
     cpu->ir = opcode;
     cpu->start = cpu->cycles;
     cpu->cycles += (base + correction) >> cpu_turbo;
-    int used = m68k_execute(1);
+    int used = m68k_execute_one();
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
     core_flags = flags_of_sr(m68k_sr());

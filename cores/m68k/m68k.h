@@ -63,6 +63,23 @@ void m68k_set_reg(int reg, unsigned int value);
 int m68k_is_stopped(void);
 void m68k_clear_stopped(void);
 
+// Base cycle count of each 68000 opcode (65,536 entries, filled by
+// m68k_init): its static part, without the count-dependent extras added while
+// it runs (shift counts, MOVEM registers, branch outcome, DBcc, Scc true, the
+// multiply loop, exceptions).
+extern const uint8_t* const m68k_cycles_68000;
+
+// Memory callbacks, defined by the embedding program.
+unsigned int m68k_read_memory_8(unsigned int address);
+unsigned int m68k_read_memory_16(unsigned int address);
+unsigned int m68k_read_memory_32(unsigned int address);
+void m68k_write_memory_8(unsigned int address, unsigned int value);
+void m68k_write_memory_16(unsigned int address, unsigned int value);
+void m68k_write_memory_32(unsigned int address, unsigned int value);
+// Reads for a disassembler; the embedder may define them, this core never calls them.
+unsigned int m68k_read_disassembler_16(unsigned int address);
+unsigned int m68k_read_disassembler_32(unsigned int address);
+
 // The running CPU's registers in one flat record: r[0..7] D0-D7, r[8..15]
 // A0-A7 (A7 active). Flags are kept apart, each 0 or 1, so that
 // instructions store them cheaply. It belongs to the core: an embedder
@@ -90,22 +107,23 @@ static inline unsigned int m68k_sr(void)
 }
 static inline int m68k_stopped(void) { return m68k_s.stopped != 0; }
 
-// Base cycle count of each 68000 opcode (65,536 entries, filled by
-// m68k_init): its static part, without the count-dependent extras added while
-// it runs (shift counts, MOVEM registers, branch outcome, DBcc, Scc true, the
-// multiply loop, exceptions).
-extern const uint8_t* const m68k_cycles_68000;
+// The decoder: one handler per opcode, returning the cycles it adds to the
+// opcode's base count.
+typedef int (*m68k_handler)(uint32_t op);
+extern m68k_handler m68k_handlers[65536];
+extern uint8_t m68k_cycle_table[65536];
 
-// Memory callbacks, defined by the embedding program.
-unsigned int m68k_read_memory_8(unsigned int address);
-unsigned int m68k_read_memory_16(unsigned int address);
-unsigned int m68k_read_memory_32(unsigned int address);
-void m68k_write_memory_8(unsigned int address, unsigned int value);
-void m68k_write_memory_16(unsigned int address, unsigned int value);
-void m68k_write_memory_32(unsigned int address, unsigned int value);
-// Reads for a disassembler; the embedder may define them, this core never calls them.
-unsigned int m68k_read_disassembler_16(unsigned int address);
-unsigned int m68k_read_disassembler_32(unsigned int address);
+// m68k_execute(1) without the call, for an embedder that runs one
+// instruction at a time.
+static inline int m68k_execute_one(void)
+{
+    if (m68k_s.reset_charge | m68k_s.stopped) return m68k_execute(1);
+    uint32_t op = m68k_read_memory_16(m68k_s.pc & 0xFFFFFF);
+    m68k_s.pc += 2;
+    int used = m68k_cycle_table[op] + m68k_handlers[op](op);
+    if (used < 1 && !m68k_s.stopped) used += m68k_execute(1 - used);
+    return used;
+}
 
 #ifdef __cplusplus
 }

@@ -5,10 +5,6 @@
 
 #include "cores/m68k/m68k.h"
 
-typedef int (*m68k_handler)(uint32_t op);
-extern m68k_handler m68k_handlers[65536];
-extern uint8_t m68k_cycle_table[65536];
-
 void m68k_build_tables(void);
 
 #define M68_D(i) (m68k_s.r[(i)])
