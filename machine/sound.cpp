@@ -1,5 +1,6 @@
 #include "machine/sound.h"
 
+#include "cores/z80/z80_tick.h"
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -325,13 +326,14 @@ void run_until(int64_t tick)
             full_pass();
             continue;
         }
-        // Plain passes: the interrupt lines hold, nothing falls due.
+        // Plain passes: the interrupt lines hold, nothing falls due. The
+        // tick is inlined here, where nearly every T-state runs.
         uint64_t lines = (s.pending && s.nmi_enable ? Z80_NMI : 0) | (s.ym_irq ? Z80_INT : 0);
         uint64_t pins = s.pins;
         int64_t clock = s.clock;
         for (;;) {
             if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
-            pins = z80_tick(&s.cpu, (pins & ~(Z80_NMI | Z80_INT)) | lines);
+            pins = z80_tick_inline(&s.cpu, (pins & ~(Z80_NMI | Z80_INT)) | lines);
             if (pins & Z80_MREQ) {
                 pins = serve_memory(pins);
             } else if (pins & Z80_IORQ) {

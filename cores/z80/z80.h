@@ -123,7 +123,7 @@ uint64_t z80_init(z80_t* cpu);
 uint64_t z80_reset(z80_t* cpu);
 // One T-state: pins in with the answer to the last request, pins out.
 uint64_t z80_tick(z80_t* cpu, uint64_t pins);
-// Decoder steps the calls below test; z80.cpp checks them against the
+// Decoder steps the calls below test; the core checks them against the
 // generated decoder. They are inline: the system asks every T-state.
 constexpr uint16_t Z80_STEP_FETCH_T1 = 1, Z80_STEP_NMI_T1 = 3;
 constexpr uint16_t Z80_STEP_RETN_END = 2393;
