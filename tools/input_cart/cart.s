@@ -29,19 +29,9 @@
     .equ WATCHDOG, 0x300001
     .equ ACK,      0x3C000C
 
+    .include "cart_vectors.inc"
     .text
-    .org 0x000
-    .long 0x0010F300
-    .long entry
-    .rept 23
-    .long unexpected
-    .endr
-    .long vblank                | 0x64: level 1
-    .long timer                 | 0x68: level 2
-    .long coldboot              | 0x6C: level 3
-    .rept 36
-    .long unexpected
-    .endr
+    cart_vectors timer
 
     .org 0x400
 entry:

@@ -26,19 +26,9 @@
     .equ ACK,      0x3C000C
     .equ MAX_POLLS, 20000
 
+    .include "cart_vectors.inc"
     .text
-    .org 0x000
-    .long 0x0010F300
-    .long entry
-    .rept 23
-    .long unexpected
-    .endr
-    .long vblank                | 0x64: level 1
-    .long unexpected            | 0x68: level 2
-    .long coldboot              | 0x6C: level 3
-    .rept 36
-    .long unexpected
-    .endr
+    cart_vectors
 
     .org 0x400
 entry:
