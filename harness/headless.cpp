@@ -11,10 +11,9 @@
 #include "machine/bus.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
-#include "machine/vx.h"
-#if HARNESS_HAS_AUDIO
 #include "machine/sound.h"
-#endif
+#include "machine/state.h"
+#include "machine/vx.h"
 #include "gamedata/game_profile.h"
 
 #include <stdint.h>
@@ -25,6 +24,9 @@ static input_script script;
 static input_recording recording;
 static poke_entry pokes[MAX_POKES];
 static int32_t n_pokes = -1;
+static int save_state_set;
+static uint64_t save_state_frame;
+static char save_state_name[1024];
 
 struct missing_feature {
     const char* name;
@@ -45,7 +47,6 @@ static const missing_feature MISSING_VARIABLES[] = {
     {"QM_CHEAT", "game extras"},
     {"QM_BOSSBAR", "game extras"},
     {"QM_RUNAHEAD", "run-ahead"},
-    {"QM_SAVE_STATE", "save states"},
 };
 
 static int refuse(const char* what, const char* needs)
@@ -61,23 +62,16 @@ int headless_refused(const run_options* o)
     if (o->test_state) return refuse("--test-state", "self-tests");
     if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
     if (o->test_sounds) return refuse("--test-sounds", "self-tests");
-#if !HARNESS_HAS_AUDIO
-    if (o->wav) return refuse("--wav", "sound side");
-#endif
     return 0;
 }
 
 int headless_prepare(const run_options* o)
 {
-    if (o->wav) {
-        if (outputs_wav_create(o->wav) != 0) {
-            fprintf(stderr, "Could not create %s\n", o->wav);
-            return 1;
-        }
-#if HARNESS_HAS_AUDIO
-        vx_audio_enabled = 1;
-#endif
+    if (o->wav && outputs_wav_create(o->wav) != 0) {
+        fprintf(stderr, "Could not create %s\n", o->wav);
+        return 1;
     }
+    if (o->wav || o->test_state || o->sound_catalog || o->test_sounds) vx_audio_enabled = 1;
     return 0;
 }
 
@@ -155,6 +149,21 @@ static void apply_pokes(uint64_t n)
             vx.work_ram[pokes[i].address & 0xFFFF] = pokes[i].value;
 }
 
+// The whole machine after the chosen frame, as one file; failures are silent.
+static void save_state(uint64_t n)
+{
+    if (!save_state_set || save_state_frame != n) return;
+    uint64_t size;
+    uint8_t* blob = vx_state_save(&size);
+    if (!blob) return;
+    FILE* f = fopen(save_state_name, "wb");
+    if (f) {
+        fwrite(blob, 1, size, f);
+        fclose(f);
+    }
+    free(blob);
+}
+
 int headless_run(const run_options* o)
 {
     arm_blood(o);
@@ -162,6 +171,9 @@ int headless_run(const run_options* o)
     if (bad) return bad;
     hooks_arm();
     arm_watches();
+    const char* v = getenv("QM_SAVE_STATE");
+    save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
+                                         sizeof save_state_name);
     outputs_start(o);
 
     uint64_t start = SDL_GetTicksNS();
@@ -170,6 +182,7 @@ int headless_run(const run_options* o)
         set_inputs(o, n);
         vx_run_frame();
         apply_pokes(n);
+        save_state(n);
         count_end_frame();
         outputs_frame(n);
     }

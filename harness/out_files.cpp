@@ -1,8 +1,19 @@
 #include "harness/out_files.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BMP_SSSE3 1
+#endif
 
 int path_format(char* out, size_t size, const char* format, ...)
 {
@@ -17,6 +28,39 @@ int path_format(char* out, size_t size, const char* format, ...)
     return 0;
 }
 
+#if defined(_WIN32)
+// Whole binary files through the C library where there is no write(2).
+static int file_write_whole(const char* path, const void* data, size_t n)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f) return -1;
+    int ok = fwrite(data, 1, n, f) == n;
+    if (fclose(f) != 0) ok = 0;
+    return ok ? 0 : -1;
+}
+#else
+// Whole binary files with plain system calls: no stream, no allocation.
+static int file_write_whole(const char* path, const void* data, size_t n)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    const uint8_t* p = (const uint8_t*)data;
+    int ok = 1;
+    while (n) {
+        ssize_t k = write(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            ok = 0;
+            break;
+        }
+        p += k;
+        n -= (size_t)k;
+    }
+    if (close(fd) != 0) ok = 0;
+    return ok ? 0 : -1;
+}
+#endif
+
 static void put16(uint8_t* p, uint32_t v)
 {
     p[0] = (uint8_t)v;
@@ -29,40 +73,67 @@ static void put32(uint8_t* p, uint32_t v)
     put16(p + 2, v >> 16);
 }
 
-// The file is built whole in memory and handed over in one write: a screenshot
-// of every frame must not cost a system call per row.
-int bmp_write(const char* path, const uint32_t* argb)
+int bmp_portable_only = 0;
+
+// Four pixels (blue, green, red and alpha from the low byte up) as twelve
+// bytes blue, green, red.
+static inline void bgr4(uint8_t* out, const uint32_t* p)
 {
-    static uint8_t file[BMP_FILE_SIZE];
-    uint8_t* h = file;
-    memset(h, 0, 54);
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(h + 2, BMP_FILE_SIZE);
-    put32(h + 10, 54);
-    put32(h + 14, 40);
-    put32(h + 18, PICTURE_W);
-    put32(h + 22, PICTURE_H);
-    put16(h + 26, 1);
-    put16(h + 28, 24);
-    put32(h + 34, PICTURE_W * PICTURE_H * 3);
-    // Four pixels (blue, green, red and alpha from the low byte up) make three
-    // little-endian words of blue, green, red.
-    uint8_t* row = file + 54;
+    put32(out, (p[0] & 0xFFFFFF) | p[1] << 24);
+    put32(out + 4, (p[1] >> 8 & 0xFFFF) | p[2] << 16);
+    put32(out + 8, (p[2] >> 16 & 0xFF) | p[3] << 8);
+}
+
+static void bmp_rows(uint8_t* out, const uint32_t* argb)
+{
     for (int y = PICTURE_H - 1; y >= 0; y--) {
         const uint32_t* p = argb + y * PICTURE_W;
-        for (int x = 0; x < PICTURE_W; x += 4, p += 4, row += 12) {
-            put32(row, (p[0] & 0xFFFFFF) | p[1] << 24);
-            put32(row + 4, (p[1] >> 8 & 0xFFFF) | p[2] << 16);
-            put32(row + 8, (p[2] >> 16 & 0xFF) | p[3] << 8);
-        }
+        for (int x = 0; x < PICTURE_W; x += 4, p += 4, out += 12) bgr4(out, p);
     }
-    FILE* f = fopen(path, "wb");
-    if (!f) return -1;
-    setvbuf(f, NULL, _IONBF, 0);
-    int ok = fwrite(file, 1, sizeof file, f) == sizeof file;
-    if (fclose(f) != 0) ok = 0;
-    return ok ? 0 : -1;
+}
+
+#if BMP_SSSE3
+// One byte shuffle drops the alpha of four pixels; each 16-byte store
+// spills 4 bytes that the next store (or the spare tail of the buffer)
+// takes.
+__attribute__((target("ssse3"))) static void bmp_rows_ssse3(uint8_t* out, const uint32_t* argb)
+{
+    const __m128i drop_alpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    for (int y = PICTURE_H - 1; y >= 0; y--) {
+        const uint32_t* p = argb + y * PICTURE_W;
+        for (int x = 0; x < PICTURE_W; x += 4, p += 4, out += 12)
+            _mm_storeu_si128((__m128i*)out,
+                             _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)p), drop_alpha));
+    }
+}
+#endif
+
+// The file is built whole in one buffer and handed over in one write: a
+// screenshot of every frame must cost little beside the frame itself.
+int bmp_write(const char* path, const uint32_t* argb)
+{
+    static uint8_t file[BMP_FILE_SIZE + 16];
+    if (file[0] != 'B') {
+        uint8_t* h = file;
+        h[0] = 'B';
+        h[1] = 'M';
+        put32(h + 2, BMP_FILE_SIZE);
+        put32(h + 10, 54);
+        put32(h + 14, 40);
+        put32(h + 18, PICTURE_W);
+        put32(h + 22, PICTURE_H);
+        put16(h + 26, 1);
+        put16(h + 28, 24);
+        put32(h + 34, PICTURE_W * PICTURE_H * 3);
+    }
+#if BMP_SSSE3
+    static const int ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3 && !bmp_portable_only) bmp_rows_ssse3(file + 54, argb);
+    else bmp_rows(file + 54, argb);
+#else
+    bmp_rows(file + 54, argb);
+#endif
+    return file_write_whole(path, file, BMP_FILE_SIZE);
 }
 
 static int wav_header(FILE* f, uint32_t samples)
@@ -90,6 +161,8 @@ int wav_create(wav_file* w, const char* path)
     if (path_format(w->path, sizeof w->path, "%s", path) != 0) return -1;
     w->f = fopen(path, "wb");
     if (!w->f) return -1;
+    // About a second of sound per system call.
+    setvbuf(w->f, NULL, _IOFBF, 1 << 18);
     wav_header(w->f, 0);
     return 0;
 }

@@ -19,6 +19,8 @@ int path_format(char* out, size_t size, const char* format, ...)
 // A 320x224 ARGB picture as a 24-bit BMP. 0; -1 when the file cannot be
 // created or was not written completely.
 int bmp_write(const char* path, const uint32_t* argb);
+// 1: the rows are converted without vector instructions (for tests).
+extern int bmp_portable_only;
 
 struct wav_file {
     FILE* f;

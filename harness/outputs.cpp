@@ -5,15 +5,12 @@
 #include "host/launch_options.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
+#include "machine/sound.h"
 #include "machine/video.h"
 #include "machine/vx.h"
-#if HARNESS_HAS_AUDIO
-#include "machine/sound.h"
-#endif
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 static wav_file wav;
 static FILE* fingerprint_file;
@@ -140,17 +137,16 @@ static void sprite_list_dump(uint64_t n)
     fclose(f);
 }
 
+// The chosen sprites alone, magenta where none is; the machine's picture is
+// left as it is.
 static void sprite_capture(uint64_t n)
 {
     static uint32_t img[VX_WIDTH * VX_HEIGHT];
-    static uint32_t saved[VX_WIDTH * VX_HEIGHT];
     if (!capture_set || capture_frame != n) return;
     vx_video_capture_sprites(img, capture_from, capture_to);
-    memcpy(saved, vx.frame_argb, sizeof saved);
-    for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++)
-        vx.frame_argb[i] = img[i] ? img[i] : 0xFFFF00FFu;
-    save_bmp(capture_name);
-    memcpy(vx.frame_argb, saved, sizeof saved);
+    for (uint32_t& p : img)
+        if (!p) p = 0xFFFF00FFu;
+    bmp_write(capture_name, img);
 }
 
 static void fingerprint_lines(uint64_t n)
@@ -178,12 +174,10 @@ static void ram_dump(uint64_t n)
 
 static void wav_frame(void)
 {
-#if HARNESS_HAS_AUDIO
     static int16_t piece[4096 * 2];
     if (!wav.f) return;
     uint32_t got;
     while ((got = vx_audio_read(piece, 4096)) > 0) wav_append(&wav, piece, got);
-#endif
 }
 
 static void screenshot(uint64_t n)

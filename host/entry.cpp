@@ -10,13 +10,9 @@
 #include "host/platform/sdl.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
-#include "machine/scheduler.h"
-#if HARNESS_HAS_AUDIO
-#include "machine/sound.h"
-#endif
-#if HARNESS_HAS_RTC
 #include "machine/rtc.h"
-#endif
+#include "machine/scheduler.h"
+#include "machine/sound.h"
 #include "gamedata/game_profile.h"
 
 #include <stdio.h>
@@ -46,9 +42,7 @@ void machine_start(const run_options* o)
         rc_interpreter_init();
         started = 1;
     }
-#if HARNESS_HAS_RTC
     if (o->date_set) vx_rtc_set(o->year, o->month, o->day, o->weekday, o->hour, o->minute, o->second);
-#endif
     vx_power_on();
 }
 
@@ -58,24 +52,6 @@ static int window_run(const run_options*)
     fprintf(stderr,
             "This build has no window program; run the game with --headless --frames N.\n");
     return 1;
-}
-
-// Options of the command line whose machine parts this build lacks.
-static int entry_refused(const run_options* o, const launch_traces* t)
-{
-#if !HARNESS_HAS_RTC
-    if (o->date_set) {
-        fprintf(stderr, "--date: not available in this build (no calendar chip yet)\n");
-        return 2;
-    }
-#endif
-#if !HARNESS_HAS_AUDIO
-    if (t->trace) {
-        fprintf(stderr, "--trace: not available in this build (no sound side yet)\n");
-        return 2;
-    }
-#endif
-    return headless_refused(o);
 }
 
 static int print_places(const char* base)
@@ -151,15 +127,13 @@ int entry_run(int argc, char** argv)
     case LAUNCH_RUN:
         break;
     }
-#if HARNESS_HAS_AUDIO
     vx_trace = t.trace;
-#endif
     vx_trace_io = t.trace_io;
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
     if (!o.headless) return window_run(&o);
 
-    int refused = entry_refused(&o, &t);
+    int refused = headless_refused(&o);
     if (refused) return refused;
     const char* base = SDL_GetBasePath();
     if (!base) base = "";

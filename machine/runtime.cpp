@@ -11,6 +11,10 @@
 #include <array>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 rc_cpu vx_cpu;
 int64_t rc_cycle_limit = INT64_MAX;
 uint32_t rc_exit;
@@ -64,6 +68,23 @@ static constexpr sr_flag_tables build_sr_flag_tables(void)
 static constexpr sr_flag_tables SR_FLAGS = build_sr_flag_tables();
 
 static inline uint64_t flags_of_sr(uint32_t sr) { return SR_FLAGS.ccr[sr & 0x1F] | SR_FLAGS.system[(sr >> 8) & 0xFF]; }
+
+// The core keeps x, n, z, v, c, s, t and mask as words, each 0 or 1 (mask
+// 0-7), in the order of the flag bytes: narrowed to bytes they are the
+// flag bytes of its SR, without building the SR.
+static_assert(offsetof(m68k_state, mask) == offsetof(m68k_state, x) + 28, "the core's flag words must be adjacent");
+
+static inline uint64_t core_flag_bytes(void)
+{
+#if defined(__SSE2__)
+    __m128i low = _mm_loadu_si128((const __m128i*)&m68k_s.x);
+    __m128i high = _mm_loadu_si128((const __m128i*)&m68k_s.c);
+    __m128i words = _mm_packs_epi32(low, high);
+    return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(words, words));
+#else
+    return flags_of_sr(m68k_sr());
+#endif
+}
 
 static inline uint64_t cpu_flags(const rc_cpu* cpu)
 {
@@ -240,14 +261,14 @@ static inline void interpret(rc_cpu* cpu)
     cpu->ir = opcode;
     cpu->start = cpu->cycles;
     cpu->cycles += (base + correction) >> cpu_turbo;
-    int used = m68k_execute(1);
+    int used = m68k_execute_one();
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
-    core_flags = flags_of_sr(m68k_get_reg(NULL, M68K_REG_SR));
+    core_flags = core_flag_bytes();
     memcpy(&cpu->x, &core_flags, 8);
-    core_pc = m68k_get_reg(NULL, M68K_REG_PC) & 0xFFFFFF;
+    core_pc = m68k_pc() & 0xFFFFFF;
     cpu->pc = core_pc;
-    if (m68k_is_stopped()) {
+    if (m68k_stopped()) {
         cpu->stopped = 1;
         m68k_clear_stopped();
     }

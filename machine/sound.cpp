@@ -1,5 +1,6 @@
 #include "machine/sound.h"
 
+#include "cores/z80/z80_tick.h"
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -58,6 +59,49 @@ static inline uint8_t mem_read(uint16_t a)
     return s.ram[a & 0x7FF];
 }
 
+// The same reads through 2 KiB pages, one pointer each, set from the ROM
+// and the banks they were made for. A ROM whose size is not a power of two
+// of at least a page gets no pages and is read as above.
+enum : uint32_t { PAGE = 0x800 };
+static const uint8_t* read_page[32];
+static bool pages_ok;
+static const uint8_t* paged_rom;
+static uint32_t paged_size;
+static uint8_t paged_bank[4];
+
+static void map_pages(void)
+{
+    static uint8_t no_rom[PAGE];
+    paged_rom = vx_roms.z80;
+    paged_size = vx_roms.z80_size;
+    memcpy(paged_bank, s.bank, 4);
+    uint32_t size = vx_roms.z80_size;
+    pages_ok = !vx_roms.z80 || (size >= PAGE && (size & (size - 1)) == 0);
+    if (!pages_ok) return;
+    if (!vx_roms.z80) memset(no_rom, 0xFF, PAGE);
+    for (uint32_t p = 0; p < 31; p++) {
+        uint16_t a = (uint16_t)(p * PAGE);
+        uint32_t offset = a;
+        if (a >= 0xF000) offset = s.bank[0] * 0x800u + (a & 0x7FF);
+        else if (a >= 0xE000) offset = s.bank[1] * 0x1000u + (a & 0xFFF);
+        else if (a >= 0xC000) offset = s.bank[2] * 0x2000u + (a & 0x1FFF);
+        else if (a >= 0x8000) offset = s.bank[3] * 0x4000u + (a & 0x3FFF);
+        read_page[p] = vx_roms.z80 ? vx_roms.z80 + (offset & (size - 1)) : no_rom;
+    }
+    read_page[31] = s.ram;
+}
+
+// The ROM or the banks may have changed from outside (a load, a state).
+static inline void check_pages(void)
+{
+    if (vx_roms.z80 != paged_rom || vx_roms.z80_size != paged_size || memcmp(paged_bank, s.bank, 4) != 0) map_pages();
+}
+
+static inline __attribute__((always_inline)) uint8_t paged_read(uint16_t a)
+{
+    return pages_ok ? read_page[a >> 11][a & (PAGE - 1)] : mem_read(a);
+}
+
 static void ym_port_write(uint8_t port, uint8_t value)
 {
     port &= 3;
@@ -85,7 +129,10 @@ static uint8_t port_read(uint16_t address)
         return s.command;
     }
     if (port >= 0x04 && port <= 0x07) return ym_read(port & 3);
-    if ((port & 0x0C) == 0x08) s.bank[port & 3] = (uint8_t)(address >> 8);
+    if ((port & 0x0C) == 0x08) {
+        s.bank[port & 3] = (uint8_t)(address >> 8);
+        map_pages();
+    }
     return 0;
 }
 
@@ -196,48 +243,114 @@ static void read_trace_settings(void)
 
 // --- the clock loop ---------------------------------------------------------
 
+// One clock's request of the Z80 served. Memory is served inline; ports and
+// the interrupt acknowledge, rare, out of line.
+static __attribute__((noinline)) uint64_t serve_io(uint64_t pins)
+{
+    if (pins & Z80_M1) {
+        pins = z80_set_data(pins, 0xFF);
+        z80_drop_nmi(&s.cpu);
+        s.ack_hold = 1;
+    } else if (pins & Z80_RD) {
+        pins = z80_set_data(pins, port_read(z80_get_addr(pins)));
+    } else if (pins & Z80_WR) {
+        port_write(z80_get_addr(pins), z80_get_data(pins));
+    }
+    return pins;
+}
+
+static inline __attribute__((always_inline)) uint64_t serve_memory(uint64_t pins)
+{
+    uint16_t a = z80_get_addr(pins);
+    if (pins & Z80_RD) pins = z80_set_data(pins, paged_read(a));
+    else if ((pins & Z80_WR) && a >= 0xF800) s.ram[a & 0x7FF] = z80_get_data(pins);
+    return pins;
+}
+
+// Samples and timers due by now, earliest first; a sample wins a tie.
+static inline void due_events(void)
+{
+    while (s.next_sample <= s.clock || due_timer(s.clock) >= 0) {
+        int t = due_timer(s.clock);
+        if (t >= 0 && s.timer_at[t] < s.next_sample) {
+            expire_timer(t);
+        } else {
+            s.now = s.next_sample;
+            generate_sample();
+        }
+    }
+}
+
+// The last clock before `tick` at which a pass has nothing to do but clock
+// the Z80: no timer due within its look-ahead of 12 ticks, no sample due
+// by the end of the clock. Only a port access or an acknowledge can move
+// these, and such a clock ends the plain run.
+static inline int64_t plain_end(int64_t tick)
+{
+    int64_t end = tick - 6;
+    if (s.next_sample - 7 < end) end = s.next_sample - 7;
+    for (int t = 0; t < 2; t++)
+        if (s.timer_at[t] >= 0 && s.timer_at[t] - 13 < end) end = s.timer_at[t] - 13;
+    return end;
+}
+
+// A full pass: timers, trace, interrupt lines, one clock, the events due.
+static void full_pass(void)
+{
+    for (int t; (t = due_timer(s.clock + 12)) >= 0;) expire_timer(t);
+    s.now = s.clock;
+    if (z80_trace && z80_opdone(&s.cpu) && s.clock >= z80_trace_from && s.clock <= z80_trace_to)
+        fprintf(z80_trace, "C=%lld %04X:\n", (long long)(s.clock / 6), s.cpu.pc);
+
+    if (s.ack_hold && z80_opdone(&s.cpu)) s.ack_hold = 0;
+    uint64_t pins = s.pins & ~(Z80_NMI | Z80_INT);
+    if (s.pending && s.nmi_enable && !s.ack_hold) pins |= Z80_NMI;
+    if (s.ym_irq) pins |= Z80_INT;
+    if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
+
+    pins = z80_tick(&s.cpu, pins);
+    if (pins & Z80_MREQ) pins = serve_memory(pins);
+    else if (pins & Z80_IORQ) pins = serve_io(pins);
+    s.pins = pins;
+    s.clock += 6;
+    due_events();
+}
+
 void run_until(int64_t tick)
 {
     if (!z80_trace_ready) read_trace_settings();
+    check_pages();
     while (s.clock + 6 <= tick) {
-        for (int t; (t = due_timer(s.clock + 12)) >= 0;) expire_timer(t);
-        s.now = s.clock;
-        if (z80_trace && z80_opdone(&s.cpu) && s.clock >= z80_trace_from && s.clock <= z80_trace_to)
-            fprintf(z80_trace, "C=%lld %04X:\n", (long long)(s.clock / 6), s.cpu.pc);
-
-        if (s.ack_hold && z80_opdone(&s.cpu)) s.ack_hold = 0;
-        uint64_t pins = s.pins & ~(Z80_NMI | Z80_INT);
-        if (s.pending && s.nmi_enable && !s.ack_hold) pins |= Z80_NMI;
-        if (s.ym_irq) pins |= Z80_INT;
-        if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
-
-        pins = z80_tick(&s.cpu, pins);
-        if (pins & Z80_MREQ) {
-            uint16_t a = z80_get_addr(pins);
-            if (pins & Z80_RD) pins = z80_set_data(pins, mem_read(a));
-            else if ((pins & Z80_WR) && a >= 0xF800) s.ram[a & 0x7FF] = z80_get_data(pins);
-        } else if (pins & Z80_IORQ) {
-            if (pins & Z80_M1) {
-                pins = z80_set_data(pins, 0xFF);
-                z80_drop_nmi(&s.cpu);
-                s.ack_hold = 1;
-            } else if (pins & Z80_RD) {
-                pins = z80_set_data(pins, port_read(z80_get_addr(pins)));
-            } else if (pins & Z80_WR) {
-                port_write(z80_get_addr(pins), z80_get_data(pins));
-            }
+        int64_t end = plain_end(tick);
+        if (z80_trace || s.ack_hold || s.clock > end) {
+            full_pass();
+            continue;
         }
-        s.pins = pins;
-        s.clock += 6;
-
-        // Samples and timers due by now, earliest first; a sample wins a tie.
-        while (s.next_sample <= s.clock || due_timer(s.clock) >= 0) {
-            int t = due_timer(s.clock);
-            if (t >= 0 && s.timer_at[t] < s.next_sample) {
-                expire_timer(t);
-            } else {
-                s.now = s.next_sample;
-                generate_sample();
+        // Plain passes: the interrupt lines hold, nothing falls due. The
+        // tick is inlined here, where nearly every T-state runs.
+        uint64_t lines = (s.pending && s.nmi_enable ? Z80_NMI : 0) | (s.ym_irq ? Z80_INT : 0);
+        uint64_t pins = s.pins;
+        int64_t clock = s.clock;
+        for (;;) {
+            if (z80_retn_end(&s.cpu)) s.cpu.iff1 = s.cpu.iff2;
+            pins = z80_tick_inline(&s.cpu, (pins & ~(Z80_NMI | Z80_INT)) | lines);
+            if (pins & Z80_MREQ) {
+                pins = serve_memory(pins);
+            } else if (pins & Z80_IORQ) {
+                // A port or an acknowledge may move timers and lines: finish
+                // this pass in full and look again.
+                s.clock = s.now = clock;
+                s.pins = serve_io(pins);
+                s.clock += 6;
+                due_events();
+                break;
+            }
+            clock += 6;
+            if (clock > end) {
+                s.pins = pins;
+                s.now = clock - 6;
+                s.clock = clock;
+                break;
             }
         }
     }

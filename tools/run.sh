@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the program with the given arguments.
 # Without arguments it runs the headless runner on a synthetic copy of the game
-# made by the build (a cartridge that shows its input) and writes a few
-# screenshots and the sound into build/run/.
+# made by the build (a cartridge that shows its input and plays a tone while
+# A is held) and writes a few screenshots and the sound into build/run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -15,18 +15,10 @@ fi
 out=build/run
 mkdir -p "$out"
 printf '# frames FROM TO, then the inputs held\n100 200 a\n150 300 right\n' > "$out/input.txt"
-run=(build/korvan-port-fixture --headless --frames 400 --roms build/tools/input_cart/copy
-     --script "$out/input.txt" --screenshots 50,150,250,350 --output "$out")
-errors=$(mktemp)
 status=0
-"${run[@]}" --wav "$out/sound.wav" 2> "$errors" || status=$?
-if [ "$status" -eq 2 ] && grep -q -- "--wav: not available" "$errors"; then
-  echo "(this build has no sound side yet: running without the WAV)"
-  status=0
-  "${run[@]}" || status=$?
-else
-  cat "$errors" >&2
-fi
-rm -f "$errors" "$out/input.txt"
+build/korvan-port-fixture --headless --frames 400 --roms build/tools/input_cart/copy \
+  --script "$out/input.txt" --screenshots 50,150,250,350 --output "$out" \
+  --wav "$out/sound.wav" || status=$?
+rm -f "$out/input.txt"
 ls -l "$out"
 exit "$status"

@@ -1,7 +1,9 @@
-// bench_headless [FRAMES]: runs the program headless on the input cartridge's
-// copy, once with no outputs and once with a screenshot of every frame and
-// the WAV, and reports the frame loop's own speed from the run's summary
-// line (the loading of the copy is not counted).
+// bench_headless [FRAMES [ROUNDS]]: runs the program headless on the input
+// cartridge's copy, with no outputs and with a screenshot of every frame and
+// the WAV, in turns, ROUNDS times each (default 5), and reports each kind's
+// best frame-loop speed from the runs' summary lines (the loading of the copy
+// is not counted). The best of several keeps a shared machine's other work
+// out of the figure.
 //
 // The copy's program keeps the CPU busy between its vblanks, as a game does.
 #include <stdio.h>
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
 {
     int frames = argc > 1 ? atoi(argv[1]) : 3000;
     if (frames <= 0) frames = 3000;
+    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    if (rounds <= 0) rounds = 5;
     // Outputs go to memory where there is a memory file system, so the figure
     // is the program's cost and not the disk's.
     char dir[64];
@@ -46,25 +50,30 @@ int main(int argc, char** argv)
     std::string every;
     for (int i = 0; i < frames; i++) every += (i ? "," : "") + std::to_string(i);
 
-    double plain = run_fps({"--frames", std::to_string(frames)});
     std::vector<std::string> outputs = {"--frames", std::to_string(frames), "--screenshots", every,
-                                        "--output", dir};
-#if HARNESS_HAS_AUDIO
-    outputs.push_back("--wav");
-    outputs.push_back(std::string(dir) + "/bench.wav");
-#endif
-    double with = run_fps(outputs);
+                                        "--output", dir, "--wav", std::string(dir) + "/bench.wav"};
+    std::string clean_files = std::string("rm -f '") + dir + "'/*";
+    double plain = 0, with = 0;
+    for (int r = 0; r < rounds; r++) {
+        double p = run_fps({"--frames", std::to_string(frames)});
+        // Every round writes its screenshots anew, as a fresh run does.
+        if (system(clean_files.c_str()) != 0) fprintf(stderr, "could not empty %s\n", dir);
+        double w = run_fps(outputs);
+        if (p <= 0 || w <= 0) {
+            plain = with = -1;
+            break;
+        }
+        if (p > plain) plain = p;
+        if (w > with) with = w;
+    }
     std::string clean = std::string("rm -rf '") + dir + "'";
     if (system(clean.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir);
     if (plain <= 0 || with <= 0) {
         fprintf(stderr, "bench_headless: a run failed\n");
         return 1;
     }
-#if !HARNESS_HAS_AUDIO
-    printf("(no sound side in this build: the outputs run writes screenshots only)\n");
-#endif
-    printf("frames per run: %d; outputs cost %.1f%% more time per frame\n", frames,
-           100.0 * (plain / with - 1.0));
+    printf("frames per run: %d, best of %d runs each; outputs cost %.1f%% more time per frame\n",
+           frames, rounds, 100.0 * (plain / with - 1.0));
     printf("headless: %.0f fps\n", plain);
     printf("headless with outputs: %.0f fps\n", with);
     return 0;

@@ -5,25 +5,6 @@
 
 #include "cores/m68k/m68k.h"
 
-// Registers in one flat record: r[0..7] D0-D7, r[8..15] A0-A7 (A7 active).
-// Flags are kept apart, each 0 or 1, so that instructions store them cheaply.
-struct m68k_state {
-    uint32_t r[16];
-    uint32_t pc;
-    uint32_t usp;        // user stack pointer while in supervisor state
-    uint32_t ssp;        // supervisor stack pointer while in user state
-    uint32_t x, n, z, v, c;
-    uint32_t s, t, mask;
-    uint32_t stopped;
-    int reset_charge;
-};
-
-extern m68k_state m68k_s;
-
-typedef int (*m68k_handler)(uint32_t op);
-extern m68k_handler m68k_handlers[65536];
-extern uint8_t m68k_cycle_table[65536];
-
 void m68k_build_tables(void);
 
 #define M68_D(i) (m68k_s.r[(i)])
@@ -54,11 +35,7 @@ M68_INLINE uint32_t m68_fetch32(void)
     return v;
 }
 
-M68_INLINE uint32_t m68_get_sr(void)
-{
-    return m68k_s.t << 15 | m68k_s.s << 13 | m68k_s.mask << 8 | m68k_s.x << 4 | m68k_s.n << 3 |
-           m68k_s.z << 2 | m68k_s.v << 1 | m68k_s.c;
-}
+M68_INLINE uint32_t m68_get_sr(void) { return m68k_sr(); }
 
 M68_INLINE void m68_set_ccr(uint32_t v)
 {

@@ -123,14 +123,22 @@ uint64_t z80_init(z80_t* cpu);
 uint64_t z80_reset(z80_t* cpu);
 // One T-state: pins in with the answer to the last request, pins out.
 uint64_t z80_tick(z80_t* cpu, uint64_t pins);
+// Decoder steps the calls below test; the core checks them against the
+// generated decoder. They are inline: the system asks every T-state.
+constexpr uint16_t Z80_STEP_FETCH_T1 = 1, Z80_STEP_NMI_T1 = 3;
+constexpr uint16_t Z80_STEP_RETN_END = 2393;
+
 // True after the first T-state of an instruction's opcode fetch (see above).
-bool z80_opdone(const z80_t* cpu);
+inline bool z80_opdone(const z80_t* cpu)
+{
+    return (uint16_t)(cpu->step - Z80_STEP_FETCH_T1) <= (uint16_t)(Z80_STEP_NMI_T1 - Z80_STEP_FETCH_T1);
+}
 // True when the next T-state is the last one of RETN, RETI or an ED mirror
 // of them. The core copies IFF2 into IFF1 in that T-state itself, before the
 // interrupt check at the boundary that follows.
-bool z80_retn_end(const z80_t* cpu);
+inline bool z80_retn_end(const z80_t* cpu) { return cpu->step == Z80_STEP_RETN_END; }
 // Drops a latched NMI edge that has not been taken yet.
-void z80_drop_nmi(z80_t* cpu);
+inline void z80_drop_nmi(z80_t* cpu) { cpu->nmi_pending = 0; }
 // True when a record read back from outside (a save state) is one the core
 // can continue: its step lies inside the decoder, IM is 0-2, the flip-flops
 // are 0 or 1.

@@ -2,6 +2,9 @@
 // that copy: the command line, the headless run with its inputs and outputs,
 // and the ROM tools, each with its exit codes.
 #include "harness/out_files.h"
+#include "machine/rtc.h"
+#include "machine/state.h"
+#include "machine/vx.h"
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +138,9 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
     const refused cases[] = {
         {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
-        {{"--frames", "2"}, {{"QM_SAVE_STATE", "1,s.bin"}}, "QM_SAVE_STATE: not available"},
+        {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
         {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
+        {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
         {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
     };
     for (const refused& c : cases) {
@@ -392,13 +396,29 @@ TEST(HeadlessRun, ScreenshotThatCannotBeWrittenIsReported)
     EXPECT_EQ(r.err, "Could not write /nonexistent/port_000000.bmp\n");
 }
 
-TEST(HeadlessRun, WavRecordsTheSound)
+// Peak level of the left channel over frames [from, to) of a 59.1856 Hz run.
+int peak(const std::string& samples, int from, int to)
 {
+    const double per_frame = 55555 / 59.1856;
+    size_t a = 4 * (size_t)(from * per_frame), b = 4 * (size_t)(to * per_frame);
+    int m = 0;
+    for (size_t i = a; i + 4 <= b && i + 4 <= samples.size(); i += 4) {
+        int v = (int16_t)((uint8_t)samples[i] | (uint8_t)samples[i + 1] << 8);
+        m = std::max(m, std::abs(v));
+    }
+    return m;
+}
+
+TEST(HeadlessRun, WavAndTraceOfTheSound)
+{
+    // The cartridge starts a tone when A is pressed and stops it on release.
     std::string dir = fresh_dir("wav");
-    std::string wav = dir + "/a.wav";
-    program_result r = headless({"--frames", "60", "--wav", wav});
-#if HARNESS_HAS_AUDIO
+    std::string wav = dir + "/a.wav", trace = dir + "/trace.txt";
+    std::string script = write_text(dir + "/input.txt", "10 30 a\n");
+    program_result r = headless({"--frames", "60", "--script", script, "--wav", wav, "--trace",
+                                 trace});
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     // One second of frames at 59.1856 Hz gives about 55,555 x 60 / 59.1856 samples.
     program_result py = run_program(
         "/usr/bin/python3",
@@ -412,16 +432,81 @@ TEST(HeadlessRun, WavRecordsTheSound)
     EXPECT_EQ(width, 2);
     EXPECT_EQ(rate, 55555);
     EXPECT_NEAR(n, 55555.0 * 60 / 59.1856, 600);
-    EXPECT_EQ(fs::file_size(wav), 44u + 4u * n);
+
+    std::string file = read_text(wav);
+    ASSERT_EQ(file.size(), 44u + 4u * n);
+    uint32_t data = 4u * n, riff = 36 + data;
+    const uint8_t head[44] = {'R', 'I', 'F', 'F', (uint8_t)riff, (uint8_t)(riff >> 8),
+                              (uint8_t)(riff >> 16), (uint8_t)(riff >> 24), 'W', 'A', 'V', 'E',
+                              'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x03, 0xD9, 0, 0,
+                              0x0C, 0x64, 0x03, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a',
+                              (uint8_t)data, (uint8_t)(data >> 8), (uint8_t)(data >> 16),
+                              (uint8_t)(data >> 24)};
+    EXPECT_EQ(file.substr(0, 44), std::string((const char*)head, 44));
+    std::string samples = file.substr(44);
+    EXPECT_EQ(peak(samples, 0, 10), 0);
+    EXPECT_GT(peak(samples, 12, 30), 4000);
+    EXPECT_EQ(peak(samples, 33, 60), 0);
+
+    // The commands the 68000 sent and the Z80's answers, in time order.
+    std::vector<std::string> lines = lines_of(read_text(trace));
+    ASSERT_EQ(lines.size(), 4u);
+    std::regex cmd("([0-9]+\\.[0-9]{3}) f=([0-9]+) line=240 pc=[0-9A-F]{6} CMD ([0-9A-F]{2})");
+    std::regex resp("([0-9]+\\.[0-9]{3}) RESP ([0-9A-F]{2})");
+    std::smatch m;
+    const char* want[][2] = {{"10", "30"}, {"31", "32"}};
+    double last = 0;
+    for (int k = 0; k < 2; k++) {
+        ASSERT_TRUE(std::regex_match(lines[2 * k], m, cmd)) << lines[2 * k];
+        EXPECT_EQ(m[2], want[k][0]);
+        EXPECT_EQ(m[3], want[k][1]);
+        EXPECT_GT(std::stod(m[1]), last);
+        last = std::stod(m[1]);
+        ASSERT_TRUE(std::regex_match(lines[2 * k + 1], m, resp)) << lines[2 * k + 1];
+        EXPECT_EQ(std::stoi(m[2], nullptr, 16), std::stoi(want[k][1], nullptr, 16) ^ 0x80);
+        EXPECT_GT(std::stod(m[1]), last);
+        last = std::stod(m[1]);
+    }
 
     r = headless({"--frames", "2", "--wav", "/nonexistent/a.wav"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Could not create /nonexistent/a.wav\n");
-#else
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--wav: not available in this build"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(wav));
-#endif
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
+{
+    std::string dir = fresh_dir("state");
+    std::string state = dir + "/after 12.state";
+    std::string script = write_text(dir + "/input.txt", "10 20 a\n");
+    program_result r = headless({"--frames", "20", "--script", script, "--dump", "12", "--output",
+                                 dir, "--date", "2024-02-29-23-59-58-4"},
+                                {{"QM_SAVE_STATE", "12," + state}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string blob = read_text(state);
+    std::string ram = read_text(dir + "/ram_port_000012.bin");
+    ASSERT_EQ(ram.size(), 65536u);
+    ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0) << blob.size();
+    EXPECT_EQ(vx.frame, 13u);
+    EXPECT_EQ(std::string((const char*)vx.work_ram, sizeof vx.work_ram), ram);
+    // The calendar holds the date of the command line (seconds first, BCD;
+    // month 2 with weekday 4), not the host's time.
+    EXPECT_EQ(vx_rtc.fixed, 1u);
+    const uint8_t when[6] = {0x58, 0x59, 0x23, 0x29, 0x24, 0x24};
+    EXPECT_EQ(std::string((const char*)vx_rtc.time, 6), std::string((const char*)when, 6));
+
+    // Without --date the calendar runs from the host's clock.
+    r = headless({"--frames", "2"}, {{"QM_SAVE_STATE", "0," + state}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    blob = read_text(state);
+    ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0);
+    EXPECT_EQ(vx.frame, 1u);
+    EXPECT_EQ(vx_rtc.fixed, 0u);
+
+    // A file that cannot be made is skipped without a word.
+    r = headless({"--frames", "2"}, {{"QM_SAVE_STATE", "1,/nonexistent/s.state"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // A second copy that differs from the synthetic one in one program byte.

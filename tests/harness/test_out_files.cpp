@@ -68,6 +68,28 @@ TEST(Bmp, HeaderAndBottomUpRows)
     EXPECT_EQ(d[bottom_right + 2], 0xA0);
 }
 
+TEST(Bmp, EveryPixelInEveryConversion)
+{
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H);
+    for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)(i * 2654435761u);
+    std::string path = tmp("kp_every.bmp");
+    for (int portable : {0, 1}) {
+        bmp_portable_only = portable;
+        ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
+        std::vector<uint8_t> d = read_all(path);
+        ASSERT_EQ(d.size(), 215094u);
+        size_t wrong = 0;
+        for (int y = 0; y < PICTURE_H; y++)
+            for (int x = 0; x < PICTURE_W; x++) {
+                uint32_t p = pic[y * PICTURE_W + x];
+                const uint8_t* b = d.data() + 54 + (PICTURE_H - 1 - y) * 960 + 3 * x;
+                wrong += b[0] != (p & 0xFF) || b[1] != (p >> 8 & 0xFF) || b[2] != (p >> 16 & 0xFF);
+            }
+        EXPECT_EQ(wrong, 0u) << "portable " << portable;
+    }
+    bmp_portable_only = 0;
+}
+
 TEST(Bmp, BlackPictureIsHeaderAndZeros)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0xFF000000);

@@ -3,7 +3,10 @@
 | Every vblank it acknowledges the interrupt, kicks the watchdog, reads
 | player 1's joystick and colours the backdrop from it: dark blue with
 | nothing held, red bits for button A, green bits for right. So a picture of
-| the frame tells which of the two inputs the frame saw.
+| the frame tells which of the two inputs the frame saw. Pressing A starts a
+| 440 Hz tone on the sound board and releasing it stops it (the Z80 program
+| of the sound tests answers the commands), so the recorded sound tells it
+| too.
 |
 | Between interrupts the main program keeps the CPU busy, as a game does, so
 | a headless run spends its time where a game's would.
@@ -20,6 +23,9 @@
     .equ MIX,      0x10000C
     .equ BACKDROP, 0x401FFE
     .equ P1,       0x300000
+    .equ SOUND,    0x320000
+    .equ TONE_ON,  0x30
+    .equ TONE_OFF, 0x32
     .equ WATCHDOG, 0x300001
     .equ ACK,      0x3C000C
 
@@ -57,7 +63,16 @@ vblank:
     addq.l  #1,FRAMES
     move.b  P1,%d0
     not.b   %d0                 | the port is active low
-    move.b  %d0,JOY
+    move.b  JOY,%d1
+    eor.b   %d0,%d1
+    btst    #4,%d1
+    beq.s   3f                  | A neither pressed nor released
+    move.b  #TONE_ON,%d1
+    btst    #4,%d0
+    bne.s   4f
+    move.b  #TONE_OFF,%d1
+4:  move.b  %d1,SOUND
+3:  move.b  %d0,JOY
     move.w  #0x0007,%d1
     btst    #4,%d0
     beq.s   1f

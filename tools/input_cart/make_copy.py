@@ -2,10 +2,10 @@
 """Writes a synthetic PC release of the game: the layout, names and sizes of
 the store's copy, holding a small test cartridge instead of the game.
 
-    make_copy.py --bios bios.bin --cart cart.bin --out FOLDER
+    make_copy.py --bios bios.bin --cart cart.bin --z80 sound.bin --out FOLDER
 
 FOLDER/Data/rom gets the five release files, FOLDER/vantor the platform's
-three system files. Program and BIOS are stored as the release stores them,
+three system files. The Z80 program sits in m1.bin's window at 0x10000. Program and BIOS are stored as the release stores them,
 each 16-bit word low byte first. The large files are sparse, all zero.
 """
 import argparse
@@ -14,6 +14,7 @@ import os
 RELEASE = [("p1.bin", 0x500000), ("c1.bin", 0x3000000), ("s2.bin", 0x80000),
            ("m1.bin", 0x90000), ("v1.bin", 0x1000000)]
 SYSTEM_SIZE = 0x20000
+Z80_WINDOW = 0x10000
 
 
 def word_swapped(data):
@@ -37,6 +38,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bios", required=True)
     ap.add_argument("--cart", required=True)
+    ap.add_argument("--z80", required=True)
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     rom = os.path.join(a.out, "Data", "rom")
@@ -45,8 +47,10 @@ def main():
     os.makedirs(system, exist_ok=True)
     cart = open(a.cart, "rb").read()
     bios = open(a.bios, "rb").read()
+    heads = {"p1.bin": word_swapped(cart),
+             "m1.bin": b"\0" * Z80_WINDOW + open(a.z80, "rb").read()}
     for name, size in RELEASE:
-        write(os.path.join(rom, name), size, word_swapped(cart) if name == "p1.bin" else b"")
+        write(os.path.join(rom, name), size, heads.get(name, b""))
     write(os.path.join(system, "synthetic.sp1"), SYSTEM_SIZE, word_swapped(bios))
     # Transparent fix tiles and an empty zoom table; a last byte apiece tells
     # the two files apart by their digests.

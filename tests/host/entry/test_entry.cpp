@@ -1,12 +1,15 @@
-// The machine start of the entry: in this build the runtime always interprets.
+// The machine start of the entry: in this build the runtime always interprets,
+// and --date fixes the calendar before power-on.
 #include "gamedata/rom_set.h"
 #include "host/entry.h"
 #include "host/launch_options.h"
+#include "machine/rtc.h"
 #include "machine/runtime.h"
 #include "machine/vx.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 TEST(MachineStart, InterpreterOnlyAndPowerOn)
 {
@@ -26,5 +29,14 @@ TEST(MachineStart, InterpreterOnlyAndPowerOn)
     EXPECT_EQ(machine_recompiled(), 0);
     EXPECT_EQ(vx.frame, 0u);
     EXPECT_EQ(vx_cpu.pc, 0x1200u);
+    EXPECT_EQ(vx_rtc.fixed, 0u);
+
+    const char* argv[] = {"korvan-port", "--date", "2024-02-29-23-59-58-4"};
+    launch_traces t = {};
+    ASSERT_EQ(launch_parse(3, (char**)argv, &o, &t), LAUNCH_RUN);
+    machine_start(&o);
+    const uint8_t when[6] = {0x58, 0x59, 0x23, 0x29, 0x24, 0x24};   // BCD, month << 4 | weekday
+    EXPECT_EQ(memcmp(vx_rtc.time, when, 6), 0);
+    EXPECT_EQ(vx_rtc.fixed, 1u);
     vx_roms_free(&vx_roms);
 }
