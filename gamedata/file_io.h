@@ -25,10 +25,10 @@ int64_t gd_file_length(FILE* f);
 // Seeks to a signed 32-bit position and reads exactly len bytes.
 int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len);
 
-// A heap block of n bytes (at least 1), released with free(). Blocks of
-// several MiB are aligned so that the system can back them with large pages:
-// a fresh block otherwise costs one page fault per 4 KiB when first written,
-// which dominates reading the game's files.
+// A heap block of n bytes (at least 1), released with free(). Where the
+// system offers huge pages, blocks of several MiB are aligned and advised for
+// them: a fresh block otherwise costs one page fault per 4 KiB when first
+// written, which dominates reading the game's files.
 void* gd_alloc(size_t n);
 
 // Folder listing: calls fn for every entry except "." and "..", in the

@@ -228,9 +228,9 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
             break;
         }
         // A plain region of one file keeps that file's block; others get a
-        // new large-page block (a grown file block would fault in its new
-        // part 4 KiB at a time). On failure the file blocks left in their
-        // slots are freed with the others.
+        // new block, which can take huge pages (a grown file block would
+        // fault in its new part 4 KiB at a time). On failure the file blocks
+        // left in their slots are freed with the others.
         uint8_t* plain[MAME_REGIONS] = {};
         bool oom = false;
         static const int PLAIN_REGIONS[3] = {0, 2, 3};
