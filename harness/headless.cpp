@@ -186,6 +186,7 @@ int headless_run(const run_options* o)
         count_end_frame();
         outputs_frame(n);
     }
+    outputs_wait();   // the run ends with its last file
     double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;
     printf("frames: %llu in %.2f s (%.0f frames/s)  recompiled steps: %llu  interpreted: %llu\n",
            (unsigned long long)vx.frame, seconds,

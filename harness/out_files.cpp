@@ -5,6 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,27 +96,40 @@ static void bmp_rows(uint8_t* out, const uint32_t* argb)
     }
 }
 
+// A file buffer whose pixel rows start 64-byte aligned (the header is 54
+// bytes), so the rows can be streamed out in whole aligned stores.
+struct bmp_buffer {
+    alignas(64) uint8_t raw[10 + BMP_FILE_SIZE + 6];
+    uint8_t* file() { return raw + 10; }
+};
+
 #if BMP_SSSE3
-// One byte shuffle drops the alpha of four pixels; each 16-byte store
-// spills 4 bytes that the next store (or the spare tail of the buffer)
-// takes.
+// One byte shuffle drops the alpha of four pixels; sixteen pixels make three
+// aligned 16-byte stores. The stores bypass the cache: the file is read next
+// by the kernel, and the frame's own data stays cached.
 __attribute__((target("ssse3"))) static void bmp_rows_ssse3(uint8_t* out, const uint32_t* argb)
 {
     const __m128i drop_alpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    __m128i* o = (__m128i*)out;
     for (int y = PICTURE_H - 1; y >= 0; y--) {
-        const uint32_t* p = argb + y * PICTURE_W;
-        for (int x = 0; x < PICTURE_W; x += 4, p += 4, out += 12)
-            _mm_storeu_si128((__m128i*)out,
-                             _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)p), drop_alpha));
+        const __m128i* p = (const __m128i*)(argb + y * PICTURE_W);
+        for (int x = 0; x < PICTURE_W; x += 16, p += 4, o += 3) {
+            __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(p), drop_alpha);
+            __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(p + 1), drop_alpha);
+            __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(p + 2), drop_alpha);
+            __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(p + 3), drop_alpha);
+            _mm_stream_si128(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+            _mm_stream_si128(o + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+            _mm_stream_si128(o + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+        }
     }
+    _mm_sfence();   // streamed stores are ordered before the file is handed on
 }
 #endif
 
-// The file is built whole in one buffer and handed over in one write: a
-// screenshot of every frame must cost little beside the frame itself.
-int bmp_write(const char* path, const uint32_t* argb)
+static uint8_t* bmp_fill(bmp_buffer* buf, const uint32_t* argb)
 {
-    static uint8_t file[BMP_FILE_SIZE + 16];
+    uint8_t* file = buf->file();
     if (file[0] != 'B') {
         uint8_t* h = file;
         h[0] = 'B';
@@ -133,7 +150,107 @@ int bmp_write(const char* path, const uint32_t* argb)
 #else
     bmp_rows(file + 54, argb);
 #endif
-    return file_write_whole(path, file, BMP_FILE_SIZE);
+    return file;
+}
+
+// The file is built whole in one buffer and handed over in one write.
+int bmp_write(const char* path, const uint32_t* argb)
+{
+    static bmp_buffer buf;
+    return file_write_whole(path, bmp_fill(&buf, argb), BMP_FILE_SIZE);
+}
+
+// The screenshot writer. Creating a 215 KB file costs the kernel about a
+// tenth of a frame, so with a screenshot of every frame the files are made by
+// a thread of their own while the next frames run. The frame side only
+// converts the picture into a free slot; it waits when every slot is taken.
+namespace {
+
+enum { WRITER_SLOTS = 4 };
+
+struct bmp_slot {
+    bmp_buffer buf;
+    char path[OUT_PATH_SIZE];
+};
+
+struct bmp_writer {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread thread;
+    bmp_slot slots[WRITER_SLOTS];
+    uint64_t handed, written;   // slots counted since the start: [written, handed) wait
+    bool running, stopping, failed_to_start;
+};
+
+bmp_writer writer;
+
+void writer_loop()
+{
+    std::unique_lock<std::mutex> l(writer.lock);
+    for (;;) {
+        writer.changed.wait(l, [] { return writer.written != writer.handed || writer.stopping; });
+        if (writer.written == writer.handed) return;
+        bmp_slot* s = &writer.slots[writer.written % WRITER_SLOTS];
+        l.unlock();
+        if (file_write_whole(s->path, s->buf.file(), BMP_FILE_SIZE) != 0)
+            fprintf(stderr, "Could not write %s\n", s->path);
+        l.lock();
+        writer.written++;
+        writer.changed.notify_all();
+    }
+}
+
+bool writer_start()
+{
+    if (writer.running) return true;
+    if (writer.failed_to_start) return false;
+    writer.stopping = false;
+    try {
+        writer.thread = std::thread(writer_loop);
+    } catch (...) {
+        writer.failed_to_start = true;
+        return false;
+    }
+    static bool at_exit;
+    if (!at_exit) at_exit = atexit(bmp_writer_finish) == 0;
+    writer.running = true;
+    return true;
+}
+
+}  // namespace
+
+void bmp_writer_put(const char* path, const uint32_t* argb)
+{
+    if (!writer_start()) {
+        if (bmp_write(path, argb) != 0) fprintf(stderr, "Could not write %s\n", path);
+        return;
+    }
+    std::unique_lock<std::mutex> l(writer.lock);
+    writer.changed.wait(l, [] { return writer.handed - writer.written < WRITER_SLOTS; });
+    // The slot is the frame side's until it is handed over.
+    bmp_slot* s = &writer.slots[writer.handed % WRITER_SLOTS];
+    l.unlock();
+    if (path_format(s->path, sizeof s->path, "%s", path) != 0) {
+        fprintf(stderr, "Could not write %s\n", path);
+        return;
+    }
+    bmp_fill(&s->buf, argb);
+    l.lock();
+    writer.handed++;
+    l.unlock();
+    writer.changed.notify_all();
+}
+
+void bmp_writer_finish(void)
+{
+    if (!writer.running) return;
+    {
+        std::lock_guard<std::mutex> l(writer.lock);
+        writer.stopping = true;
+    }
+    writer.changed.notify_all();
+    writer.thread.join();
+    writer.running = false;
 }
 
 static int wav_header(FILE* f, uint32_t samples)

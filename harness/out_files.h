@@ -19,6 +19,13 @@ int path_format(char* out, size_t size, const char* format, ...)
 // A 320x224 ARGB picture as a 24-bit BMP. 0; -1 when the file cannot be
 // created or was not written completely.
 int bmp_write(const char* path, const uint32_t* argb);
+// The same through the screenshot writer's thread: the picture is converted
+// at once, the file written while the caller goes on. A file that cannot be
+// written completely is reported on stderr as "Could not write PATH".
+void bmp_writer_put(const char* path, const uint32_t* argb);
+// Waits until every file handed over is written, then ends the thread (the
+// next put starts it again). Also run at exit.
+void bmp_writer_finish(void);
 // 1: the rows are converted without vector instructions (for tests).
 extern int bmp_portable_only;
 

@@ -184,8 +184,10 @@ static void screenshot(uint64_t n)
 {
     char path[OUT_PATH_SIZE];
     if (!number_list_has(&screenshot_frames, n)) return;
-    int bad = path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n);
-    if (bad || save_bmp(path) != 0) fprintf(stderr, "Could not write %s\n", bad ? out_dir : path);
+    if (path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n) != 0)
+        fprintf(stderr, "Could not write %s\n", out_dir);
+    else
+        bmp_writer_put(path, vx.frame_argb);
 }
 
 void outputs_frame(uint64_t n)
@@ -198,8 +200,14 @@ void outputs_frame(uint64_t n)
     screenshot(n);
 }
 
+void outputs_wait(void)
+{
+    bmp_writer_finish();
+}
+
 void outputs_end(void)
 {
+    bmp_writer_finish();
     wav_finish(&wav);
     if (fingerprint_file) {
         close_checked(fingerprint_file, fingerprint_path);

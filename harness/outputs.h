@@ -15,5 +15,7 @@ void outputs_start(const run_options* o);
 void fingerprint_vblank(void);
 // The per-frame writers, in their order, after frame n.
 void outputs_frame(uint64_t n);
+// Waits for the screenshots still being written.
+void outputs_wait(void);
 // Completes the WAV and closes the fingerprint file (unhooking the vblank).
 void outputs_end(void);

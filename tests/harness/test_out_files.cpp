@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,33 @@ TEST(Bmp, FailuresAreReported)
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(bmp_write("/dev/full", pic.data()), -1);
     }
+}
+
+// More pictures than the writer has slots, each changed right after it is
+// handed over: every file holds the picture as it was when handed over.
+TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
+{
+    std::vector<uint32_t> pic(PICTURE_W * PICTURE_H);
+    std::vector<std::vector<uint8_t>> want;
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 9; k++) {
+        for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)((i + 7 * k) * 2654435761u);
+        std::string direct = tmp("kp_direct.bmp");
+        ASSERT_EQ(bmp_write(direct.c_str(), pic.data()), 0);
+        want.push_back(read_all(direct));
+        bmp_writer_put(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str()).c_str(), pic.data());
+        std::fill(pic.begin(), pic.end(), 0xFFFFFFFFu);
+    }
+    bmp_writer_put("/nonexistent-folder/queued.bmp", pic.data());
+    if (access("/dev/full", W_OK) == 0) bmp_writer_put("/dev/full", pic.data());
+    bmp_writer_finish();
+    std::string err = testing::internal::GetCapturedStderr();
+    for (int k = 0; k < 9; k++)
+        EXPECT_EQ(read_all(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str())), want[k]) << k;
+    EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
+    if (access("/dev/full", W_OK) == 0)
+        EXPECT_NE(err.find("Could not write /dev/full\n"), std::string::npos) << err;
+    bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
 
 TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
