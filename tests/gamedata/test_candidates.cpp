@@ -86,7 +86,9 @@ TEST(Candidates, WalkKeepsWhatMayBelongAndSkipsTheRest)
         if (strcmp(l.items[i].name, "eight.bin") == 0) g[k++] = l.items[i].group;
     EXPECT_NE(g[0], g[1]);
     for (int32_t i = 0; i < l.count; i++) {
-        if (strcmp(l.items[i].name, "p1.bin") == 0) EXPECT_EQ(std::string(l.items[i].group), d + "/");
+        if (strcmp(l.items[i].name, "p1.bin") == 0) {
+            EXPECT_EQ(std::string(l.items[i].group), d + "/");
+        }
     }
     candidates_free(&l);
 }

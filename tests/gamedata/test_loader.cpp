@@ -140,8 +140,12 @@ TEST(Loader, LoadsCompleteCopies)
             hex_string(roms.program_sha256, 32, hex);
             EXPECT_EQ(std::string(hex), want["program_first_mib"]);
         }
-        if (p == "pc" && c.verified) EXPECT_EQ(sha_hex(roms.fix_game, roms.fix_game_size), want["pc.fix_game"]);
-        if (p == "mame") EXPECT_EQ(roms.fix_game_size, 0u);
+        if (p == "pc" && c.verified) {
+            EXPECT_EQ(sha_hex(roms.fix_game, roms.fix_game_size), want["pc.fix_game"]);
+        }
+        if (p == "mame") {
+            EXPECT_EQ(roms.fix_game_size, 0u);
+        }
         EXPECT_EQ(sha_hex(roms.fix_bios, 0x20000), want["fix_bios"]);
         EXPECT_EQ(sha_hex(roms.zoom, 0x20000), want["zoom"]);
         if (strstr(c.description, "vx-bios1")) {

@@ -96,8 +96,12 @@ TEST(Zip, EdgeAndCorruptArchives)
             free(data);
         }
         EXPECT_EQ(bad, c.unreadable);
-        if (strcmp(c.file, "long_name.zip") == 0) EXPECT_EQ(std::string(entries[0].name), std::string(255, 'n'));
-        if (n == 0) EXPECT_EQ(entries[0].name[0], 0);
+        if (strcmp(c.file, "long_name.zip") == 0) {
+            EXPECT_EQ(std::string(entries[0].name), std::string(255, 'n'));
+        }
+        if (n == 0) {
+            EXPECT_EQ(entries[0].name[0], 0);
+        }
         free(entries);
     }
 }
@@ -166,7 +170,9 @@ TEST(Inflate, MatchesZlibAtEveryLevelAndStrategy)
                 ASSERT_EQ(inflate_raw(packed.data(), packed.size(), out.data(), in.size()), 0);
                 ASSERT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
                 // One byte more or less than the stream holds fails.
-                if (!in.empty()) EXPECT_EQ(inflate_raw(packed.data(), packed.size(), out.data(), in.size() - 1), -1);
+                if (!in.empty()) {
+                    EXPECT_EQ(inflate_raw(packed.data(), packed.size(), out.data(), in.size() - 1), -1);
+                }
                 EXPECT_EQ(inflate_raw(packed.data(), packed.size(), out.data(), in.size() + 1), -1);
             }
         }

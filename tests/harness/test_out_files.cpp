@@ -135,8 +135,9 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     for (int k = 0; k < 9; k++)
         EXPECT_EQ(read_all(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str())), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
-    if (access("/dev/full", W_OK) == 0)
+    if (access("/dev/full", W_OK) == 0) {
         EXPECT_NE(err.find("Could not write /dev/full\n"), std::string::npos) << err;
+    }
     bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
 

@@ -8,9 +8,9 @@
 #include "tests/machine/machine_fixture.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
-#include <regex>
 #include <vector>
 
 static uint32_t program_long(uint32_t a)
@@ -158,9 +158,12 @@ TEST_F(Cart, WatchdogResetsAProgramThatStopsKicking)
     vx_run_frame();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(vx.resets, 1u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(err, m, std::regex("watchdog: machine reset \\(frame 8, PC ([0-9A-F]{6})\\)\n"))) << err;
-    EXPECT_LT(std::stoul(m[1].str(), nullptr, 16), 0x1000u);   // in the cartridge's idle loop
+    unsigned pc = 0;
+    int used = 0;
+    ASSERT_EQ(sscanf(err.c_str(), "watchdog: machine reset (frame 8, PC %6X)\n%n", &pc, &used), 1) << err;
+    EXPECT_EQ((size_t)used, err.size()) << err;
+    EXPECT_EQ(err.size(), strlen("watchdog: machine reset (frame 8, PC 000000)\n")) << err;
+    EXPECT_LT(pc, 0x1000u);   // in the cartridge's idle loop
     // RAM, VRAM and the frame timing survive; the program booted again.
     EXPECT_EQ(vx.vram[0x1234], 0xBEEF);
     EXPECT_EQ(ram_long(CART_FRAMES), 7u);   // the eighth vblank fell after the reset

@@ -98,8 +98,8 @@ TEST(SoundCart, TimerInterruptsComeAtTheTimersRates)
     EXPECT_EQ(da, (int64_t)(z80_ram_word(Z_COUNT_A) - a0) * TIMER_A_TICKS);
     EXPECT_EQ(db, (int64_t)(z80_ram_word(Z_COUNT_B) - b0) * TIMER_B_TICKS);
     // 50 frames are 20,275,200 ticks: 469 or 470 periods of A, 52 or 53 of B.
-    EXPECT_NEAR((double)da, 50.0 * 2 * VX_FRAME_CYCLES, (double)TIMER_A_TICKS);
-    EXPECT_NEAR((double)db, 50.0 * 2 * VX_FRAME_CYCLES, (double)TIMER_B_TICKS);
+    EXPECT_NEAR((double)da, 50.0 * 2 * (double)VX_FRAME_CYCLES, (double)TIMER_A_TICKS);
+    EXPECT_NEAR((double)db, 50.0 * 2 * (double)VX_FRAME_CYCLES, (double)TIMER_B_TICKS);
 }
 
 TEST(SoundCart, ToneHasThePitchAndLevelTheProgramAsked)

@@ -29,7 +29,9 @@ protected:
     {
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         EXPECT_NE(t, nullptr) << SDL_GetError();
-        if (t) EXPECT_TRUE(SDL_UpdateTexture(t, nullptr, px, w * 4));
+        if (t) {
+            EXPECT_TRUE(SDL_UpdateTexture(t, nullptr, px, w * 4));
+        }
         return t;
     }
 
