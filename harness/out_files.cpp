@@ -9,6 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -179,7 +182,8 @@ struct bmp_writer {
     std::thread thread;
     bmp_slot slots[WRITER_SLOTS];
     uint64_t handed, written;   // slots counted since the start: [written, handed) wait
-    bool running, stopping, failed_to_start;
+    bool running, stopping;
+    bool direct;   // no thread: each file is written at once
 };
 
 bmp_writer writer;
@@ -200,15 +204,30 @@ void writer_loop()
     }
 }
 
+// The thread only pays when it has a processor of its own.
+bool one_processor()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
+#else
+    return std::thread::hardware_concurrency() == 1;
+#endif
+}
+
 bool writer_start()
 {
     if (writer.running) return true;
-    if (writer.failed_to_start) return false;
+    if (writer.direct) return false;
+    if (one_processor()) {
+        writer.direct = true;
+        return false;
+    }
     writer.stopping = false;
     try {
         writer.thread = std::thread(writer_loop);
     } catch (...) {
-        writer.failed_to_start = true;
+        writer.direct = true;
         return false;
     }
     static bool at_exit;

@@ -20,8 +20,9 @@ int path_format(char* out, size_t size, const char* format, ...)
 // created or was not written completely.
 int bmp_write(const char* path, const uint32_t* argb);
 // The same through the screenshot writer's thread: the picture is converted
-// at once, the file written while the caller goes on. A file that cannot be
-// written completely is reported on stderr as "Could not write PATH".
+// at once, the file written while the caller goes on (at once where the
+// program has one processor). A file that cannot be written completely is
+// reported on stderr as "Could not write PATH".
 void bmp_writer_put(const char* path, const uint32_t* argb);
 // Waits until every file handed over is written, then ends the thread (the
 // next put starts it again). Also run at exit.
