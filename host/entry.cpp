@@ -133,16 +133,16 @@ int entry_run(int argc, char** argv)
     vx_trace_to = t.trace_to;
     if (!o.headless) return window_run(&o);
 
-    int refused = headless_refused(&o);
-    if (refused) return refused;
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
     if (getenv("QM_FIND_PLACES")) return print_places(base);
     if (load_game(&o, base)) return 1;
-    int tool = rom_tools();
-    if (tool >= 0) {
+    // The ROM tools end before the run; only the run needs what is refused.
+    int done = rom_tools();
+    if (done < 0) done = headless_refused(&o) ? 2 : -1;
+    if (done >= 0) {
         vx_roms_free(&vx_roms);
-        return tool;
+        return done;
     }
     cpu_turbo = o.turbo > 0 ? o.turbo : 0;
     if (headless_prepare(&o)) return 1;

@@ -14,7 +14,7 @@
 #include <vector>
 
 sound_state vx_sound;
-uint32_t vx_audio_enabled = 1;
+uint32_t vx_audio_enabled;   // off until a program asks for sound
 void (*vx_on_sound_command)(uint8_t);
 uint32_t vx_notes[4];
 FILE* vx_trace;

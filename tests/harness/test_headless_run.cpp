@@ -3,6 +3,7 @@
 // and the ROM tools, each with its exit codes.
 #include "harness/out_files.h"
 #include "machine/rtc.h"
+#include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
 #include "program_run.h"
@@ -494,6 +495,13 @@ TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
     EXPECT_EQ(vx_rtc.fixed, 1u);
     const uint8_t when[6] = {0x58, 0x59, 0x23, 0x29, 0x24, 0x24};
     EXPECT_EQ(std::string((const char*)vx_rtc.time, 6), std::string((const char*)when, 6));
+    // Without --wav no sample entered the ring; with it they did.
+    EXPECT_EQ(vx_sound.ring_write, 0u);
+    r = headless({"--frames", "3", "--wav", dir + "/s.wav"}, {{"QM_SAVE_STATE", "1," + state}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    blob = read_text(state);
+    ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0);
+    EXPECT_GT(vx_sound.ring_write, 0u);
 
     // Without --date the calendar runs from the host's clock.
     r = headless({"--frames", "2"}, {{"QM_SAVE_STATE", "0," + state}});

@@ -52,6 +52,7 @@ bool sound_boot(const sound_script& script)
         uint8_t down = (i / 16) & 1 ? 0x88 : 0x00;
         vx_roms.adpcm[i] = (uint8_t)((fixture_mix(i) & 0x77) | down);
     }
+    vx_audio_enabled = 1;   // the sound tests listen
     vx_power_on();
     return true;
 }
