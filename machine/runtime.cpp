@@ -262,6 +262,9 @@ static inline void interpret(rc_cpu* cpu)
     cpu->start = cpu->cycles;
     cpu->cycles += (base + correction) >> cpu_turbo;
     int used = m68k_execute_one();
+    // A hook inside the instruction may have taken a copy of the registers;
+    // the core's, with the rest of the instruction done, are still the newer.
+    core_owns = true;
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
     core_flags = core_flag_bytes();

@@ -205,6 +205,31 @@ TEST_F(Cart, CallsRoutinesAndRestoresTheContext)
     EXPECT_EQ(vx_cpu.cycles, before.cycles + 202752);
 }
 
+// A hook that reads the registers in the middle of an instruction (here the
+// vblank acknowledge of a MOVEM, which sets its address register after the
+// write) changes nothing of what the instruction does.
+TEST_F(Cart, RegistersReadInsideAnInstructionStayTheCores)
+{
+    ASSERT_TRUE(cart_boot(cart_script{}, 0));
+    vx_run_frame();
+    static const uint8_t code[] = {0x48, 0xA0, 0x80, 0x00,   // movem.w d0,-(a0)
+                                   0x22, 0x88,               // move.l a0,(a1)
+                                   0x4E, 0x75};              // rts
+    memcpy(vx.work_ram + 0x400, code, sizeof code);
+    static int acks;
+    acks = 0;
+    vx_on_vblank_ack = [] {
+        rc_sync();
+        acks++;
+    };
+    uint32_t d[8] = {4, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t a[8] = {0x3C000E, 0x100300, 0, 0, 0, 0, 0, 0x10E000};
+    EXPECT_EQ(vx_call68k(0x100400, d, a, 100), 1);
+    vx_on_vblank_ack = nullptr;
+    EXPECT_EQ(acks, 1);
+    EXPECT_EQ(ram_long(0x100300), 0x3C000Cu);
+}
+
 TEST_F(Cart, BankSwitchBackupLockForcedReadAndHook)
 {
     cart_script s;
