@@ -290,10 +290,7 @@ static inline void step(rc_cpu* cpu)
         return;
     }
     cpu->pc &= 0x00FFFFFF;
-    if (rc_trace) {
-        rc_sync();
-        rc_trace(cpu);
-    }
+    if (rc_trace) rc_trace(cpu);   // it syncs itself when it reads registers
     if (routines && !rc_interpreter_only && cpu->cycles < rc_cycle_limit) {
         rc_routine routine = rc_lookup(cpu->pc);
         if (routine) {

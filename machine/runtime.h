@@ -37,7 +37,7 @@ extern int64_t rc_cycle_limit;
 extern uint32_t rc_exit;
 extern uint32_t rc_irq_level;
 extern uint32_t rc_interpreter_only;
-extern void (*rc_trace)(rc_cpu*);
+extern void (*rc_trace)(rc_cpu*);   // before each step; calls rc_sync() to read registers
 extern uint64_t rc_recompiled_steps;
 extern uint64_t rc_interpreted_steps;
 extern uint64_t rc_instructions;    // every instruction begun; tells writes of one instruction apart
