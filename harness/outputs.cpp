@@ -185,7 +185,7 @@ static void screenshot(uint64_t n)
     char path[OUT_PATH_SIZE];
     if (!number_list_has(&screenshot_frames, n)) return;
     if (path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n) != 0)
-        fprintf(stderr, "Could not write %s\n", out_dir);
+        fprintf(stderr, "Could not write %s/port_%06llu.bmp\n", out_dir, (unsigned long long)n);
     else
         bmp_writer_put(path, vx.frame_argb);
 }

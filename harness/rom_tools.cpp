@@ -40,7 +40,7 @@ int dump_roms(const vx_rom_set* set, const char* folder)
             ok = 0;
         }
         if (!ok) {
-            fprintf(stderr, "could not write %s\n", path[0] ? path : folder);
+            fprintf(stderr, "could not write %s/%s.bin\n", folder, g.name);
             return 1;
         }
         printf("%s %u bytes\n", path, g.size);

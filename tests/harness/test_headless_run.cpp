@@ -395,6 +395,11 @@ TEST(HeadlessRun, ScreenshotThatCannotBeWrittenIsReported)
     program_result r = headless({"--frames", "2", "--screenshots", "0", "--output", "/nonexistent"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "Could not write /nonexistent/port_000000.bmp\n");
+    // A path too long for its buffer is not cut short: it is not written.
+    std::string deep = fresh_dir("deep") + "/" + std::string(1200, 'd');
+    r = headless({"--frames", "1", "--screenshots", "0", "--output", deep});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "Could not write " + deep + "/port_000000.bmp\n");
 }
 
 // Peak level of the left channel over frames [from, to) of a 59.1856 Hz run.

@@ -95,7 +95,7 @@ TEST(DumpRoms, EightFilesInOrder)
     testing::internal::CaptureStderr();
     std::string long_folder = dir + "/" + std::string(1200, 'x');
     EXPECT_EQ(dump_roms(&a.set, long_folder.c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "could not write " + long_folder + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "could not write " + long_folder + "/p.bin\n");
 }
 
 }  // namespace
