@@ -6,7 +6,8 @@ the store's copy, holding a small test cartridge instead of the game.
 
 FOLDER/Data/rom gets the five release files, FOLDER/vantor the platform's
 three system files. The Z80 program sits in m1.bin's window at 0x10000. Program and BIOS are stored as the release stores them,
-each 16-bit word low byte first. The large files are sparse, all zero.
+each 16-bit word low byte first. The large files are sparse, all zero but
+for one sprite tile in c1.bin, the program's opaque tile.
 """
 import argparse
 import os
@@ -15,6 +16,7 @@ RELEASE = [("p1.bin", 0x500000), ("c1.bin", 0x3000000), ("s2.bin", 0x80000),
            ("m1.bin", 0x90000), ("v1.bin", 0x1000000)]
 SYSTEM_SIZE = 0x20000
 Z80_WINDOW = 0x10000
+OPAQUE_TILE = 0x12345   # every pixel colour 15
 
 
 def word_swapped(data):
@@ -26,12 +28,17 @@ def word_swapped(data):
     return bytes(out)
 
 
-def write(path, size, head=b""):
-    if len(head) > size:
-        raise SystemExit("%s: %d bytes do not fit in %d" % (path, len(head), size))
+def write(path, size, head=b"", pieces=()):
+    """head at the start, then each (offset, bytes) piece; zeros elsewhere."""
+    for at, data in [(0, head)] + list(pieces):
+        if at + len(data) > size:
+            raise SystemExit("%s: %d bytes at %d do not fit in %d" % (path, len(data), at, size))
     with open(path, "wb") as f:
         f.write(head)
         f.truncate(size)
+        for at, data in pieces:
+            f.seek(at)
+            f.write(data)
 
 
 def main():
@@ -49,8 +56,9 @@ def main():
     bios = open(a.bios, "rb").read()
     heads = {"p1.bin": word_swapped(cart),
              "m1.bin": b"\0" * Z80_WINDOW + open(a.z80, "rb").read()}
+    pieces = {"c1.bin": [(OPAQUE_TILE * 128, b"\xff" * 128)]}
     for name, size in RELEASE:
-        write(os.path.join(rom, name), size, heads.get(name, b""))
+        write(os.path.join(rom, name), size, heads.get(name, b""), pieces.get(name, ()))
     write(os.path.join(system, "synthetic.sp1"), SYSTEM_SIZE, word_swapped(bios))
     # Transparent fix tiles and an empty zoom table; a last byte apiece tells
     # the two files apart by their digests.
