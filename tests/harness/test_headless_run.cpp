@@ -273,22 +273,41 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
     EXPECT_EQ((uint8_t)six[0xF001], 0x7F);
 }
 
-TEST(HeadlessRun, SpriteListAndCaptureTakeTheWholeFileName)
+TEST(HeadlessRun, SpriteListAndCaptureOfTheProgramsSprites)
 {
-    // The cartridge draws no sprites: an empty list, and a capture that is
-    // all magenta where no sprite is.
+    // The cartridge's two sprites, as it wrote them to VRAM: sprite 1 at x
+    // 100 on lines 50-81, sprite 2 chained to it, eight columns wide. The
+    // boxes start empty when the list is switched on after frame 0.
     std::string dir = fresh_dir("sprites");
     std::string list = dir + "/sprite list.txt", capture = dir + "/capture one.bmp";
-    program_result r = headless({"--frames", "6"}, {{"QM_DUMP_SPRITES", "4," + list},
-                                                    {"QM_CAPTURE_SPRITES", "5,-3,9999," + capture}});
+    program_result r = headless({"--frames", "6", "--screenshots", "5", "--output", dir},
+                                {{"QM_DUMP_SPRITES", "1," + list},
+                                 {"QM_CAPTURE_SPRITES", "5,-3,9999," + capture}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_text(list),
+              "  1 box  100,  50- 115,  81 scb2 0FFF scb3 DF02 scb4 3200 tile0 12345 attr FF11\n"
+              "  2 box  116,  50- 123,  81 scb2 07FF scb3 0040 scb4 1234 tile0 00000 attr 0F00\n");
+    EXPECT_FALSE(fs::exists(dir + "/sprite"));
+    EXPECT_FALSE(fs::exists(dir + "/capture"));
+
+    // Sprite 1 is drawn in the backdrop's colour, so the picture shows only
+    // the backdrop while the capture shows the sprite alone; sprite 2's tile
+    // is transparent.
+    std::vector<uint32_t> shot = bmp_picture(dir + "/port_000005.bmp");
+    ASSERT_EQ(seen(shot), BLUE);
+    std::vector<uint32_t> pic = bmp_picture(capture);
+    ASSERT_EQ(pic.size(), (size_t)(PICTURE_W * PICTURE_H));
+    for (int y = 0; y < PICTURE_H; y++)
+        for (int x = 0; x < PICTURE_W; x++) {
+            bool in = x >= 100 && x <= 115 && y >= 50 && y <= 81;
+            ASSERT_EQ(pic[y * PICTURE_W + x], in ? shot[0] : 0xFFFF00FFu) << x << "," << y;
+        }
+
+    // A list of frame 0 is empty: nothing was recorded while it ran.
+    r = headless({"--frames", "2"}, {{"QM_DUMP_SPRITES", "0," + list}});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_TRUE(fs::exists(list));
     EXPECT_EQ(fs::file_size(list), 0u);
-    std::vector<uint32_t> pic = bmp_picture(capture);
-    ASSERT_EQ(pic.size(), (size_t)(PICTURE_W * PICTURE_H));
-    EXPECT_EQ(std::count(pic.begin(), pic.end(), 0xFFFF00FFu), (long)pic.size());
-    EXPECT_FALSE(fs::exists(dir + "/sprite"));
-    EXPECT_FALSE(fs::exists(dir + "/capture"));
 }
 
 TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
