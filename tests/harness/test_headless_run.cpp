@@ -222,6 +222,34 @@ TEST(HeadlessRun, FingerprintsMatchThePictureAndTheRam)
     EXPECT_LT(at(regs[5]), at(f[6]));
 }
 
+TEST(HeadlessRun, TestButtonOnlyWhereTheScriptHoldsIt)
+{
+    // The cartridge keeps the test port's byte at 0x100011 and counts at
+    // 0x100012 the vblanks that read anything but 0x80 there; 0x100000 counts
+    // its vblanks, from frame 1 on.
+    std::string dir = fresh_dir("test_button");
+    program_result r = headless({"--frames", "10", "--dump", "9", "--output", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string ram = read_text(dir + "/ram_port_000009.bin");
+    ASSERT_EQ(ram.size(), 65536u);
+    EXPECT_EQ(ram.substr(0, 4), std::string("\0\0\0\x09", 4));
+    EXPECT_EQ((uint8_t)ram[0x11], 0x80);
+    EXPECT_EQ((uint8_t)ram[0x12], 0);
+
+    std::string script = write_text(dir + "/input.txt", "3 5 test\n");
+    r = headless({"--frames", "10", "--script", script, "--dump", "2,4,9", "--output", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const uint8_t want[][3] = {{2, 0x80, 0}, {4, 0x00, 2}, {9, 0x80, 3}};
+    for (const auto& [frame, port, held] : want) {
+        char name[40];
+        snprintf(name, sizeof name, "/ram_port_%06d.bin", frame);
+        ram = read_text(dir + name);
+        ASSERT_EQ(ram.size(), 65536u) << name;
+        EXPECT_EQ((uint8_t)ram[0x11], port) << name;
+        EXPECT_EQ((uint8_t)ram[0x12], held) << name;
+    }
+}
+
 TEST(HeadlessRun, RecordedFrameLinesHoldUntilTheNext)
 {
     std::string dir = fresh_dir("frames");
@@ -253,12 +281,24 @@ TEST(HeadlessRun, RecordedChangesTakeEffectAtTheirTime)
 TEST(HeadlessRun, VblankDumpsAndPokes)
 {
     std::string dir = fresh_dir("dumps");
-    // The vblank dumps come with the fingerprint file's vblank hook.
+    // The vblank dumps come with the fingerprint file's vblank hook. The
+    // flag poked at 0x100010 after frame 3 and cleared after frame 5 makes
+    // the cartridge leave the vblanks of frames 4 and 5 unacknowledged.
     program_result r = headless({"--frames", "8", "--dump", "5,6", "--output", dir,
                                  "--fingerprints", dir + "/fp.txt"},
                                 {{"QM_DUMP_V", "3,5"}, {"QM_DUMP_DIR", dir}, {"QM_DUMP_VRAM", "1"},
-                                 {"QM_POKE", "5,10F000,ff;5,200000,1;6,10F001,7f"}});
+                                 {"QM_POKE", "5,10F000,ff;5,200000,1;6,10F001,7f;3,100010,1;"
+                                             "5,100010,0"}});
     ASSERT_EQ(r.code, 0) << r.err;
+    // V lines count acknowledges: none in frames 4 and 5, numbered on.
+    std::vector<std::string> v = lines_starting(read_text(dir + "/fp.txt"), "V ");
+    std::vector<std::string> seen_at;
+    for (size_t i = 0; i < v.size(); i++) {
+        EXPECT_EQ(v[i].rfind("V " + std::to_string(i + 1) + " ", 0), 0u) << v[i];
+        size_t f = v[i].find(" f=");
+        seen_at.push_back(f == std::string::npos ? "" : v[i].substr(f + 3, v[i].find(' ', f + 1) - f - 3));
+    }
+    EXPECT_EQ(seen_at, (std::vector<std::string>{"0", "1", "2", "3", "6", "7"}));
     for (const char* v : {"3", "5"}) {
         EXPECT_EQ(fs::file_size(dir + "/ram_port_v00000" + v + ".bin"), 65536u);
         EXPECT_EQ(fs::file_size(dir + "/vram_port_v00000" + v + ".bin"), 69632u);
@@ -269,6 +309,7 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
     ASSERT_EQ(five.size(), 65536u);
     ASSERT_EQ(six.size(), 65536u);
     EXPECT_EQ((uint8_t)five[0xF000], 0xFF);
+    EXPECT_EQ((uint8_t)five[0], 0x00);   // not work RAM: the poke to 200000 lands nowhere
     EXPECT_EQ((uint8_t)five[0xF001], 0x00);
     EXPECT_EQ((uint8_t)six[0xF001], 0x7F);
 }
@@ -351,6 +392,17 @@ TEST(HeadlessRun, CountAndWatchOfOneAddress)
     std::vector<std::string> out = lines_of(r.out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[2], "PC 000480: 9 times in 10 frames; frames without passing: 1 (10.0%)");
+    // The main loop: passed far more than nine times a frame, from frame 0 on.
+    r = headless({"--frames", "3"}, {{"QM_COUNT_PC", "440"}, {"QM_COUNT_FILE", count}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_text(count), "+++");
+
+    // A watch without a frame prints from frame 0: the cartridge's entry,
+    // passed once.
+    r = headless({"--frames", "2"}, {{"QM_WATCH_PC", "400"}});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(lines_starting(r.out, "W ").size(), 1u) << r.out;
+    EXPECT_EQ(lines_starting(r.out, "W f=0 ").size(), 1u) << r.out;
 
     // A trace whose file cannot be made arms nothing: the watch stays.
     r = headless({"--frames", "10"},
