@@ -129,6 +129,51 @@ TEST(ProgramCommandLine, GameThatDoesNotLoadEndsWithOne)
               "Pass your copy of the game (a folder or a zip) with --roms.\n");
 }
 
+TEST(ProgramCommandLine, WithoutRomsTheFoldersBesideTheProgram)
+{
+    // The program finds its folder through /proc/self/exe, so it is copied,
+    // not linked, into a folder of its own.
+    std::string dir = fresh_dir("beside");
+    std::string bin = dir + "/korvan-port";
+    fs::copy_file(BIN, bin);
+    fs::create_directory(dir + "/game");
+    program_result r = run_program(bin, {"--headless", "--frames", "1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "No Korvan 4 files found in " + dir + "/roms\n"
+              "Pass your copy of the game (a folder or a zip) with --roms.\n");
+
+    // "roms" after an empty "game"; "game" first, before an empty "roms".
+    fs::create_directory_symlink(COPY, dir + "/roms");
+    r = run_program(bin, {"--headless", "--frames", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("frames: 1 in ", 0), 0u) << r.out;
+    fs::remove(dir + "/roms");
+    fs::remove(dir + "/game");
+    fs::create_directory(dir + "/roms");
+    fs::create_directory_symlink(COPY, dir + "/game");
+    r = run_program(bin, {"--headless", "--frames", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("frames: 1 in ", 0), 0u) << r.out;
+}
+
+TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
+{
+    // The cartridge's main loop counts its passes in work RAM, so the
+    // fingerprints tell the CPU's speed.
+    std::string dir = fresh_dir("turbo");
+    auto fingerprints = [&](const char* turbo) {
+        std::string fp = dir + "/fp" + turbo + ".txt";
+        program_result r = headless({"--frames", "3", "--turbo", turbo, "--fingerprints", fp});
+        EXPECT_EQ(r.code, 0) << turbo << r.err;
+        return read_text(fp);
+    };
+    std::string board = fingerprints("0");
+    ASSERT_FALSE(board.empty());
+    EXPECT_EQ(fingerprints("-5"), board);
+    EXPECT_NE(fingerprints("1"), board);
+}
+
 TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
 {
     struct refused {
