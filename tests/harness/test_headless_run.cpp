@@ -337,13 +337,15 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
     ASSERT_EQ(r.code, 0) << r.err;
     // V lines count acknowledges: none in frames 4 and 5, numbered on.
     std::vector<std::string> v = lines_starting(read_text(dir + "/fp.txt"), "V ");
-    std::vector<std::string> seen_at;
+    std::regex v_line("V ([0-9]+) [0-9A-F]{8} [0-9A-F]{8} f=([0-9]+) .*");
+    std::vector<std::string> frames;
     for (size_t i = 0; i < v.size(); i++) {
-        EXPECT_EQ(v[i].rfind("V " + std::to_string(i + 1) + " ", 0), 0u) << v[i];
-        size_t f = v[i].find(" f=");
-        seen_at.push_back(f == std::string::npos ? "" : v[i].substr(f + 3, v[i].find(' ', f + 1) - f - 3));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(v[i], m, v_line)) << v[i];
+        EXPECT_EQ(m[1], std::to_string(i + 1));
+        frames.push_back(m[2]);
     }
-    EXPECT_EQ(seen_at, (std::vector<std::string>{"0", "1", "2", "3", "6", "7"}));
+    EXPECT_EQ(frames, (std::vector<std::string>{"0", "1", "2", "3", "6", "7"}));
     for (const char* v : {"3", "5"}) {
         EXPECT_EQ(fs::file_size(dir + "/ram_port_v00000" + v + ".bin"), 65536u);
         EXPECT_EQ(fs::file_size(dir + "/vram_port_v00000" + v + ".bin"), 69632u);
