@@ -340,7 +340,7 @@ def main():
     g = Gen()
     # Steps 0-3 are fixed: the fetch at an instruction boundary and the three
     # T2 steps that follow the first T-state of an opcode fetch (z80_opdone).
-    g.name('S_FETCH', 'if (boundary(c, in)) { pins = take(c, in, pins); break; } '
+    g.name('S_FETCH', 'if (boundary(c, in)) return take(c, in, pins); '
            'c->ei = 0; c->p = 0; c->pq = c->q; c->q = 0; pins = mrd(pins, c->pc) | Z80_M1;')
     g.name('S_FETCH_T1', fetch_t1('OP_STEP'))
     g.name('S_HALT_T1', 'Z_WAIT pins = rfsh(pins, c); c->r = (uint8_t)((c->r & 0x80) | ((c->r + 1) & 0x7F)); '

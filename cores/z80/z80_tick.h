@@ -20,10 +20,13 @@ constexpr uint8_t HF = Z80_HF, YF = Z80_YF, ZF = Z80_ZF, SF = Z80_SF;
 constexpr uint8_t XYF = XF | YF;
 constexpr uint64_t CTRL = Z80_M1 | Z80_MREQ | Z80_IORQ | Z80_RD | Z80_WR | Z80_RFSH;
 
-// S, Z, X and Y of a byte, and the same with even parity in P.
+// S, Z, X and Y of a byte, and the same with even parity in P. H, V and C of
+// an 8-bit sum or difference come from the carries (borrows) a ^ b ^ result
+// leaves in bits 4, 7 and 8: V is the carry into bit 7 against the one out.
 struct flag_tables {
     uint8_t szxy[256];
     uint8_t szpxy[256];
+    uint8_t hvc[32];
 };
 
 constexpr flag_tables make_flag_tables()
@@ -35,12 +38,15 @@ constexpr flag_tables make_flag_tables()
         t.szxy[v] = (uint8_t)((v & (SF | XYF)) | (v ? 0 : ZF));
         t.szpxy[v] = (uint8_t)(t.szxy[v] | ((bits & 1) ? 0 : PF));
     }
+    for (int k = 0; k < 32; k++)
+        t.hvc[k] = (uint8_t)(((k & 1) ? HF : 0) | ((((k >> 3) ^ (k >> 4)) & 1) ? PF : 0) | ((k >> 4) ? CF : 0));
     return t;
 }
 
 constexpr flag_tables FLAGS = make_flag_tables();
 #define SZXY(v) FLAGS.szxy[(uint8_t)(v)]
 #define SZPXY(v) FLAGS.szpxy[(uint8_t)(v)]
+#define HVC(carries) FLAGS.hvc[((carries) >> 4) & 0x1F]
 
 #define HI(x) ((uint8_t)((x) >> 8))
 #define LO(x) ((uint8_t)(x))
@@ -75,36 +81,32 @@ Z_INLINE uint64_t rfsh(uint64_t pins, const z80_t* c)
 Z_INLINE void alu_add(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v;
-    setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
+    setf(c, SZXY(r) | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_adc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v + (c->f & CF);
-    setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
+    setf(c, SZXY(r) | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
-}
-Z_INLINE unsigned sub_flags(unsigned a, unsigned v, unsigned r)
-{
-    return NF | ((a ^ v ^ r) & HF) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF);
 }
 Z_INLINE void alu_sub(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
-    setf(c, SZXY(r) | sub_flags(a, v, r));
+    setf(c, SZXY(r) | NF | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_sbc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v - (c->f & CF);
-    setf(c, SZXY(r) | sub_flags(a, v, r));
+    setf(c, SZXY(r) | NF | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_cp(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
     // X and Y come from the operand, not the difference.
-    setf(c, (SZXY(r) & ~XYF) | (v & XYF) | sub_flags(a, v, r));
+    setf(c, (SZXY(r) & ~XYF) | (v & XYF) | NF | HVC(a ^ v ^ r));
 }
 Z_INLINE void alu_and(z80_t* c, uint8_t v) { c->a &= v; setf(c, SZPXY(c->a) | HF); }
 Z_INLINE void alu_xor(z80_t* c, uint8_t v) { c->a ^= v; setf(c, SZPXY(c->a)); }
@@ -345,9 +347,19 @@ Z_INLINE bool boundary(const z80_t* c, uint64_t in)
     return (c->nmi_pending | c->halted | ((unsigned)(in >> 30) & 1 & c->iff1 & (c->ei ^ 1))) != 0;
 }
 
+// The NMI edge, latched at the end of a T-state (not one held by WAIT), so
+// that the boundary check sees it from the next T-state on.
+Z_INLINE void latch_nmi(z80_t* c, uint64_t in)
+{
+    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
+        c->nmi_level ^= 1;
+        c->nmi_pending |= c->nmi_level;
+    }
+}
+
 // Starts an NMI response, an interrupt acknowledge, or the next fetch of a
 // halted CPU; the first T-state of each.
-__attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
+Z_INLINE uint64_t take_start(z80_t* c, uint64_t in, uint64_t pins)
 {
     bool nmi = c->nmi_pending;
     bool irq = !nmi && (in & Z80_INT) && c->iff1 && !c->ei;
@@ -375,6 +387,15 @@ __attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
     return mrd(pins, c->pc) | Z80_M1 | Z80_HALT;
 }
 
+// The whole T-state of take_start, out of line and called last, so that the
+// tick keeps nothing live across a call.
+__attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
+{
+    pins = take_start(c, in, pins);
+    latch_nmi(c, in);
+    return pins;
+}
+
 // One T-state, as z80_tick.
 Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
 {
@@ -387,12 +408,8 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
     }
-    // The NMI edge, latched after the step so that it stays off the path of
-    // the dispatch; the boundary check sees it from the next T-state on.
-    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
-        c->nmi_level ^= 1;
-        c->nmi_pending |= c->nmi_level;
-    }
+    // After the step, off the path of the dispatch.
+    latch_nmi(c, in);
     return pins;
 }
 }  // namespace
@@ -400,6 +417,7 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
 #undef Z_INLINE
 #undef SZXY
 #undef SZPXY
+#undef HVC
 #undef HI
 #undef LO
 #undef SETHI
