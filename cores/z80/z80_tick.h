@@ -351,6 +351,8 @@ Z_INLINE bool boundary(const z80_t* c, uint64_t in)
 // that the boundary check sees it from the next T-state on.
 Z_INLINE void latch_nmi(z80_t* c, uint64_t in)
 {
+    // NMI low and seen low: nothing changes (the usual case, tested first).
+    if (__builtin_expect(!(in & Z80_NMI) && !c->nmi_level, 1)) return;
     if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
         c->nmi_level ^= 1;
         c->nmi_pending |= c->nmi_level;
@@ -402,7 +404,7 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
     const uint64_t in = pins;
     pins &= ~CTRL;
     unsigned step = c->step;
-    if (step >= S_COUNT) step = S_FETCH;   // a record that no tick wrote
+    if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;   // a record that no tick wrote
     // Each step stores the next one itself (see z80_gen.py).
     switch (step) {
 #include "cores/z80/z80_decode.inc"
