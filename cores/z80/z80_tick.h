@@ -54,7 +54,7 @@ constexpr flag_tables FLAGS = make_flag_tables();
 #define SETLO(rp, v) ((rp) = (uint16_t)(((rp) & 0xFF00) | (uint8_t)(v)))
 #define DATA ((uint8_t)(in >> 16))
 // A request held by WAIT: the same T-state again.
-#define Z_WAIT if (in & Z80_WAIT) return in;
+#define Z_WAIT if (in & Z80_WAIT) { c->step--; return in; }
 
 Z_INLINE void setf(z80_t* c, unsigned f)
 {
@@ -72,9 +72,12 @@ Z_INLINE uint64_t iowr(uint64_t pins, uint16_t a, uint8_t d)
 {
     return (pins & ~(Z80_A_MASK | Z80_D_MASK)) | a | ((uint64_t)d << 16) | Z80_IORQ | Z80_WR;
 }
-Z_INLINE uint64_t rfsh(uint64_t pins, const z80_t* c)
+// The refresh in T3 of an M1 puts I:R on the bus; R counts in its low 7 bits.
+Z_INLINE uint64_t refresh(uint64_t pins, z80_t* c)
 {
-    return (pins & ~Z80_A_MASK) | (uint16_t)((c->i << 8) | c->r) | Z80_MREQ | Z80_RFSH;
+    unsigned r = c->r;
+    c->r = (uint8_t)(r ^ ((r ^ (r + 1)) & 0x7F));
+    return (pins & ~Z80_A_MASK) | (uint16_t)((c->i << 8) | r) | Z80_MREQ | Z80_RFSH;
 }
 
 // 8-bit arithmetic on A.
@@ -344,7 +347,8 @@ static_assert(S_FETCH_T1 == Z80_STEP_FETCH_T1 && S_NMI_T1 == Z80_STEP_NMI_T1 && 
 // At an instruction boundary: anything but a plain fetch to do?
 Z_INLINE bool boundary(const z80_t* c, uint64_t in)
 {
-    return (c->nmi_pending | c->halted | ((unsigned)(in >> 30) & 1 & c->iff1 & (c->ei ^ 1))) != 0;
+    if (c->nmi_pending | c->halted) return true;
+    return (in & Z80_INT) && (c->iff1 & (c->ei ^ 1) & 1);
 }
 
 // The NMI edge, latched at the end of a T-state (not one held by WAIT), so
@@ -405,7 +409,7 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
     pins &= ~CTRL;
     unsigned step = c->step;
     if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;   // a record that no tick wrote
-    // Each step stores the next one itself (see z80_gen.py).
+    c->step = (uint16_t)(step + 1);
     switch (step) {
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
