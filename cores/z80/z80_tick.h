@@ -27,6 +27,7 @@ struct flag_tables {
     uint8_t szxy[256];
     uint8_t szpxy[256];
     uint8_t hvc[32];
+    uint8_t inc[256], dec[256];   // all but C of INC and DEC, by result
 };
 
 constexpr flag_tables make_flag_tables()
@@ -37,6 +38,10 @@ constexpr flag_tables make_flag_tables()
         for (int b = 0; b < 8; b++) bits += (v >> b) & 1;
         t.szxy[v] = (uint8_t)((v & (SF | XYF)) | (v ? 0 : ZF));
         t.szpxy[v] = (uint8_t)(t.szxy[v] | ((bits & 1) ? 0 : PF));
+    }
+    for (int r = 0; r < 256; r++) {
+        t.inc[r] = (uint8_t)(t.szxy[r] | ((r & 0x0F) ? 0 : HF) | (r == 0x80 ? PF : 0));
+        t.dec[r] = (uint8_t)(t.szxy[r] | NF | ((r & 0x0F) == 0x0F ? HF : 0) | (r == 0x7F ? PF : 0));
     }
     for (int k = 0; k < 32; k++)
         t.hvc[k] = (uint8_t)(((k & 1) ? HF : 0) | ((((k >> 3) ^ (k >> 4)) & 1) ? PF : 0) | ((k >> 4) ? CF : 0));
@@ -118,13 +123,13 @@ Z_INLINE void alu_or(z80_t* c, uint8_t v) { c->a |= v; setf(c, SZPXY(c->a)); }
 Z_INLINE uint8_t inc8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v + 1);
-    setf(c, (c->f & CF) | SZXY(r) | ((r & 0x0F) ? 0 : HF) | (r == 0x80 ? PF : 0));
+    setf(c, (c->f & CF) | FLAGS.inc[r]);
     return r;
 }
 Z_INLINE uint8_t dec8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v - 1);
-    setf(c, (c->f & CF) | NF | SZXY(r) | ((v & 0x0F) ? 0 : HF) | (r == 0x7F ? PF : 0));
+    setf(c, (c->f & CF) | FLAGS.dec[r]);
     return r;
 }
 
