@@ -398,8 +398,8 @@ Z_INLINE uint64_t take_start(z80_t* c, uint64_t in, uint64_t pins)
     return mrd(pins, c->pc) | Z80_M1 | Z80_HALT;
 }
 
-// The whole T-state of take_start, out of line and called last, so that the
-// tick keeps nothing live across a call.
+// take_start and the rest of its T-state, out of line: the tick ends in this
+// call, so that nothing in the tick stays live across it.
 __attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
 {
     pins = take_start(c, in, pins);
