@@ -407,20 +407,39 @@ __attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
     return pins;
 }
 
-// One T-state, as z80_tick.
-Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
+// One T-state with WAIT sampled and the NMI input followed.
+__attribute__((noinline)) uint64_t tick_full(z80_t* c, uint64_t pins)
 {
     const uint64_t in = pins;
     pins &= ~CTRL;
     unsigned step = c->step;
-    if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;   // a record that no tick wrote
+    if (step >= S_COUNT) step = S_FETCH;   // a record that no tick wrote
     c->step = (uint16_t)(step + 1);
     switch (step) {
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
     }
-    // After the step, off the path of the dispatch.
     latch_nmi(c, in);
+    return pins;
+}
+
+// One T-state, as z80_tick. With WAIT and NMI low and NMI seen low, the usual
+// case, no step waits and no edge is latched: the same steps run without
+// either check, and every other T-state runs in full out of line.
+Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
+{
+    if (__builtin_expect((pins & (Z80_NMI | Z80_WAIT)) || c->nmi_level, 0)) return tick_full(c, pins);
+    const uint64_t in = pins;
+    pins &= ~CTRL;
+    unsigned step = c->step;
+    if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;
+    c->step = (uint16_t)(step + 1);
+#undef Z_WAIT
+#define Z_WAIT
+    switch (step) {
+#include "cores/z80/z80_decode.inc"
+    default: __builtin_unreachable();
+    }
     return pins;
 }
 }  // namespace
