@@ -412,7 +412,17 @@ def main():
     for i, code in enumerate(g.steps):
         if i == g.named['S_NMI_T1']:
             code = code + f' c->step = {nmi_at}; break;'
-        out.append(f'case {i}: {code.strip()} break;' if code.strip() else f'case {i}: break;')
+        code = code.strip()
+        # Each step stores its own successor: no chain through the step
+        # loaded, and no two steps share code, so the dispatch's targets
+        # tell the branch predictor where the CPU stands.
+        if not code.endswith('break;'):
+            nxt = f'c->step = {i + 1};'
+            if code.startswith('Z_WAIT'):
+                code = f'Z_WAIT {nxt} {code[len("Z_WAIT"):].strip()}'.strip()
+            else:
+                code = f'{nxt} {code}'.strip()
+        out.append(f'case {i}: {code} break;')
     out.append('#endif')
     print('\n'.join(out))
 

@@ -59,7 +59,7 @@ constexpr flag_tables FLAGS = make_flag_tables();
 #define SETLO(rp, v) ((rp) = (uint16_t)(((rp) & 0xFF00) | (uint8_t)(v)))
 #define DATA ((uint8_t)(in >> 16))
 // A request held by WAIT: the same T-state again.
-#define Z_WAIT if (in & Z80_WAIT) { c->step--; return in; }
+#define Z_WAIT if (in & Z80_WAIT) return in;
 
 Z_INLINE void setf(z80_t* c, unsigned f)
 {
@@ -414,7 +414,7 @@ __attribute__((noinline)) uint64_t tick_full(z80_t* c, uint64_t pins)
     pins &= ~CTRL;
     unsigned step = c->step;
     if (step >= S_COUNT) step = S_FETCH;   // a record that no tick wrote
-    c->step = (uint16_t)(step + 1);
+    // Each step stores the next one itself (see z80_gen.py).
     switch (step) {
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
@@ -433,7 +433,6 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
     pins &= ~CTRL;
     unsigned step = c->step;
     if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;
-    c->step = (uint16_t)(step + 1);
 #undef Z_WAIT
 #define Z_WAIT
     switch (step) {
