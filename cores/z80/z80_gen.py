@@ -5,7 +5,8 @@ Every instruction is written below as its machine cycles (M1 opcode fetch,
 memory read and write, I/O read and write, internal cycles). The shared
 fetch steps (T1 and T2 of each M1) latch the opcode and jump to the opcode's
 own steps, which begin at T3 of that M1. Each step is one `case` of the
-switch in z80_tick; steps that no instruction needs twice are shared.
+switches in z80_tick.h (the quiet tick and the full one); steps that no
+instruction needs twice are shared.
 
 Run: python3 z80_gen.py > z80_decode.inc
 """
