@@ -5,7 +5,8 @@ Every instruction is written below as its machine cycles (M1 opcode fetch,
 memory read and write, I/O read and write, internal cycles). The shared
 fetch steps (T1 and T2 of each M1) latch the opcode and jump to the opcode's
 own steps, which begin at T3 of that M1. Each step is one `case` of the
-switch in z80_tick; steps that no instruction needs twice are shared.
+switches in z80_tick.h (the quiet tick and the full one); steps that no
+instruction needs twice are shared.
 
 Run: python3 z80_gen.py > z80_decode.inc
 """
@@ -301,7 +302,7 @@ def ddcb_head(x):
 
 def fetch_t1(table):
     """T2 of an M1: latch the opcode, refresh, count R, jump to the opcode's steps."""
-    return ('Z_WAIT pins = rfsh(pins, c); c->r = (uint8_t)((c->r & 0x80) | ((c->r + 1) & 0x7F)); '
+    return ('Z_WAIT pins = refresh(pins, c); '
             f'c->pc++; c->step = {table}[DATA]; break;')
 
 
@@ -340,12 +341,12 @@ def main():
     g = Gen()
     # Steps 0-3 are fixed: the fetch at an instruction boundary and the three
     # T2 steps that follow the first T-state of an opcode fetch (z80_opdone).
-    g.name('S_FETCH', 'if (boundary(c, in)) { pins = take(c, in, pins); break; } '
+    g.name('S_FETCH', 'if (boundary(c, in)) return take(c, in, pins); '
            'c->ei = 0; c->p = 0; c->pq = c->q; c->q = 0; pins = mrd(pins, c->pc) | Z80_M1;')
     g.name('S_FETCH_T1', fetch_t1('OP_STEP'))
-    g.name('S_HALT_T1', 'Z_WAIT pins = rfsh(pins, c); c->r = (uint8_t)((c->r & 0x80) | ((c->r + 1) & 0x7F)); '
+    g.name('S_HALT_T1', 'Z_WAIT pins = refresh(pins, c); '
            'c->step = S_NMI_T1 + 1; break;')
-    g.name('S_NMI_T1', 'Z_WAIT pins = rfsh(pins, c); c->r = (uint8_t)((c->r & 0x80) | ((c->r + 1) & 0x7F));')
+    g.name('S_NMI_T1', 'Z_WAIT pins = refresh(pins, c);')
     for s in idle(2):
         g.steps.append(s)
     g.steps[-1] += ' ' + END           # the rest of a HALT M1 (T3, T4)
@@ -357,8 +358,7 @@ def main():
     # Interrupt acknowledge: M1 with IORQ, two wait states, vector on the bus.
     g.name('S_ACK_T1', 'pins |= Z80_M1;')
     g.name('S_ACK_T2', 'pins |= Z80_M1 | Z80_IORQ;')
-    g.name('S_ACK_T3', 'Z_WAIT c->dlatch = DATA; pins = rfsh(pins, c); '
-           'c->r = (uint8_t)((c->r & 0x80) | ((c->r + 1) & 0x7F)); '
+    g.name('S_ACK_T3', 'Z_WAIT c->dlatch = DATA; pins = refresh(pins, c); '
            'c->step = c->im == 0 ? OP_STEP[c->dlatch] : c->im == 1 ? S_IM1 : S_IM2; break;')
     im1, _ = g.add(idle(3) + push_pc('c->pc = c->wz = 0x38;'))
     im2, _ = g.add(idle(3) + push_pc('') +
@@ -413,7 +413,17 @@ def main():
     for i, code in enumerate(g.steps):
         if i == g.named['S_NMI_T1']:
             code = code + f' c->step = {nmi_at}; break;'
-        out.append(f'case {i}: {code.strip()} break;' if code.strip() else f'case {i}: break;')
+        code = code.strip()
+        # Each step stores its own successor: no chain through the step
+        # loaded, and no two steps share code, so the dispatch's targets
+        # tell the branch predictor where the CPU stands.
+        if not code.endswith('break;'):
+            nxt = f'c->step = {i + 1};'
+            if code.startswith('Z_WAIT'):
+                code = f'Z_WAIT {nxt} {code[len("Z_WAIT"):].strip()}'.strip()
+            else:
+                code = f'{nxt} {code}'.strip()
+        out.append(f'case {i}: {code} break;')
     out.append('#endif')
     print('\n'.join(out))
 

@@ -20,10 +20,14 @@ constexpr uint8_t HF = Z80_HF, YF = Z80_YF, ZF = Z80_ZF, SF = Z80_SF;
 constexpr uint8_t XYF = XF | YF;
 constexpr uint64_t CTRL = Z80_M1 | Z80_MREQ | Z80_IORQ | Z80_RD | Z80_WR | Z80_RFSH;
 
-// S, Z, X and Y of a byte, and the same with even parity in P.
+// S, Z, X and Y of a byte, and the same with even parity in P. H, V and C of
+// an 8-bit sum or difference come from the carries (borrows) a ^ b ^ result
+// leaves in bits 4, 7 and 8: V is the carry into bit 7 against the one out.
 struct flag_tables {
     uint8_t szxy[256];
     uint8_t szpxy[256];
+    uint8_t hvc[32];
+    uint8_t inc[256], dec[256];   // all but C of INC and DEC, by result
 };
 
 constexpr flag_tables make_flag_tables()
@@ -35,12 +39,19 @@ constexpr flag_tables make_flag_tables()
         t.szxy[v] = (uint8_t)((v & (SF | XYF)) | (v ? 0 : ZF));
         t.szpxy[v] = (uint8_t)(t.szxy[v] | ((bits & 1) ? 0 : PF));
     }
+    for (int r = 0; r < 256; r++) {
+        t.inc[r] = (uint8_t)(t.szxy[r] | ((r & 0x0F) ? 0 : HF) | (r == 0x80 ? PF : 0));
+        t.dec[r] = (uint8_t)(t.szxy[r] | NF | ((r & 0x0F) == 0x0F ? HF : 0) | (r == 0x7F ? PF : 0));
+    }
+    for (int k = 0; k < 32; k++)
+        t.hvc[k] = (uint8_t)(((k & 1) ? HF : 0) | ((((k >> 3) ^ (k >> 4)) & 1) ? PF : 0) | ((k >> 4) ? CF : 0));
     return t;
 }
 
 constexpr flag_tables FLAGS = make_flag_tables();
 #define SZXY(v) FLAGS.szxy[(uint8_t)(v)]
 #define SZPXY(v) FLAGS.szpxy[(uint8_t)(v)]
+#define HVC(carries) FLAGS.hvc[((carries) >> 4) & 0x1F]
 
 #define HI(x) ((uint8_t)((x) >> 8))
 #define LO(x) ((uint8_t)(x))
@@ -48,7 +59,7 @@ constexpr flag_tables FLAGS = make_flag_tables();
 #define SETLO(rp, v) ((rp) = (uint16_t)(((rp) & 0xFF00) | (uint8_t)(v)))
 #define DATA ((uint8_t)(in >> 16))
 // A request held by WAIT: the same T-state again.
-#define Z_WAIT if (in & Z80_WAIT) { c->step--; return in; }
+#define Z_WAIT if (in & Z80_WAIT) return in;
 
 Z_INLINE void setf(z80_t* c, unsigned f)
 {
@@ -66,45 +77,44 @@ Z_INLINE uint64_t iowr(uint64_t pins, uint16_t a, uint8_t d)
 {
     return (pins & ~(Z80_A_MASK | Z80_D_MASK)) | a | ((uint64_t)d << 16) | Z80_IORQ | Z80_WR;
 }
-Z_INLINE uint64_t rfsh(uint64_t pins, const z80_t* c)
+// The refresh in T3 of an M1 puts I:R on the bus; R counts in its low 7 bits.
+Z_INLINE uint64_t refresh(uint64_t pins, z80_t* c)
 {
-    return (pins & ~Z80_A_MASK) | (uint16_t)((c->i << 8) | c->r) | Z80_MREQ | Z80_RFSH;
+    unsigned r = c->r;
+    c->r = (uint8_t)(r ^ ((r ^ (r + 1)) & 0x7F));
+    return (pins & ~Z80_A_MASK) | (uint16_t)((c->i << 8) | r) | Z80_MREQ | Z80_RFSH;
 }
 
 // 8-bit arithmetic on A.
 Z_INLINE void alu_add(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v;
-    setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
+    setf(c, SZXY(r) | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_adc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a + v + (c->f & CF);
-    setf(c, SZXY(r) | ((a ^ v ^ r) & HF) | (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
+    setf(c, SZXY(r) | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
-}
-Z_INLINE unsigned sub_flags(unsigned a, unsigned v, unsigned r)
-{
-    return NF | ((a ^ v ^ r) & HF) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF);
 }
 Z_INLINE void alu_sub(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
-    setf(c, SZXY(r) | sub_flags(a, v, r));
+    setf(c, SZXY(r) | NF | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_sbc(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v - (c->f & CF);
-    setf(c, SZXY(r) | sub_flags(a, v, r));
+    setf(c, SZXY(r) | NF | HVC(a ^ v ^ r));
     c->a = (uint8_t)r;
 }
 Z_INLINE void alu_cp(z80_t* c, uint8_t v)
 {
     unsigned a = c->a, r = a - v;
     // X and Y come from the operand, not the difference.
-    setf(c, (SZXY(r) & ~XYF) | (v & XYF) | sub_flags(a, v, r));
+    setf(c, (SZXY(r) & ~XYF) | (v & XYF) | NF | HVC(a ^ v ^ r));
 }
 Z_INLINE void alu_and(z80_t* c, uint8_t v) { c->a &= v; setf(c, SZPXY(c->a) | HF); }
 Z_INLINE void alu_xor(z80_t* c, uint8_t v) { c->a ^= v; setf(c, SZPXY(c->a)); }
@@ -113,13 +123,13 @@ Z_INLINE void alu_or(z80_t* c, uint8_t v) { c->a |= v; setf(c, SZPXY(c->a)); }
 Z_INLINE uint8_t inc8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v + 1);
-    setf(c, (c->f & CF) | SZXY(r) | ((r & 0x0F) ? 0 : HF) | (r == 0x80 ? PF : 0));
+    setf(c, (c->f & CF) | FLAGS.inc[r]);
     return r;
 }
 Z_INLINE uint8_t dec8(z80_t* c, uint8_t v)
 {
     uint8_t r = (uint8_t)(v - 1);
-    setf(c, (c->f & CF) | NF | SZXY(r) | ((v & 0x0F) ? 0 : HF) | (r == 0x7F ? PF : 0));
+    setf(c, (c->f & CF) | FLAGS.dec[r]);
     return r;
 }
 
@@ -342,12 +352,25 @@ static_assert(S_FETCH_T1 == Z80_STEP_FETCH_T1 && S_NMI_T1 == Z80_STEP_NMI_T1 && 
 // At an instruction boundary: anything but a plain fetch to do?
 Z_INLINE bool boundary(const z80_t* c, uint64_t in)
 {
-    return (c->nmi_pending | c->halted | ((unsigned)(in >> 30) & 1 & c->iff1 & (c->ei ^ 1))) != 0;
+    if (c->nmi_pending | c->halted) return true;
+    return (in & Z80_INT) && (c->iff1 & (c->ei ^ 1) & 1);
+}
+
+// The NMI edge, latched at the end of a T-state (not one held by WAIT), so
+// that the boundary check sees it from the next T-state on.
+Z_INLINE void latch_nmi(z80_t* c, uint64_t in)
+{
+    // NMI low and seen low: nothing changes (the usual case, tested first).
+    if (__builtin_expect(!(in & Z80_NMI) && !c->nmi_level, 1)) return;
+    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
+        c->nmi_level ^= 1;
+        c->nmi_pending |= c->nmi_level;
+    }
 }
 
 // Starts an NMI response, an interrupt acknowledge, or the next fetch of a
 // halted CPU; the first T-state of each.
-__attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
+Z_INLINE uint64_t take_start(z80_t* c, uint64_t in, uint64_t pins)
 {
     bool nmi = c->nmi_pending;
     bool irq = !nmi && (in & Z80_INT) && c->iff1 && !c->ei;
@@ -375,23 +398,46 @@ __attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
     return mrd(pins, c->pc) | Z80_M1 | Z80_HALT;
 }
 
-// One T-state, as z80_tick.
-Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
+// take_start and the rest of its T-state, out of line: the tick ends in this
+// call, so that nothing in the tick stays live across it.
+__attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
+{
+    pins = take_start(c, in, pins);
+    latch_nmi(c, in);
+    return pins;
+}
+
+// One T-state with WAIT sampled and the NMI input followed.
+__attribute__((noinline)) uint64_t tick_full(z80_t* c, uint64_t pins)
 {
     const uint64_t in = pins;
     pins &= ~CTRL;
     unsigned step = c->step;
     if (step >= S_COUNT) step = S_FETCH;   // a record that no tick wrote
-    c->step = (uint16_t)(step + 1);
+    // Each step stores the next one itself (see z80_gen.py).
     switch (step) {
 #include "cores/z80/z80_decode.inc"
     default: __builtin_unreachable();
     }
-    // The NMI edge, latched after the step so that it stays off the path of
-    // the dispatch; the boundary check sees it from the next T-state on.
-    if (((unsigned)(in >> 32) ^ c->nmi_level) & 1) {
-        c->nmi_level ^= 1;
-        c->nmi_pending |= c->nmi_level;
+    latch_nmi(c, in);
+    return pins;
+}
+
+// One T-state, as z80_tick. With WAIT and NMI low and NMI seen low, the usual
+// case, no step waits and no edge is latched: the same steps run without
+// either check, and every other T-state runs in full out of line.
+Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
+{
+    if (__builtin_expect((pins & (Z80_NMI | Z80_WAIT)) || c->nmi_level, 0)) return tick_full(c, pins);
+    const uint64_t in = pins;
+    pins &= ~CTRL;
+    unsigned step = c->step;
+    if (__builtin_expect(step >= S_COUNT, 0)) step = S_FETCH;
+#undef Z_WAIT
+#define Z_WAIT
+    switch (step) {
+#include "cores/z80/z80_decode.inc"
+    default: __builtin_unreachable();
     }
     return pins;
 }
@@ -400,6 +446,7 @@ Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
 #undef Z_INLINE
 #undef SZXY
 #undef SZPXY
+#undef HVC
 #undef HI
 #undef LO
 #undef SETHI
