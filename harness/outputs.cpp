@@ -28,11 +28,6 @@ static uint64_t sprite_list_frame, capture_frame;
 static char sprite_list_name[1024], capture_name[1024];
 static int capture_from, capture_to;
 
-int save_bmp(const char* path)
-{
-    return bmp_write(path, vx.frame_argb);
-}
-
 int outputs_wav_create(const char* path)
 {
     return wav_create(&wav, path);
