@@ -129,15 +129,14 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
 TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 {
     std::string path = scratch_path("kp_audio.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(read_bytes(path).size(), 0u);  // buffered until closed
     std::vector<int16_t> s(2 * 5000);
     for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
-    wav_append(&w, s.data(), 5000);
-    wav_append(&w, s.data(), 3);
-    EXPECT_EQ(w.samples, 5003u);
-    ASSERT_EQ(wav_finish(&w), 0);
+    wav_append(w, s.data(), 5000);
+    wav_append(w, s.data(), 3);
+    ASSERT_EQ(wav_finish(w, 5003, path.c_str()), 0);
 
     std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u + 4 * 5003);
@@ -161,9 +160,9 @@ TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 TEST(Wav, EmptyRecordingHasProvisionalSizes)
 {
     std::string path = scratch_path("kp_empty.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    ASSERT_EQ(wav_finish(&w), 0);
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(wav_finish(w, 0, path.c_str()), 0);
     std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u);
     EXPECT_EQ(le32(d, 4), 36u);
@@ -173,14 +172,14 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
 TEST(Wav, FailedFinalWriteIsWarned)
 {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, "/dev/full"), 0);
+    FILE* w = wav_create("/dev/full");
+    ASSERT_NE(w, nullptr);
     std::vector<int16_t> s(2 * 20000, 7);
-    wav_append(&w, s.data(), 20000);
+    wav_append(w, s.data(), 20000);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(wav_finish(&w), -1);
+    EXPECT_EQ(wav_finish(w, 20000, "/dev/full"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
-    EXPECT_EQ(wav_create(&w, "/nonexistent-folder/a.wav"), -1);
+    EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
 }
 
 TEST(TextOutput, FailedCloseIsWarned)
