@@ -7,7 +7,9 @@
 #include "host/config.h"
 #include "host/loop_math.h"
 #include "host/platform/sdl.h"
-#include "tests/harness/program_run.h"
+#include "tests/support/program_run.h"
+
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -29,14 +31,6 @@ const std::string BIN = KP_FIXTURE_BIN;
 const std::string COPY = KP_COPY_DIR;
 using env_list = std::vector<std::pair<std::string, std::string>>;
 
-std::string fresh_dir(const std::string& name)
-{
-    std::string d = std::string(testing::TempDir()) + "kp_winprog_" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d + "/";
-}
-
 std::string captures_dir()
 {
     const char* b = getenv("KP_BUILD_DIR");
@@ -44,8 +38,6 @@ std::string captures_dir()
     fs::create_directories(d);
     return d;
 }
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string settings(const std::string& extra)
 {
@@ -110,7 +102,7 @@ std::string shell_line(const std::string& command)
 program_result run_and_capture(const std::vector<std::string>& args, const env_list& env, const std::string& png,
                                SDL_Point probe)
 {
-    std::string base = std::string(testing::TempDir()) + "kp_capture_" + std::to_string(getpid());
+    std::string base = scratch_path("capture");
     pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -141,8 +133,8 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
     waitpid(pid, &status, 0);
     program_result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_text(base + ".out");
-    r.err = read_text(base + ".err");
+    r.out = read_file(base + ".out");
+    r.err = read_file(base + ".err");
     return r;
 }
 
@@ -181,8 +173,8 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
     };
     std::string out = captures_dir();
     for (const look& l : looks) {
-        std::string pref = fresh_dir(l.name);
-        write_text(pref + "korvan4.ini", settings(l.video));
+        std::string pref = fresh_dir(l.name) + "/";
+        write_file(pref + "korvan4.ini", settings(l.video));
         std::string png = out + l.name + ".png";
         fs::remove(png);
         int w, h;
@@ -204,8 +196,12 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
         } else {
             EXPECT_EQ(p.at(x0, y1), 0u) << l.name;   // the curved glass leaves the corner dark
         }
-        if (x0 > 0) EXPECT_EQ(p.at(x0 - 1, h / 2), 0u) << l.name;
-        if (y0 > 0) EXPECT_EQ(p.at(w / 2, y0 - 1), 0u) << l.name;
+        if (x0 > 0) {
+            EXPECT_EQ(p.at(x0 - 1, h / 2), 0u) << l.name;
+        }
+        if (y0 > 0) {
+            EXPECT_EQ(p.at(w / 2, y0 - 1), 0u) << l.name;
+        }
         if (std::string(l.name).find("scanlines") != std::string::npos) {
             // Game line 100 covers rows 300-302: its top row is bright, a row
             // below it darkened.
@@ -213,7 +209,7 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
             EXPECT_GT(blue(p.at(w / 2, 300)), lo + 20) << l.name;
         }
         // The settings file is rewritten whole.
-        std::string ini = read_text(pref + "korvan4.ini");
+        std::string ini = read_file(pref + "korvan4.ini");
         EXPECT_EQ(ini.rfind("; Korvan 4 (native port): settings.", 0), 0u) << l.name;
         EXPECT_NE(ini.find("scale=" + std::to_string(l.scale) + "\n"), std::string::npos) << l.name;
     }
@@ -221,11 +217,11 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
 
 TEST_F(WindowProgram, TooLargeAScaleIsClamped)
 {
-    std::string pref = fresh_dir("clamp");
-    write_text(pref + "korvan4.ini", settings(""));
+    std::string pref = fresh_dir("clamp") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
     program_result r = run_program(BIN, {"--scale", "1000", "--roms", COPY}, window_env(pref, "0.3"));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(read_text(pref + "korvan4.ini").find("\nscale=16\n"), std::string::npos);
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("\nscale=16\n"), std::string::npos);
 }
 
 // The pacing and audio lines of --trace, and the backup RAM the cartridge
@@ -238,7 +234,7 @@ std::string trace_run(const std::string& pref, const std::vector<std::string>& e
     env.insert(env.end(), more.begin(), more.end());
     program_result r = run_program(BIN, args, env);
     EXPECT_EQ(r.code, 0) << r.err;
-    return read_text(pref + "trace.txt");
+    return read_file(pref + "trace.txt");
 }
 
 uint32_t boots_in(const std::string& sram)
@@ -252,9 +248,9 @@ uint32_t boots_in(const std::string& sram)
 
 TEST_F(WindowProgram, PacingAudioAndBackupRam)
 {
-    std::string pref = fresh_dir("pacing");
+    std::string pref = fresh_dir("pacing") + "/";
     // Without vsync the clock paces the board's 59.1856 frames per second.
-    write_text(pref + "korvan4.ini", settings("filter=pixel") + "fast_boot=0\n");
+    write_file(pref + "korvan4.ini", settings("filter=pixel") + "fast_boot=0\n");
     std::string t = trace_run(pref, {});
     EXPECT_NE(t.find("renderer: software\n"), std::string::npos) << t;
     // The schedule never runs ahead of the board; how close to it a pass
@@ -263,34 +259,34 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_LE(fps, 59.25) << t;
     EXPECT_GE(fps, 50.0) << t;
     EXPECT_GE(number_after(t, "audio: ([0-9]+) frames, mean queue"), 100) << t;
-    EXPECT_EQ(boots_in(read_text(pref + "sram.bin")), 1u);
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
 
     // With vsync on a 144 Hz display the carry keeps the same average.
-    write_text(pref + "korvan4.ini", "[video]\nvsync=1\nfilter=pixel\n[game]\nfocus_pause=0\nstart_screen=0\nfast_boot=0\n");
+    write_file(pref + "korvan4.ini", "[video]\nvsync=1\nfilter=pixel\n[game]\nfocus_pause=0\nstart_screen=0\nfast_boot=0\n");
     t = trace_run(pref, {}, {{"QM_HZ", "144"}});
     fps = number_after(t, "pacing: monitor 144.00 Hz, vsync 1, [0-9.]+ loops/s, ([0-9.]+) emulated");
     EXPECT_LE(fps, 59.6) << t;
     EXPECT_GE(fps, 50.0) << t;
-    EXPECT_EQ(boots_in(read_text(pref + "sram.bin")), 2u);
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
 
     // A short sram.bin counts as none; without a stream there is no audio line.
-    write_text(pref + "sram.bin", "short");
+    write_file(pref + "sram.bin", "short");
     t = trace_run(pref, {"--no-audio"});
     EXPECT_NE(t.find("pacing: "), std::string::npos) << t;
     EXPECT_EQ(t.find("audio: "), std::string::npos) << t;
-    EXPECT_EQ(boots_in(read_text(pref + "sram.bin")), 1u);
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
 
     // --empty-sram neither reads nor writes it.
-    std::string before = read_text(pref + "sram.bin");
-    write_text(pref + "sram.bin", "untouched");
+    std::string before = read_file(pref + "sram.bin");
+    write_file(pref + "sram.bin", "untouched");
     trace_run(pref, {"--empty-sram"});
-    EXPECT_EQ(read_text(pref + "sram.bin"), "untouched");
+    EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
 }
 
 TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)
 {
-    std::string pref = fresh_dir("state");
-    write_text(pref + "korvan4.ini", settings(""));
+    std::string pref = fresh_dir("state") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
     program_result h = run_program(BIN, {"--headless", "--frames", "6", "--roms", COPY},
                                    {{"QM_SAVE_STATE", "5," + pref + "s.state"}});
     ASSERT_EQ(h.code, 0) << h.err;
@@ -312,21 +308,21 @@ int peak_of(const std::string& s, size_t from, size_t to)
 
 TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
 {
-    std::string pref = fresh_dir("tone");
+    std::string pref = fresh_dir("tone") + "/";
     // The tone as the machine makes it, from the headless run.
     program_result h = run_program(BIN, {"--headless", "--frames", "400", "--roms", COPY, "--wav", pref + "t.wav"});
     ASSERT_EQ(h.code, 0) << h.err;
-    std::string wav = read_text(pref + "t.wav").substr(44);
+    std::string wav = read_file(pref + "t.wav").substr(44);
     int machine = peak_of(wav, 55555 * 2, 55555 * 6);   // frames 118-355: the tone holds
     ASSERT_GT(machine, 1000);
 
-    write_text(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
+    write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
     env_list env = window_env(pref, "3");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
     env.push_back({"SDL_DISKAUDIOFILE", pref + "out.raw"});
     program_result r = run_program(BIN, {"--roms", COPY}, env);
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string rec = read_text(pref + "out.raw");
+    std::string rec = read_file(pref + "out.raw");
     ASSERT_GT(rec.size(), 4u * 55555);
     // The priming silence, then the tone at (50 / 100)^3 of the machine's level.
     EXPECT_EQ(peak_of(rec, 0, AUDIO_PRIMING / 4), 0);
@@ -357,7 +353,7 @@ TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
 TEST_F(WindowProgram, TheFindersPicture)
 {
     std::string out = captures_dir();
-    std::string pref = fresh_dir("finder");
+    std::string pref = fresh_dir("finder") + "/";
     struct shot {
         const char* name;
         std::vector<std::string> args;
@@ -369,7 +365,7 @@ TEST_F(WindowProgram, TheFindersPicture)
     };
     std::vector<picture> pics;
     for (const shot& s : shots) {
-        write_text(pref + "korvan4.ini", s.ini);
+        write_file(pref + "korvan4.ini", s.ini);
         std::string png = out + s.name + ".png";
         fs::remove(png);
         env_list env = window_env(pref, "5");
