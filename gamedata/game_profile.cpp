@@ -6,6 +6,7 @@
 
 #include "gamedata/digest.h"
 #include "gamedata/game_constants.h"
+#include "gamedata/profile_seam.h"
 #include "gamedata/rom_set.h"
 
 // The table order is part of the digest; it is not sorted.
@@ -166,11 +167,16 @@ int profile_windows_digest(const game_profile_desc* p, const uint8_t* program, u
     return 0;
 }
 
-// The answer is kept with the program it belongs to: the load serial
-// changes with every load and free, so a new program at a reused address is
-// never taken for the old one.
+const game_profile_desc* profile_in_use = &game_profile;
+
+const game_profile_desc* profile_current(void) { return profile_in_use; }
+
+// The answer is kept with the profile and the program it belongs to: the
+// load serial changes with every load and free, so a new program at a reused
+// address is never taken for the old one.
 static struct {
     int valid;
+    const game_profile_desc* profile;
     uint32_t serial;
     const uint8_t* program;
     uint32_t size;
@@ -179,10 +185,10 @@ static struct {
 
 int profile_supported(void)
 {
-    const game_profile_desc* p = &game_profile;
+    const game_profile_desc* p = profile_in_use;
     if (!vx_roms.program || p->window_count <= 0) return 0;
-    if (cache.valid && cache.serial == vx_roms_serial && cache.program == vx_roms.program &&
-        cache.size == vx_roms.program_size)
+    if (cache.valid && cache.profile == p && cache.serial == vx_roms_serial &&
+        cache.program == vx_roms.program && cache.size == vx_roms.program_size)
         return cache.answer;
     char hex[65];
     int answer = 0;
@@ -194,6 +200,7 @@ int profile_supported(void)
         answer = p->windows_sha256 && strcmp(hex, p->windows_sha256) == 0;
     }
     cache.valid = 1;
+    cache.profile = p;
     cache.serial = vx_roms_serial;
     cache.program = vx_roms.program;
     cache.size = vx_roms.program_size;

@@ -85,9 +85,9 @@ static void arm_blood(const run_options* o)
     if (!o->blood && !getenv("QM_BLOOD")) return;
     forced_read& e = vx_forced_read[0];
     e.enabled = 1;
-    e.address = game_profile.blood_addr;
-    e.mask = game_profile.blood_mask;
-    e.value = game_profile.blood_mask & 0x0101;
+    e.address = profile_current()->blood_addr;
+    e.mask = profile_current()->blood_mask;
+    e.value = profile_current()->blood_mask & 0x0101;
     e.pc_from = 0;
     e.pc_to = 0;
 }
