@@ -182,7 +182,7 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
         const char* message;
     };
     const refused cases[] = {
-        {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
+        {{"--frames", "2"}, {{"QM_PROGRESS", "p.ini"}}, "QM_PROGRESS: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
         {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
         {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
