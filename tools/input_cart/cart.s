@@ -41,7 +41,8 @@ entry:
     bra.s   busy
 
 | One pass; the count in D3. While SKIP is set it loops masked, counting
-| nothing; while STALL is set it never goes idle.
+| nothing; while STALL is set it never goes idle, and once STALL is cleared
+| it goes to the idle point at once.
     .org 0x440
 busy:
     addq.l  #1,PASSES
@@ -52,8 +53,10 @@ busy:
     bne.s   busy                | the vblank stays masked
     move.w  #0x2000,%sr
     tst.b   STALL
-    bne.s   busy
-    subq.w  #1,%d3
+    beq.s   7f
+    moveq   #0,%d3              | stalled: once it ends, straight to the idle point
+    bra.s   busy
+7:  subq.w  #1,%d3
     bhi.s   busy
     jmp     idle
 
