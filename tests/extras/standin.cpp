@@ -33,7 +33,10 @@ bool standin_boot(int frames)
     cheats_reset();
     for (forced_read& f : vx_forced_read) f = {};
     vx_power_on();
+    // Player 1 presses start: the game begins at the first vblank.
+    vx.p1_sys = 1;
     standin_frames(frames);
+    vx.p1_sys = 0;
     return true;
 }
 

@@ -14,7 +14,8 @@
 | whose tile has every pixel in colour 15 of palette 255, which is the
 | backdrop itself; sprite 2 chained to its right, 8 wide, with a transparent
 | tile. So the sprites are on screen without changing a picture. It lays
-| out the players (players.inc).
+| out the players, and player 1 joins when start is pressed or a start
+| request makes the start flag read 0 (players.inc).
 |
 | After each vblank the main loop keeps the CPU busy for a number of passes,
 | as a game does, then waits at the idle point (idle.inc) for the next one,
@@ -98,6 +99,7 @@ vblank:
     beq.s   6f
     addq.b  #1,HELD
 6:  bsr.w   settings_read
+    bsr.w   players_start
     movem.l (%sp)+,%d0-%d1
     rte
 
