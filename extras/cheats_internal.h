@@ -5,6 +5,7 @@
 
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
 
 extern int keep_fat[2];

@@ -1,4 +1,4 @@
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
 
 game_profile_desc test_profile;

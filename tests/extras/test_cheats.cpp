@@ -6,8 +6,9 @@
 #include "cores/m68k/m68k.h"
 #include "gamedata/rom_set.h"
 #include "extras/cheats.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 namespace {
 

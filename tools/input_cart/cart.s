@@ -27,6 +27,7 @@
 
     .include "ram.inc"
     .include "cart_vectors.inc"
+    .include "command_loop.inc"
     .equ PASSES_PER_FRAME, 640      | about 110,000 of a frame's 202,752 cycles
     .text
     cart_vectors timer
@@ -107,12 +108,7 @@ timer:
     move.w  #2,ACK
     rte
 
-coldboot:
-    move.w  #1,ACK
-    rte
-
-unexpected:
-    rte
+    cart_handlers
 
 | Sprite 1: tile 0x12345 (the copy's one opaque tile), palette 255, mirrored;
 | full width, lines 50-81 (first line 66 of 512, two tiles high), x 100.
