@@ -147,6 +147,13 @@ TEST_F(Cheats, FormGraphicsByteFromThePlantedTables)
         EXPECT_EQ(ram(form_byte(0) + 1), form_gfx(r.index)) << r.what;
         EXPECT_EQ(ram_w(timer(0)), r.fat ? 0x0780 : 0) << r.what;
     }
+    // A profile that lets forms change from any form: form 3 to form 2.
+    test_profile.forms_from_normal_only = 0;
+    set_ram(form_byte(0), 3);
+    set_ram(block(0) + P.weapon_offset, 1);
+    ASSERT_EQ(cheats_set_form(0, 2), 1);
+    EXPECT_EQ(ram(form_byte(0) + 1), form_gfx(2 + (2 * 0x01 + 1) * 10));
+    EXPECT_EQ(ram_w(timer(0)), 0x0780);
     // cheats_form shows form 2 for every byte of its kind.
     for (auto [b, shown] : {std::pair<int, int>{0, 0}, {2, 2}, {0x0A, 2}, {7, 7}, {3, 3}}) {
         set_ram(form_byte(1), (uint8_t)b);
