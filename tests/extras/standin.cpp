@@ -72,5 +72,8 @@ void set_ram_l(uint32_t address, uint32_t v)
     set_ram_w(address, (uint16_t)(v >> 16));
     set_ram_w(address + 2, (uint16_t)v);
 }
-std::vector<uint8_t> ram_copy(void) { return std::vector<uint8_t>(vx.work_ram, vx.work_ram + 65536); }
+std::vector<uint8_t> ram_copy(void)
+{
+    return std::vector<uint8_t>(vx.work_ram, vx.work_ram + 65536);
+}
 uint8_t form_gfx(uint32_t i) { return (uint8_t)(i * 5 + 3); }

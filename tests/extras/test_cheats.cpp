@@ -323,7 +323,8 @@ TEST_F(Cheats, DeveloperMenuScriptOverSeventyFiveFrames)
         for (int f = 0; f < 75; f++) {
             uint8_t joy = 0x01, sys = 0x04;   // the players' own bits stay
             cheats_input(&joy, &sys);
-            bool held = f < 30 || (f >= 40 && f < 70), tap = (f >= 6 && f < 10) || (f >= 46 && f < 50);
+            bool held = f < 30 || (f >= 40 && f < 70);
+            bool tap = (f >= 6 && f < 10) || (f >= 46 && f < 50);
             bool d = input == 1 ? tap : held, select = input == 1 ? held : tap;
             EXPECT_EQ(joy, 0x01 | (d ? 0x80 : 0)) << "input " << input << " frame " << f;
             EXPECT_EQ(sys, 0x04 | (select ? 0x02 : 0)) << "input " << input << " frame " << f;
