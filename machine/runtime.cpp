@@ -67,7 +67,7 @@ static constexpr sr_flag_tables build_sr_flag_tables(void)
 
 static constexpr sr_flag_tables SR_FLAGS = build_sr_flag_tables();
 
-static inline uint64_t flags_of_sr(uint32_t sr) { return SR_FLAGS.ccr[sr & 0x1F] | SR_FLAGS.system[(sr >> 8) & 0xFF]; }
+[[maybe_unused]] static inline uint64_t flags_of_sr(uint32_t sr) { return SR_FLAGS.ccr[sr & 0x1F] | SR_FLAGS.system[(sr >> 8) & 0xFF]; }
 
 // The core keeps x, n, z, v, c, s, t and mask as words, each 0 or 1 (mask
 // 0-7), in the order of the flag bytes: narrowed to bytes they are the
