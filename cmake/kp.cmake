@@ -82,12 +82,11 @@ function(kp_executable name)
   endif()
 endfunction()
 
-# kp_m68k_image(TARGET_VARIABLE SOURCE OUTPUT [INCLUDES files...])
-# Assembles a 68000 program into a flat binary at address 0; the cartridge
-# programs include tests/cart/ (their vectors and the shared command loop).
-# Appends OUTPUT to the list named by TARGET_VARIABLE.
+# kp_m68k_image(LIST SOURCE OUTPUT): assembles a 68000 program into a flat
+# binary at address 0 and appends OUTPUT to the list variable LIST. The
+# cartridge programs include from tests/cart their vectors and the command
+# loop they share.
 function(kp_m68k_image list source output)
-  cmake_parse_arguments(I "" "" "INCLUDES" ${ARGN})
   find_program(KP_M68K_AS m68k-linux-gnu-as REQUIRED)
   find_program(KP_M68K_LD m68k-linux-gnu-ld REQUIRED)
   kp_require_sources(${source})
@@ -98,7 +97,7 @@ function(kp_m68k_image list source output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${KP_M68K_AS} -m68000 -I ${cart} ${source} -o ${object}
     COMMAND ${KP_M68K_LD} -Ttext=0 -e 0 --oformat=binary ${object} -o ${output}
-    DEPENDS ${source} ${cart}/cart_vectors.inc ${cart}/command_loop.inc ${I_INCLUDES}
+    DEPENDS ${source} ${cart}/cart_vectors.inc ${cart}/command_loop.inc
     COMMENT "Assembling ${name}")
   set(${list} ${${list}} ${output} PARENT_SCOPE)
 endfunction()
