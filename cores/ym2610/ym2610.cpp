@@ -3,8 +3,8 @@
 namespace ymfm {
 
 ym2610::ym2610(ymfm_interface& intf, uint8_t channel_mask)
-    : m_intf(intf), m_fm(intf), m_adpcm_a(intf), m_adpcm_b(intf), m_fm_mask(channel_mask), m_fidelity(FIDELITY_DEFAULT), m_address(0),
-      m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last(0)
+    : m_intf(intf), m_fm(intf), m_adpcm_a(intf), m_adpcm_b(intf), m_fm_mask(channel_mask),
+      m_fidelity(FIDELITY_DEFAULT), m_address(0), m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last(0)
 {
     m_ssg.reset();
     m_adpcm_a.reset();
