@@ -8,7 +8,6 @@
 #include <stddef.h>
 #include <string.h>
 
-
 rc_cpu vx_cpu;
 int64_t rc_cycle_limit = INT64_MAX;
 uint32_t rc_exit;
@@ -33,9 +32,9 @@ static bool core_owns;
 static uint32_t core_pc;
 
 // The flags x, n, z, v, c, s, t and mask lie side by side in rc_cpu, so the
-// eight of them are compared and stored as one word: the core's flag bytes
-// (m68k_flag_bytes, lowest byte first) in memory order. core_flags is the
-// core's SR in that form.
+// eight of them are compared and stored as one word, the form in which the
+// core gives them (m68k_flag_bytes). core_flags is the core's SR in that
+// form.
 static_assert(offsetof(rc_cpu, mask) == offsetof(rc_cpu, x) + 7, "the flag bytes must be adjacent");
 static uint64_t core_flags;
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "cores/m68k/m68k.h"
 
@@ -45,8 +46,9 @@ inline unsigned int m68k_sr(void)
 }
 inline int m68k_stopped(void) { return m68k_s.stopped != 0; }
 
-// SR as eight bytes, lowest first: X, N, Z, V, C, S, T (each 0 or 1) and
-// the interrupt mask (0-7); for an embedder that keeps the flags as bytes.
+// SR as eight bytes, in memory order: X, N, Z, V, C, S, T (each 0 or 1) and
+// the interrupt mask (0-7); for an embedder that keeps the flags as bytes
+// side by side and compares or copies them as one word.
 static_assert(offsetof(m68k_state, mask) == offsetof(m68k_state, x) + 28, "the flag words lie side by side");
 inline uint64_t m68k_flag_bytes(void)
 {
@@ -57,9 +59,11 @@ inline uint64_t m68k_flag_bytes(void)
     __m128i words = _mm_packs_epi32(low, high);
     return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(words, words));
 #else
-    return (uint64_t)m68k_s.x | (uint64_t)m68k_s.n << 8 | (uint64_t)m68k_s.z << 16 | (uint64_t)m68k_s.v << 24 |
-           (uint64_t)m68k_s.c << 32 | (uint64_t)m68k_s.s << 40 | (uint64_t)m68k_s.t << 48 |
-           (uint64_t)m68k_s.mask << 56;
+    const uint8_t b[8] = {(uint8_t)m68k_s.x, (uint8_t)m68k_s.n, (uint8_t)m68k_s.z, (uint8_t)m68k_s.v,
+                          (uint8_t)m68k_s.c, (uint8_t)m68k_s.s, (uint8_t)m68k_s.t, (uint8_t)m68k_s.mask};
+    uint64_t v;
+    memcpy(&v, b, 8);
+    return v;
 #endif
 }
 
