@@ -34,10 +34,10 @@ static float sdl_text(draw_sink* s, int font, float px, float spacing, float x, 
     return ui_text_centered(ren(s), font, px, spacing, x, y, colour, utf8);
 }
 
-static const draw_sink_ops SDL_OPS = {sdl_blend, sdl_fill, sdl_geometry, sdl_get_clip,
+static const draw_sink_ops RENDERER_OPS = {sdl_blend, sdl_fill, sdl_geometry, sdl_get_clip,
                                       sdl_set_clip, sdl_text};
 
-draw_sink draw_sink_sdl(SDL_Renderer* renderer) { return {&SDL_OPS, renderer}; }
+draw_sink draw_sink_sdl(SDL_Renderer* renderer) { return {&RENDERER_OPS, renderer}; }
 
 static draw_recording* rec(draw_sink* s) { return (draw_recording*)s->self; }
 
