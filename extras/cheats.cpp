@@ -99,7 +99,8 @@ static void poke_weapon(int pl, int weapon)
     uint8_t old = ram8(b + p->weapon_offset);
     if (p->previous_weapon_offset && old != weapon) poke8(b + p->previous_weapon_offset, old);
     poke8(b + p->weapon_offset, (uint8_t)weapon);
-    poke8(b + p->weapon_byte_offset, rom8(p->weapon_byte_table, (uint32_t)weapon * p->weapon_byte_stride));
+    poke8(b + p->weapon_byte_offset,
+          rom8(p->weapon_byte_table, (uint32_t)weapon * p->weapon_byte_stride));
     poke8(b + p->weapon_clear_offset, 0);
     poke16(p->player_block + p->ammo_offset + (uint32_t)pl * p->player_word_stride,
            rom16(p->weapon_ammo_table, (uint32_t)weapon * p->weapon_ammo_stride));

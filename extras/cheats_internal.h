@@ -5,6 +5,7 @@
 
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
 
 extern int keep_fat[2];
@@ -31,7 +32,10 @@ static inline uint16_t rom16(uint32_t table, uint32_t index)
 }
 
 // The player's block and the form byte of the player's object.
-static inline uint32_t player_base(int p) { return prof()->player_block + (uint32_t)p * prof()->player_stride; }
+static inline uint32_t player_base(int p)
+{
+    return prof()->player_block + (uint32_t)p * prof()->player_stride;
+}
 static inline uint32_t form_at(int p) { return prof()->player_objects[p] + prof()->form_offset; }
 // The player's weapon, 0 when it is not one of the profile's.
 static inline uint32_t current_weapon(int p)

@@ -1,4 +1,4 @@
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
 
 game_profile_desc test_profile;
@@ -33,7 +34,10 @@ bool standin_boot(int frames)
     cheats_reset();
     for (forced_read& f : vx_forced_read) f = {};
     vx_power_on();
+    // Player 1 presses start: the game begins at the first vblank.
+    vx.p1_sys = 1;
     standin_frames(frames);
+    vx.p1_sys = 0;
     return true;
 }
 
@@ -68,5 +72,8 @@ void set_ram_l(uint32_t address, uint32_t v)
     set_ram_w(address, (uint16_t)(v >> 16));
     set_ram_w(address + 2, (uint16_t)v);
 }
-std::vector<uint8_t> ram_copy(void) { return std::vector<uint8_t>(vx.work_ram, vx.work_ram + 65536); }
+std::vector<uint8_t> ram_copy(void)
+{
+    return std::vector<uint8_t>(vx.work_ram, vx.work_ram + 65536);
+}
 uint8_t form_gfx(uint32_t i) { return (uint8_t)(i * 5 + 3); }

@@ -24,7 +24,8 @@ enum : uint32_t {
 extern game_profile_desc test_profile;
 
 // Loads the copy (once), puts test_profile back to this game's fields,
-// powers on and runs `frames` frames. False when the copy cannot load.
+// powers on and runs `frames` frames (at least 2) with player 1's start
+// held, so player 1 plays. False when the copy cannot load.
 bool standin_boot(int frames = 2);
 void standin_frames(int n);
 // Makes the profile's test fail (one window byte changed) or pass again.

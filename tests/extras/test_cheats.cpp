@@ -6,8 +6,9 @@
 #include "cores/m68k/m68k.h"
 #include "gamedata/rom_set.h"
 #include "extras/cheats.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 namespace {
 
@@ -146,6 +147,13 @@ TEST_F(Cheats, FormGraphicsByteFromThePlantedTables)
         EXPECT_EQ(ram(form_byte(0) + 1), form_gfx(r.index)) << r.what;
         EXPECT_EQ(ram_w(timer(0)), r.fat ? 0x0780 : 0) << r.what;
     }
+    // A profile that lets forms change from any form: form 3 to form 2.
+    test_profile.forms_from_normal_only = 0;
+    set_ram(form_byte(0), 3);
+    set_ram(block(0) + P.weapon_offset, 1);
+    ASSERT_EQ(cheats_set_form(0, 2), 1);
+    EXPECT_EQ(ram(form_byte(0) + 1), form_gfx(2 + (2 * 0x01 + 1) * 10));
+    EXPECT_EQ(ram_w(timer(0)), 0x0780);
     // cheats_form shows form 2 for every byte of its kind.
     for (auto [b, shown] : {std::pair<int, int>{0, 0}, {2, 2}, {0x0A, 2}, {7, 7}, {3, 3}}) {
         set_ram(form_byte(1), (uint8_t)b);
@@ -315,7 +323,8 @@ TEST_F(Cheats, DeveloperMenuScriptOverSeventyFiveFrames)
         for (int f = 0; f < 75; f++) {
             uint8_t joy = 0x01, sys = 0x04;   // the players' own bits stay
             cheats_input(&joy, &sys);
-            bool held = f < 30 || (f >= 40 && f < 70), tap = (f >= 6 && f < 10) || (f >= 46 && f < 50);
+            bool held = f < 30 || (f >= 40 && f < 70);
+            bool tap = (f >= 6 && f < 10) || (f >= 46 && f < 50);
             bool d = input == 1 ? tap : held, select = input == 1 ? held : tap;
             EXPECT_EQ(joy, 0x01 | (d ? 0x80 : 0)) << "input " << input << " frame " << f;
             EXPECT_EQ(sys, 0x04 | (select ? 0x02 : 0)) << "input " << input << " frame " << f;

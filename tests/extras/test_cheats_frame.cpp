@@ -9,8 +9,9 @@
 #include "extras/cheats.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 namespace {
 

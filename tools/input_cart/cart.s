@@ -14,7 +14,8 @@
 | whose tile has every pixel in colour 15 of palette 255, which is the
 | backdrop itself; sprite 2 chained to its right, 8 wide, with a transparent
 | tile. So the sprites are on screen without changing a picture. It lays
-| out the players (players.inc).
+| out the players, and player 1 joins when start is pressed or a start
+| request makes the start flag read 0 (players.inc).
 |
 | After each vblank the main loop keeps the CPU busy for a number of passes,
 | as a game does, then waits at the idle point (idle.inc) for the next one,
@@ -27,6 +28,7 @@
 
     .include "ram.inc"
     .include "cart_vectors.inc"
+    .include "command_loop.inc"
     .equ PASSES_PER_FRAME, 640      | about 110,000 of a frame's 202,752 cycles
     .text
     cart_vectors timer
@@ -100,6 +102,7 @@ vblank:
     beq.s   6f
     addq.b  #1,HELD
 6:  bsr.w   settings_read
+    bsr.w   players_start
     bsr.w   missions_frame
     movem.l (%sp)+,%d0-%d1
     rte
@@ -108,12 +111,7 @@ timer:
     move.w  #2,ACK
     rte
 
-coldboot:
-    move.w  #1,ACK
-    rte
-
-unexpected:
-    rte
+    cart_handlers
 
 | Sprite 1: tile 0x12345 (the copy's one opaque tile), palette 255, mirrored;
 | full width, lines 50-81 (first line 66 of 512, two tiles high), x 100.
