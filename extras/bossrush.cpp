@@ -2,7 +2,7 @@
 
 #include "extras/cheats.h"
 #include "extras/extras_ram.h"
-#include "machine/bus.h"
+#include "machine/hooks.h"
 
 static uint8_t active;
 static int defeated;

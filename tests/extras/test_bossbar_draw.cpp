@@ -7,7 +7,7 @@
 #include "extras/bosses.h"
 #include "host/ui_text.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 static boss_row ROW = {0x16500, 0x167A0, 0, "BOSS 1"};
 

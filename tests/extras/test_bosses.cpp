@@ -4,7 +4,7 @@
 
 #include "extras/bosses.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 enum : uint32_t {
     LIST = 0x100C0C,                 // the profile's sentinel

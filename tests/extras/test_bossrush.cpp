@@ -5,8 +5,9 @@
 #include "extras/bossrush.h"
 #include "extras/cheats.h"
 #include "machine/bus.h"
+#include "machine/hooks.h"
 #include "machine/vx.h"
-#include "tests/extras/standin.h"
+#include "standin.h"
 
 enum : uint32_t { SECTION = 0x10ED62 };
 

@@ -5,8 +5,8 @@
 
 #include "extras/progress.h"
 #include "gamedata/rom_set.h"
-#include "tests/extras/extras_files.h"
-#include "tests/extras/standin.h"
+#include "extras_files.h"
+#include "standin.h"
 
 enum : uint32_t { MISSION_BYTE = 0x100BCC };
 

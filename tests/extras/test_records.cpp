@@ -10,8 +10,8 @@
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/vx.h"
-#include "tests/extras/extras_files.h"
-#include "tests/extras/standin.h"
+#include "extras_files.h"
+#include "standin.h"
 
 enum : uint32_t { MISSION_BYTE = 0x100BCC, SCORE = 0x1066D8 };
 

@@ -1,7 +1,9 @@
 // The game extras in a headless run of the stand-in game: its B button
 // steps the mission, its C button hurts the boss (100 a frame, 100 points a
 // hit); a boss falls after 10 hits and the next section begins 20 frames on.
+// Player 1 joins the game with start at frame 5.
 #include "program_run.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,7 @@ TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
     std::string dir = fresh("progress");
     write_text(dir + "script.txt",
                "# mission 2 at 20, ten hits from 40, missions 3-6 every 10 frames from 70\n"
-               "20 20 b\n40 49 c\n70 70 b\n80 80 b\n90 90 b\n100 100 b\n110 110 b\n");
+               "5 5 start1\n20 20 b\n40 49 c\n70 70 b\n80 80 b\n90 90 b\n100 100 b\n110 110 b\n");
     program_result r = headless({"--frames", "150", "--script", dir + "script.txt"},
                                 {{"QM_PROGRESS", dir + "progress.ini"},
                                  {"QM_RECORDS", dir + "records.ini"},
@@ -73,7 +75,7 @@ TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
     std::vector<std::string> ev = events(r.out);
     const char* const expected[] = {
         "mission 2 unlocked at frame 20",
-        "mission 1 completed at frame 20: 20 frames (0:00.33), score 0, new best time, new best score",
+        "mission 1 completed at frame 20: 15 frames (0:00.25), score 0, new best time, new best score",
         "bossbar 40: BOSS 1 101000 900/1000",
         "bossbar 48: BOSS 1 101000 100/1000",
         "bossbar 49: BOSS 1 101000 0/1000 dead",
@@ -96,23 +98,23 @@ TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
     EXPECT_EQ(completions, 7) << "six missions and the game";
     EXPECT_EQ(bars, 11) << "ten hits, then hidden";
 
-    std::string progress = read_text(dir + "progress.ini");
+    std::string progress = read_file(dir + "progress.ini");
     EXPECT_NE(progress.find("\nunlocked=6\n"), std::string::npos) << progress;
     EXPECT_NE(progress.find("\nboss_rush=0\n"), std::string::npos) << progress;
-    std::string records = read_text(dir + "records.ini");
-    EXPECT_NE(records.find("\nmission1=20,0\nmission2=50,1000\nmission3=10,0\n"), std::string::npos)
+    std::string records = read_file(dir + "records.ini");
+    EXPECT_NE(records.find("\nmission1=15,0\nmission2=50,1000\nmission3=10,0\n"), std::string::npos)
         << records;
     EXPECT_NE(records.find("\nmission6=10,0\n"), std::string::npos) << records;
 
     // The files again: nothing more to unlock, and slower missions are no records.
-    write_text(dir + "script2.txt", "20 20 b\n50 50 b\n");
+    write_text(dir + "script2.txt", "5 5 start1\n20 20 b\n50 50 b\n");
     r = headless({"--frames", "60", "--script", dir + "script2.txt"},
                  {{"QM_PROGRESS", dir + "progress.ini"},
                   {"QM_RECORDS", dir + "records.ini"},
                   {"QM_RECORDS_MIN_FRAMES", "10"}});
     ASSERT_EQ(r.code, 0) << r.err;
     ev = events(r.out);
-    EXPECT_TRUE(has(ev, "mission 1 completed at frame 20: 20 frames (0:00.33), score 0")) << r.out;
+    EXPECT_TRUE(has(ev, "mission 1 completed at frame 20: 15 frames (0:00.25), score 0")) << r.out;
     EXPECT_TRUE(has(ev, "mission 2 completed at frame 50: 30 frames (0:00.50), score 0, new best time"))
         << r.out;
     EXPECT_EQ(r.out.find("unlocked"), std::string::npos) << r.out;
@@ -121,20 +123,20 @@ TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
 TEST(HeadlessExtras, CheatsMakeARunNotClean)
 {
     std::string dir = fresh("unclean");
-    write_text(dir + "script.txt", "20 20 b\n");
+    write_text(dir + "script.txt", "5 5 start1\n20 20 b\n");
     program_result r = headless({"--frames", "30", "--script", dir + "script.txt", "--turbo", "1"},
                                 {{"QM_RECORDS", dir + "records.ini"},
                                  {"QM_RECORDS_MIN_FRAMES", "10"}});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(has(events(r.out),
-                    "mission 1 completed at frame 20: 20 frames (0:00.33), score 0 (not clean: slowdown off)"))
+                    "mission 1 completed at frame 20: 15 frames (0:00.25), score 0 (not clean: slowdown off)"))
         << r.out;
     r = headless({"--frames", "30", "--script", dir + "script.txt"},
                  {{"QM_RECORDS", dir + "records.ini"},
                   {"QM_RECORDS_MIN_FRAMES", "10"},
                   {"QM_DIPS", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(has(events(r.out), "mission 1 completed at frame 20: 20 frames (0:00.33), score 0 (not clean)"))
+    EXPECT_TRUE(has(events(r.out), "mission 1 completed at frame 20: 15 frames (0:00.25), score 0 (not clean)"))
         << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir + "records.ini"));
 }
@@ -142,7 +144,7 @@ TEST(HeadlessExtras, CheatsMakeARunNotClean)
 TEST(HeadlessExtras, BossRushFromBossToBoss)
 {
     std::string dir = fresh("rush");
-    write_text(dir + "script.txt", "10 400 c\n");
+    write_text(dir + "script.txt", "5 5 start1\n10 400 c\n");
     program_result r = headless({"--frames", "260", "--script", dir + "script.txt"},
                                 {{"QM_BOSSRUSH", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
