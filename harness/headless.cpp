@@ -7,6 +7,7 @@
 #include "harness/outputs.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
+#include "host/runahead.h"
 #include "host/platform/sdl.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
@@ -46,7 +47,6 @@ static const missing_feature MISSING_VARIABLES[] = {
     {"QM_SPAWN_POKES", "game extras"},
     {"QM_CHEAT", "game extras"},
     {"QM_BOSSBAR", "game extras"},
-    {"QM_RUNAHEAD", "run-ahead"},
 };
 
 static int refuse(const char* what, const char* needs)
@@ -176,6 +176,10 @@ int headless_run(const run_options* o)
                                          sizeof save_state_name);
     outputs_start(o);
 
+    // Run-ahead after every frame; it leaves the machine as it was.
+    v = getenv("QM_RUNAHEAD");
+    int ahead = v ? atoi(v) : 0;
+
     uint64_t start = SDL_GetTicksNS();
     for (int k = 0; k < o->frames; k++) {
         uint64_t n = vx.frame;
@@ -185,6 +189,7 @@ int headless_run(const run_options* o)
         save_state(n);
         count_end_frame();
         outputs_frame(n);
+        if (ahead > 0) runahead_frames(ahead);
     }
     outputs_wait();   // the run ends with its last file
     double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;
