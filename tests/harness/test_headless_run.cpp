@@ -183,7 +183,6 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
     };
     const refused cases[] = {
         {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
-        {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
         {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
         {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
         {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
@@ -596,6 +595,53 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Could not create /nonexistent/a.wav\n");
     EXPECT_EQ(r.out, "");
+}
+
+TEST(HeadlessRun, RunAheadLeavesEveryOutputAsItWas)
+{
+    // Every output at once, with the picture and the sound changing: A starts
+    // a tone at frame 10, right shows from 15.
+    auto run = [](const std::string& name, const env_list& extra) {
+        std::string dir = fresh_dir(name);
+        std::string script = write_text(dir + "/input.txt", "10 30 a\n15 40 right\n");
+        env_list env = {{"QM_REGISTERS", "1"},
+                        {"QM_COUNT_PC", "480"},
+                        {"QM_COUNT_FILE", dir + "/count.txt"},
+                        {"QM_WATCH_W", "100004"},
+                        {"QM_TRACE_READS", dir + "/reads.txt"},
+                        {"QM_TRACE_INSTR", dir + "/instr.txt,3000000,3010000"},
+                        {"QM_DUMP_SPRITES", "12"}};
+        env.insert(env.end(), extra.begin(), extra.end());
+        program_result r = headless({"--frames", "50", "--script", script, "--screenshots", "9,10,11,12,16,31",
+                                     "--dump", "12", "--fingerprints", dir + "/fp.txt", "--wav",
+                                     dir + "/a.wav", "--trace", dir + "/trace.txt", "--trace-io",
+                                     dir + "/io.txt", "0", "1000000", "--output", dir},
+                                    env);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "input.txt")
+                files.push_back({e.path().filename().string(), read_text(e.path().string())});
+        std::sort(files.begin(), files.end());
+        // The summary's time and step counts are the run's own; every other line stays.
+        std::vector<std::string> out;
+        for (const std::string& l : lines_of(r.out))
+            if (l.compare(0, 7, "frames:") != 0) out.push_back(l);
+        return std::make_pair(files, out);
+    };
+    auto plain = run("ahead0", {});
+    ASSERT_EQ(plain.first.size(), 14u);
+    EXPECT_FALSE(plain.second.empty());
+    for (const char* k : {"1", "2"}) {
+        SCOPED_TRACE(k);
+        auto ahead = run(std::string("ahead") + k, {{"QM_RUNAHEAD", k}});
+        ASSERT_EQ(ahead.first.size(), plain.first.size());
+        for (size_t i = 0; i < plain.first.size(); i++) {
+            EXPECT_EQ(ahead.first[i].first, plain.first[i].first);
+            EXPECT_TRUE(ahead.first[i].second == plain.first[i].second) << plain.first[i].first << " differs";
+        }
+        EXPECT_EQ(ahead.second, plain.second);
+    }
 }
 
 TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
