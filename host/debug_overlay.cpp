@@ -139,6 +139,52 @@ uint32_t debug_box_colour(int i)
     return rgb;
 }
 
+debug_text_row debug_text(int i, int turbo, char* out, size_t size)
+{
+    static const uint8_t Y[DEBUG_TEXT_ROWS] = {8, 18, 28, 38, 48, 104, 114, 124, 134};
+    debug_text_row row = {Y[i], {220, 220, 220}};
+    int b = debug_logic_latest();
+    int mean, peak;
+    switch (i) {
+    case 0:
+        snprintf(out, size, "DEBUG  F3 close  F6 step  P pause   v1.0.0");
+        row = {8, {255, 210, 80}};
+        break;
+    case 1:
+        snprintf(out, size, "FPS %5.1f  frame %llu  turbo x%d", d.fps, (unsigned long long)vx.frame, 1 << turbo);
+        break;
+    case 2:
+        if (b >= 1 && b <= 8) snprintf(out, size, "Logic %4.1f Hz (%d frames per cycle)", 60.0 / b, b);
+        else snprintf(out, size, "Logic  -   (outside the game)");
+        row = slowed(b) ? debug_text_row{28, {255, 90, 90}} : debug_text_row{28, {120, 230, 120}};
+        break;
+    case 3:
+        debug_cpu_figures(&mean, &peak);
+        snprintf(out, size, "CPU 68000 mean %3d%% peak %3d%%", mean, peak);
+        break;
+    case 4: snprintf(out, size, "Lost frames (10 s): %4.1f%%", debug_lost_percent()); break;
+    case 5:
+        snprintf(out, size, "Ctrl+1 sprites %s  Ctrl+2 fix %s", (vx_dbg.layers & 1) ? "NO" : "yes",
+                 (vx_dbg.layers & 2) ? "NO" : "yes");
+        row.rgb[0] = row.rgb[1] = row.rgb[2] = 170;
+        break;
+    case 6:
+        snprintf(out, size, "Ctrl+3 boxes %s  Ctrl+4 palette %s  Ctrl+5 RAM %s", d.boxes ? "yes" : "no",
+                 d.palette ? "yes" : "no", d.memory ? "yes" : "no");
+        row.rgb[0] = row.rgb[1] = row.rgb[2] = 170;
+        break;
+    case 7:
+        snprintf(out, size, "%.50s", vx_roms.description);
+        row = {124, {140, 180, 255}};
+        break;
+    default:
+        snprintf(out, size, "68000: %s", machine_recompiled() ? "recompiled program" : "interpreter");
+        row = {134, {140, 180, 255}};
+        break;
+    }
+    return row;
+}
+
 static void fill(SDL_Renderer* r, float x, float y, float w, float h, Uint8 cr, Uint8 cg, Uint8 cb, Uint8 a)
 {
     SDL_FRect rect = {x, y, w, h};
@@ -228,33 +274,11 @@ void debug_draw(SDL_Renderer* r, SDL_FRect R, int w, int h, int turbo)
     SDL_SetRenderScale(r, (float)s, (float)s);
     fill(r, 4, 4, 408, 168, 0, 0, 0, 180);
 
-    char line[160];
-    text(r, 8, 8, 255, 210, 80, "DEBUG  F3 close  F6 step  P pause   v1.0.0");
-    snprintf(line, sizeof line, "FPS %5.1f  frame %llu  turbo x%d", d.fps, (unsigned long long)vx.frame,
-             1 << turbo);
-    text(r, 8, 18, 220, 220, 220, line);
-    int b = debug_logic_latest();
-    if (b >= 1 && b <= 8) snprintf(line, sizeof line, "Logic %4.1f Hz (%d frames per cycle)", 60.0 / b, b);
-    else snprintf(line, sizeof line, "Logic  -   (outside the game)");
-    if (slowed(b)) text(r, 8, 28, 255, 90, 90, line);
-    else text(r, 8, 28, 120, 230, 120, line);
-    int mean, peak;
-    debug_cpu_figures(&mean, &peak);
-    snprintf(line, sizeof line, "CPU 68000 mean %3d%% peak %3d%%", mean, peak);
-    text(r, 8, 38, 220, 220, 220, line);
-    snprintf(line, sizeof line, "Lost frames (10 s): %4.1f%%", debug_lost_percent());
-    text(r, 8, 48, 220, 220, 220, line);
-    snprintf(line, sizeof line, "Ctrl+1 sprites %s  Ctrl+2 fix %s", (vx_dbg.layers & 1) ? "NO" : "yes",
-             (vx_dbg.layers & 2) ? "NO" : "yes");
-    text(r, 8, 104, 170, 170, 170, line);
-    snprintf(line, sizeof line, "Ctrl+3 boxes %s  Ctrl+4 palette %s  Ctrl+5 RAM %s", d.boxes ? "yes" : "no",
-             d.palette ? "yes" : "no", d.memory ? "yes" : "no");
-    text(r, 8, 114, 170, 170, 170, line);
-    snprintf(line, sizeof line, "%.50s", vx_roms.description);
-    text(r, 8, 124, 140, 180, 255, line);
-    snprintf(line, sizeof line, "68000: %s", machine_recompiled() ? "recompiled program" : "interpreter");
-    text(r, 8, 134, 140, 180, 255, line);
-
+    for (int i = 0; i < DEBUG_TEXT_ROWS; i++) {
+        char line[160];
+        debug_text_row row = debug_text(i, turbo, line, sizeof line);
+        text(r, 8, (float)row.y, row.rgb[0], row.rgb[1], row.rgb[2], line);
+    }
     draw_graph(r);
     if (d.palette) draw_palette(r, w, s);
     if (d.memory) draw_memory(r, h, s);

@@ -12,6 +12,7 @@
 //   debug_frame()                          // after each emulated frame
 //   debug_draw(render, rect, W, H, turbo)  // each presented picture
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/platform/sdl.h"
@@ -48,5 +49,12 @@ int debug_logic_latest(void);                     // latest logic sample; -1 wit
 void debug_cpu_figures(int* mean, int* peak);     // over the newest min(samples, 30)
 double debug_lost_percent(void);                  // over the newest min(samples, 600)
 int debug_render_scale(int w, int h);             // max(1, min(w/640, h/480))
+// Text row i (0-8) of the panel into out: its y and colour.
+enum : int { DEBUG_TEXT_ROWS = 9 };
+struct debug_text_row {
+    int y;
+    uint8_t rgb[3];
+};
+debug_text_row debug_text(int i, int turbo, char* out, size_t size);
 // The RGB colour of sprite box i.
 uint32_t debug_box_colour(int i);
