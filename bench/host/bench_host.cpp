@@ -4,7 +4,7 @@
 #include "host/runahead.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 #include <stdio.h>
 #include <time.h>

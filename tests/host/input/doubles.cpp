@@ -1,4 +1,4 @@
-#include "tests/host/input/doubles.h"
+#include "doubles.h"
 
 #include <stdarg.h>
 #include <stdio.h>

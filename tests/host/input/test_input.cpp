@@ -14,7 +14,7 @@
 #include "host/input_calls.h"
 #include "host/platform/sdl2_testing.h"
 #include "machine/vx.h"
-#include "tests/host/input/doubles.h"
+#include "doubles.h"
 
 namespace {
 

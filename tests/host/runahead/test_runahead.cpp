@@ -15,6 +15,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/rom_set.h"
 #include "machine/bus.h"
+#include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
@@ -159,6 +160,16 @@ TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
         restart();
         vblanks = commands = reads = steps = hook_writes = 0;
         FILE* trace = tmpfile();
+        FILE* io = tmpfile();
+        FILE* in = tmpfile();
+        FILE* z80 = tmpfile();
+        vx_trace_io = io;
+        vx_trace_reads = in;
+        vx_trace_from = 0;
+        vx_trace_to = INT64_MAX;
+        z80_trace = z80;
+        z80_trace_from = 0;
+        z80_trace_to = (int64_t)24 * 400000;   // the first 0.4 s, while the tone starts
         vx_on_vblank_ack = count_vblank;
         vx_on_sound_command = count_command;
         vx_before_input_read = count_read;
@@ -175,15 +186,24 @@ TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
             EXPECT_EQ(vx_hook_word, 0x100004u);
             EXPECT_EQ(vx_on_hook_write, count_hook_write);
             EXPECT_EQ(vx_trace, trace);
+            EXPECT_EQ(vx_trace_io, io);
+            EXPECT_EQ(vx_trace_reads, in);
+            EXPECT_EQ(z80_trace, z80);
             EXPECT_EQ(vx_audio_enabled, 1u);
             EXPECT_EQ(vx_audio_read(nullptr, 0), 0u);
         }
-        vx_trace = nullptr;
-        rewind(trace);
-        char buf[4096];
-        size_t got = fread(buf, 1, sizeof buf, trace);
-        fclose(trace);
-        *trace_text = std::string(buf, got);
+        vx_trace = vx_trace_io = vx_trace_reads = z80_trace = nullptr;
+        *trace_text = "";
+        for (FILE* f : {trace, io, in, z80}) {
+            rewind(f);
+            std::string text;
+            char buf[65536];
+            size_t got;
+            while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+            fclose(f);
+            EXPECT_FALSE(text.empty());
+            *trace_text += text + "\n----\n";
+        }
         return std::vector<int>{vblanks, commands, reads, steps, hook_writes};
     };
     std::string plain_trace, ahead_trace;
