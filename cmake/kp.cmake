@@ -94,9 +94,10 @@ function(kp_m68k_image list source output)
   cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   cmake_path(REPLACE_EXTENSION output LAST_ONLY .o OUTPUT_VARIABLE object)
   get_filename_component(name ${source} NAME)
+  get_filename_component(folder ${source} DIRECTORY)
   set(cart ${CMAKE_SOURCE_DIR}/tests/cart)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${KP_M68K_AS} -m68000 -I ${cart} ${source} -o ${object}
+    COMMAND ${KP_M68K_AS} -m68000 -I ${cart} -I ${folder} ${source} -o ${object}
     COMMAND ${KP_M68K_LD} -Ttext=0 -e 0 --oformat=binary ${object} -o ${output}
     DEPENDS ${source} ${cart}/cart_vectors.inc ${cart}/command_loop.inc ${I_INCLUDES}
     COMMENT "Assembling ${name}")

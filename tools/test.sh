@@ -8,9 +8,14 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+(cd build && ctest --output-on-failure -j "$jobs" -LE window)
+# The window tests run the real program on an X server of their own.
+xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+(cd build && "${xvfb[@]}" ctest --output-on-failure -L window)
 
-# The long exerciser runs stay out of the sanitizer pass.
+# The long exerciser runs stay out of the sanitizer pass, and of the window
+# tests only the one that runs the window program inside the test.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -LE long -j "$jobs")
+(cd build-asan && ctest --output-on-failure -LE "long|window" -j "$jobs")
+(cd build-asan && "${xvfb[@]}" ctest --output-on-failure -R test_window_start)

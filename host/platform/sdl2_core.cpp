@@ -30,6 +30,16 @@ bool SDL_Init(SDL_InitFlags flags)
 {
     if (::SDL_Init(flags) != 0) return false;
     if (flags & SDL_INIT_VIDEO) {
+        // SDL3 takes the offscreen and dummy drivers only when asked for
+        // them; SDL2 falls back to offscreen without a display, which would
+        // open windows nobody sees.
+        const char* asked = getenv("SDL_VIDEODRIVER");
+        const char* got = ::SDL_GetCurrentVideoDriver();
+        if ((!asked || !*asked) && got && (strcmp(got, "offscreen") == 0 || strcmp(got, "dummy") == 0)) {
+            ::SDL_Quit();
+            ::SDL_SetError("No available video device");
+            return false;
+        }
         // SDL3 starts with text input off; SDL2 starts with it on.
         ::SDL_StopTextInput();
         events_init();

@@ -67,14 +67,19 @@ std::vector<uint32_t> bmp_picture(const std::string& path)
 
 enum backdrop { BLUE, RED, GREEN, YELLOW, OTHER };
 
-// What the cartridge drew: red bits for A, green bits for right, over blue.
+// The cartridge's text (frame counter, input bytes) lies in the lines above.
+const int TEXT_LINES = 24;
+
+// What the cartridge drew: red bits for A, green bits for right, over blue;
+// one colour below its text.
 backdrop seen(const std::vector<uint32_t>& pic)
 {
     if (pic.empty()) return OTHER;
-    for (uint32_t p : pic)
-        if (p != pic[0]) return OTHER;
-    bool r = (pic[0] >> 16 & 0xFF) > 0x80, g = (pic[0] >> 8 & 0xFF) > 0x80;
-    bool b = (pic[0] & 0xFF) > 0x40;
+    const uint32_t back = pic[TEXT_LINES * PICTURE_W];
+    for (size_t i = TEXT_LINES * PICTURE_W; i < pic.size(); i++)
+        if (pic[i] != back) return OTHER;
+    bool r = (back >> 16 & 0xFF) > 0x80, g = (back >> 8 & 0xFF) > 0x80;
+    bool b = (back & 0xFF) > 0x40;
     if (!b) return OTHER;
     return r && g ? YELLOW : r ? RED : g ? GREEN : BLUE;
 }
@@ -86,7 +91,7 @@ backdrop seen_in(const std::string& dir, int frame)
     return seen(bmp_picture(dir + name));
 }
 
-TEST(ProgramCommandLine, VersionUsageAndMissingWindowProgram)
+TEST(ProgramCommandLine, VersionUsageAndTheWindowProgram)
 {
     program_result r = run_program(BIN, {"--scale", "2", "--version"});
     EXPECT_EQ(r.code, 0);
@@ -97,12 +102,23 @@ TEST(ProgramCommandLine, VersionUsageAndMissingWindowProgram)
     EXPECT_EQ(r.err.rfind("Usage: korvan4 [GAME | --roms GAME]", 0), 0u) << r.err;
     EXPECT_EQ(run_program(BIN, {"--headless", "--frames", "0"}).code, 2);
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"--scale", "2", COPY}}) {
-        r = run_program(BIN, args);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find("This build has no window program"), std::string::npos) << r.err;
-    }
+    // Without --headless the window program runs: with no display it cannot
+    // start; on SDL's dummy drivers the finder closes after its first frame
+    // without a copy, and a copy runs until QM_QUIT_AFTER.
+    std::string dir = fresh_dir("window") + "/";
+    const env_list no_display = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                                 {"QM_PREF", dir}};
+    r = run_program(BIN, {}, no_display);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("SDL_Init: No available video device\n"), std::string::npos) << r.err;
+    const env_list dummy = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"QM_PREF", dir},
+                            {"QM_FIND_TEST", dir + "finder.png"}, {"QM_QUIT_AFTER", "0.3"}};
+    r = run_program(BIN, {"--roms", "/nonexistent"}, dummy);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(fs::exists(dir + "finder.png"));
+    r = run_program(BIN, {"--scale", "2", COPY}, dummy);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read_file(dir + "korvan4.ini").find("scale=2\n"), std::string::npos);
 }
 
 TEST(ProgramCommandLine, GameThatDoesNotLoadEndsWithOne)
@@ -372,7 +388,7 @@ TEST(HeadlessRun, SpriteListAndCaptureOfTheProgramsSprites)
     for (int y = 0; y < PICTURE_H; y++)
         for (int x = 0; x < PICTURE_W; x++) {
             bool in = x >= 100 && x <= 115 && y >= 50 && y <= 81;
-            ASSERT_EQ(pic[y * PICTURE_W + x], in ? shot[0] : 0xFFFF00FFu) << x << "," << y;
+            ASSERT_EQ(pic[y * PICTURE_W + x], in ? shot[TEXT_LINES * PICTURE_W] : 0xFFFF00FFu) << x << "," << y;
         }
 
     // A list of frame 0 is empty: nothing was recorded while it ran.
@@ -557,7 +573,11 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     EXPECT_EQ(peak(samples, 33, 60), 0);
 
     // The commands the 68000 sent and the Z80's answers, in time order.
-    std::vector<std::string> lines = lines_of(read_file(trace));
+    // The cartridge reads the coin bits beside the reply every frame, so the
+    // trace also shows each reply seen; those lines are left out here.
+    std::vector<std::string> lines;
+    for (const std::string& l : lines_of(read_file(trace)))
+        if (l.find(" VISTO ") == std::string::npos) lines.push_back(l);
     ASSERT_EQ(lines.size(), 4u);
     std::regex cmd("([0-9]+\\.[0-9]{3}) f=([0-9]+) line=240 pc=[0-9A-F]{6} CMD ([0-9A-F]{2})");
     std::regex resp("([0-9]+\\.[0-9]{3}) RESP ([0-9A-F]{2})");

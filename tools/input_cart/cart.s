@@ -23,6 +23,8 @@
 | the test port byte last read, 0x100012 the count of vblanks at which it
 | was not 0x80. The main loop sits at 0x440 and the vblank handler at 0x480
 | for the tools that watch an address.
+|
+| show.inc adds the text, the tone and the backup-RAM pattern.
 
     .equ FRAMES,   0x100000
     .equ JOY,      0x100004
@@ -54,6 +56,7 @@ entry:
     move.w  #0x2700,%sr
     move.w  #0x0007,BACKDROP
     bsr.w   sprites
+    bsr.w   show_init
     move.w  #0x2000,%sr
     bra.s   busy
 
@@ -104,7 +107,8 @@ vblank:
     cmpi.b  #0x80,%d0
     beq.s   6f
     addq.b  #1,HELD
-6:  movem.l (%sp)+,%d0-%d1
+6:  bsr.w   show
+    movem.l (%sp)+,%d0-%d1
     rte
 
 timer:
@@ -134,3 +138,5 @@ sprites:
     move.w  #0x3200,VDATA
     move.w  #0x1234,VDATA
     rts
+
+    .include "show.inc"

@@ -7,7 +7,8 @@ the store's copy, holding a small test cartridge instead of the game.
 FOLDER/Data/rom gets the five release files, FOLDER/vantor the platform's
 three system files. The Z80 program sits in m1.bin's window at 0x10000. Program and BIOS are stored as the release stores them,
 each 16-bit word low byte first. The large files are sparse, all zero but
-for one sprite tile in c1.bin, the program's opaque tile.
+for one sprite tile in c1.bin, the program's opaque tile, and the font of
+the program's text in s2.bin.
 """
 import argparse
 import os
@@ -17,6 +18,36 @@ RELEASE = [("p1.bin", 0x500000), ("c1.bin", 0x3000000), ("s2.bin", 0x80000),
 SYSTEM_SIZE = 0x20000
 Z80_WINDOW = 0x10000
 OPAQUE_TILE = 0x12345   # every pixel colour 15
+# The cartridge's text: the fix tile of a character is its code in the bank
+# the fix layer reads of a large s2.bin while the program sets no bank.
+FONT_BANK = 3 * 4096
+FONT = {
+    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "D": ["11100", "10010", "10001", "10001", "10001", "10010", "11100"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+}
 
 
 def word_swapped(data):
@@ -26,6 +57,18 @@ def word_swapped(data):
     out[0::2] = data[1::2]
     out[1::2] = data[0::2]
     return bytes(out)
+
+
+def fix_tile(rows):
+    """An 8x8 fix tile in the file's order (pixel pairs at bytes 16, 24, 0
+    and 8 of each row, the left pixel in the low nibble), colour 15 on
+    transparent, the glyph one pixel in from the left."""
+    tile = bytearray(32)
+    for y, bits in enumerate(rows):
+        px = [0] + [15 if b == "1" else 0 for b in bits] + [0, 0]
+        for pair, base in enumerate((16, 24, 0, 8)):
+            tile[base + y] = px[2 * pair] | px[2 * pair + 1] << 4
+    return bytes(tile)
 
 
 def write(path, size, head=b"", pieces=()):
@@ -56,7 +99,8 @@ def main():
     bios = open(a.bios, "rb").read()
     heads = {"p1.bin": word_swapped(cart),
              "m1.bin": b"\0" * Z80_WINDOW + open(a.z80, "rb").read()}
-    pieces = {"c1.bin": [(OPAQUE_TILE * 128, b"\xff" * 128)]}
+    pieces = {"c1.bin": [(OPAQUE_TILE * 128, b"\xff" * 128)],
+              "s2.bin": [((FONT_BANK + ord(c)) * 32, fix_tile(rows)) for c, rows in FONT.items()]}
     for name, size in RELEASE:
         write(os.path.join(rom, name), size, heads.get(name, b""), pieces.get(name, ()))
     write(os.path.join(system, "synthetic.sp1"), SYSTEM_SIZE, word_swapped(bios))

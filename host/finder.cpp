@@ -1,0 +1,148 @@
+// The game finder: a small window of its own, drawn with SDL's debug text
+// on a 320x224 logical screen before the UI fonts exist. It takes a dropped
+// folder, zip or file, or one chosen in the folder dialog, and loads each at
+// once; it closes when a copy loaded or the player quits.
+#include <atomic>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "gamedata/game_profile.h"
+#include "gamedata/loader.h"
+#include "gamedata/rom_set.h"
+#include "host/config.h"
+#include "host/lang.h"
+#include "host/window.h"
+
+enum { FINDER_PATH_SIZE = 1024 };
+
+static char dialog_path[FINDER_PATH_SIZE];
+static std::atomic<int> dialog_done;
+
+static const char* const LINES[11] = {
+    "Your copy of the game was not found.",
+    "",
+    "Drop its folder or zip on this window,",
+    "or press ENTER to choose a folder.",
+    "",
+    "It works with the GOG or Steam release",
+    "(the install folder) or a MAME set",
+    "(the game's zip + vantor.zip, or files).",
+    "",
+    "Or copy it to the \"game\" folder",
+    "next to the executable.",
+};
+
+static const char* const LINES_MAME[11] = {
+    "Your copy of the game was not found.",
+    "",
+    "Drop its folder or zip on this window,",
+    "or press ENTER to choose a folder.",
+    "",
+    "It works with the MAME set",
+    "(the game's zip + vantor.zip,",
+    "or their files).",
+    "",
+    "Or copy it to the \"game\" folder",
+    "next to the executable.",
+};
+
+// May run on the dialog's own thread: the path first, then the flag.
+void on_folder_chosen(void* userdata, const char* const* filelist, int filter)
+{
+    (void)userdata;
+    (void)filter;
+    if (filelist && filelist[0]) snprintf(dialog_path, sizeof dialog_path, "%s", filelist[0]);
+    dialog_done.store(1, std::memory_order_release);
+}
+
+// The dialog always answers through the callback (a cancel where the
+// desktop has no dialog), so this wait ends.
+static void choose_folder(SDL_Window* w, char* pending)
+{
+    dialog_done.store(0, std::memory_order_relaxed);
+    dialog_path[0] = 0;
+    SDL_ShowOpenFolderDialog(on_folder_chosen, nullptr, w, nullptr, false);
+    SDL_Event e;
+    while (!dialog_done.load(std::memory_order_acquire)) SDL_WaitEventTimeout(&e, 50);
+    if (dialog_path[0]) snprintf(pending, FINDER_PATH_SIZE, "%s", dialog_path);
+}
+
+static void draw(SDL_Renderer* r, const char* error, bool loading)
+{
+    SDL_SetRenderDrawColor(r, 16, 16, 24, 255);
+    SDL_RenderClear(r);
+    char head[96];
+    snprintf(head, sizeof head, "%s  native port v%s", game_profile.title, "1.0.0");
+    SDL_SetRenderDrawColor(r, 255, 200, 64, 255);
+    SDL_RenderDebugText(r, 8, 8, head);
+    const char* const* lines = vx_game->store_id && vx_game->store_id[0] ? LINES : LINES_MAME;
+    SDL_SetRenderDrawColor(r, 230, 230, 230, 255);
+    for (int i = 0; i < 11; i++)
+        if (lines[i][0]) SDL_RenderDebugText(r, 8, 28.0f + 10.0f * i, tr(lines[i]));
+    const char* message = loading ? tr("Loading...") : error;
+    SDL_SetRenderDrawColor(r, 255, 120, 100, 255);
+    size_t len = strlen(message);
+    for (size_t at = 0, y = 146; at < len && y < 200; at += 38, y += 10) {
+        char piece[40];
+        snprintf(piece, sizeof piece, "%.38s", message + at);
+        SDL_RenderDebugText(r, 8, (float)y, piece);
+    }
+    SDL_SetRenderDrawColor(r, 160, 160, 160, 255);
+    SDL_RenderDebugText(r, 8, 210, tr("ESC: quit"));
+}
+
+static void save_frame(SDL_Renderer* r, const char* path)
+{
+    SDL_Surface* s = SDL_RenderReadPixels(r, nullptr);
+    if (!s) return;
+    SDL_SavePNG(s, path);
+    SDL_DestroySurface(s);
+}
+
+int ask_for_game(char* error)
+{
+    SDL_Window* w = nullptr;
+    SDL_Renderer* r = nullptr;
+    if (!SDL_CreateWindowAndRenderer(vx_game->title, 960, 672, SDL_WINDOW_RESIZABLE, &w, &r)) return 0;
+    SDL_SetRenderLogicalPresentation(r, 320, 224, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    char pending[FINDER_PATH_SIZE] = "";
+    bool loading = false, close = false;
+    int result = 0;
+    while (!close) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_EVENT_QUIT || (e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_ESCAPE)) {
+                close = true;
+            } else if (e.type == SDL_EVENT_DROP_FILE && e.drop.data) {
+                snprintf(pending, sizeof pending, "%s", e.drop.data);
+            } else if ((e.type == SDL_EVENT_KEY_DOWN && (e.key.key == SDLK_RETURN || e.key.key == SDLK_KP_ENTER)) ||
+                       (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && e.button.button == SDL_BUTTON_LEFT) ||
+                       (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && e.gbutton.button == SDL_GAMEPAD_BUTTON_SOUTH)) {
+                choose_folder(w, pending);
+            }
+        }
+        const char* test = SDL_getenv("QM_FIND_TEST");
+        if (test) close = true;
+        draw(r, error, loading);
+        if (test) save_frame(r, test);
+        SDL_RenderPresent(r);
+        if (loading) {
+            if (vx_roms_load(&vx_roms, pending, error, VX_ERROR_SIZE) == 0) {
+                snprintf(cfg.roms, sizeof cfg.roms, "%s", pending);
+                result = 1;
+                close = true;
+            }
+            pending[0] = 0;
+            SDL_Delay(16);
+            loading = false;
+        } else if (pending[0]) {
+            loading = true;
+        } else {
+            SDL_Delay(16);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    return result;
+}

@@ -1,0 +1,182 @@
+#include "host/frame_loop.h"
+
+#include <stdlib.h>
+
+#include "host/config.h"
+#include "host/debug_overlay.h"
+#include "host/input.h"
+#include "host/input_calls.h"
+#include "host/lang.h"
+#include "host/loop_math.h"
+#include "host/notice.h"
+#include "host/picture.h"
+#include "host/runahead.h"
+#include "host/window.h"
+#include "machine/scheduler.h"
+#include "machine/sound.h"
+#include "machine/vx.h"
+
+loop_state loop;
+
+static int16_t samples[AUDIO_CHUNK * 2];
+static const uint8_t padding[AUDIO_PADDING] = {};
+
+bool loop_vsync(void) { return cfg.vsync && !no_wait; }
+
+void loop_begin(loop_state* L)
+{
+    *L = loop_state{};
+    L->hz = refresh_rate();
+    L->start_ns = SDL_GetTicksNS();
+    L->start_frame = vx.frame;
+    L->prev_ns = L->start_ns;
+    L->schedule = L->start_ns;
+    const char* q = SDL_getenv("QM_QUIT_AFTER");
+    L->quit_after = q ? atof(q) : 0.0;
+    input_reset(L->start_ns);
+}
+
+static void focus_lost(loop_state* L)
+{
+    if (!cfg.focus_pause) return;
+    L->focus_paused = 1;
+    if (audio) SDL_PauseAudioStreamDevice(audio);
+}
+
+static void focus_gained(loop_state* L)
+{
+    if (L->focus_paused && audio) SDL_ResumeAudioStreamDevice(audio);
+    L->focus_paused = 0;
+}
+
+void loop_events(loop_state* L)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_EVENT_QUIT: quit = 1; break;
+        case SDL_EVENT_WINDOW_FOCUS_LOST: focus_lost(L); break;
+        case SDL_EVENT_WINDOW_FOCUS_GAINED: focus_gained(L); break;
+        case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
+            cfg.fullscreen = 1;
+            L->hz = refresh_rate();
+            break;
+        case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+            cfg.fullscreen = 0;
+            L->hz = refresh_rate();
+            break;
+        case SDL_EVENT_WINDOW_DISPLAY_CHANGED: L->hz = refresh_rate(); break;
+        default: input_event(&e, &L->paused, &L->step); break;
+        }
+    }
+    input_cursor(SDL_GetTicksNS());
+    // Fast forward acts while held, never behind a page or while paused.
+    L->fast_forward = !L->paused && !menu_open() && !sounds_open() && hk_held(HK_FAST_FORWARD);
+}
+
+void loop_frames(loop_state* L)
+{
+    L->n = loop_frame_count(loop_vsync(), L->hz, L->now - L->prev_ns, &L->carry);
+    L->prev_ns = L->now;
+    if (L->quit_after > 0 && (double)(L->now - L->start_ns) / 1e9 >= L->quit_after) quit = 1;
+    if (L->fast_forward) L->n *= FAST_FORWARD;
+    if (L->focus_paused) L->n = 0;
+}
+
+// Everything released while the BIOS boots unseen.
+static void release_inputs(void)
+{
+    vx.p1_joy = vx.p2_joy = 0;
+    vx.p1_sys = vx.p2_sys = 0;
+    vx.test = 0x80;
+}
+
+void game_frame(loop_state* L)
+{
+    input_sample();
+    vx.test = hk_held(HK_SERVICE) ? 0 : 0x80;
+    vx_run_frame();
+    debug_frame();
+    L->step = 0;
+}
+
+void loop_run(loop_state* L)
+{
+    L->boot_pass = 0;
+    L->game_frame_ran = 0;
+    int boot = boot_batch(vx.frame, boot_until);
+    if (boot > 0) {
+        L->boot_pass = 1;
+        release_inputs();
+        for (int i = 0; i < boot && vx.frame < boot_until; i++) vx_run_frame();
+        return;
+    }
+    for (int i = 0; i < L->n; i++) {
+        if (L->paused && !L->step) continue;
+        game_frame(L);
+        L->game_frame_ran = 1;
+    }
+}
+
+void loop_audio(loop_state* L)
+{
+    if (!audio) return;
+    bool vsync = loop_vsync();
+    SDL_SetAudioStreamFrequencyRatio(audio, audio_ratio(vsync, L->hz, vsync ? SDL_GetAudioStreamQueued(audio) : 0));
+    if (L->boot_pass || L->fast_forward || L->focus_paused) {
+        while (vx_audio_read(samples, AUDIO_CHUNK) > 0) {
+        }
+        return;
+    }
+    uint32_t k = vx_audio_read(samples, AUDIO_CHUNK);
+    int q = SDL_GetAudioStreamQueued(audio);
+    if (audio_pads(q)) SDL_PutAudioStreamData(audio, padding, AUDIO_PADDING);
+    L->audio_passes++;
+    L->queue_sum += q > 0 ? (uint64_t)q : 0;
+    if (q == 0) L->queue_empty++;
+    if (k == 0 || audio_drops(q)) {
+        if (k > 0) L->drops++;
+        return;
+    }
+    SDL_PutAudioStreamData(audio, samples, (int)k * 4);
+}
+
+void loop_wait(loop_state* L)
+{
+    uint64_t t = SDL_GetTicksNS();
+    uint64_t wait = loop_pace(loop_vsync() || no_wait, t, &L->schedule);
+    if (wait) SDL_DelayPrecise(wait);
+}
+
+void loop_pass(loop_state* L)
+{
+    loop_events(L);
+    L->now = SDL_GetTicksNS();
+    loop_frames(L);
+    loop_run(L);
+    loop_audio(L);
+    if (cfg.runahead && L->game_frame_ran && !L->fast_forward) runahead_frames(cfg.runahead);
+    picture_draw(L);
+    int w = 0, h = 0;
+    SDL_GetRenderOutputSize(render, &w, &h);
+    debug_draw(render, picture_rect, w, h, cfg.turbo);
+    if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
+    if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
+    picture_notice();
+    SDL_RenderPresent(render);
+    loop_wait(L);
+    L->passes++;
+}
+
+void loop_summary(const loop_state* L, uint64_t now, FILE* out)
+{
+    double T = (double)(now - L->start_ns) / 1e9;
+    if (T <= 0) T = 1e-9;
+    fprintf(out, "pacing: monitor %.2f Hz, vsync %d, %.2f loops/s, %.3f emulated frames/s\n", L->hz, cfg.vsync,
+            (double)L->passes / T, (double)(vx.frame - L->start_frame) / T);
+    if (audio && L->audio_passes > 0)
+        fprintf(out, "audio: %llu frames, mean queue %.1f ms, queue empty %llu times, drops %llu\n",
+                (unsigned long long)L->audio_passes,
+                (double)L->queue_sum / (double)L->audio_passes / AUDIO_BYTE_RATE * 1000.0,
+                (unsigned long long)L->queue_empty, (unsigned long long)L->drops);
+}

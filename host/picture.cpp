@@ -1,0 +1,122 @@
+#include "host/picture.h"
+
+#include <stdio.h>
+
+#include "gamedata/rom_set.h"
+#include "host/config.h"
+#include "host/crt.h"
+#include "host/frame_loop.h"
+#include "host/lang.h"
+#include "host/loop_math.h"
+#include "host/notice.h"
+#include "host/ui_text.h"
+#include "host/window.h"
+#include "machine/vx.h"
+
+SDL_FRect picture_rect;
+
+static SDL_Texture* tex_big;
+static int big_scale;
+static SDL_FRect lines[224];
+
+// The picture enlarged by a whole number with hard pixels; its own linear
+// scaling then softens only the last, fractional step.
+static SDL_Texture* enlarged(const SDL_FRect& rect)
+{
+    int s = sharp_scale(rect);
+    if (s != big_scale || !tex_big) {
+        if (tex_big) SDL_DestroyTexture(tex_big);
+        tex_big = SDL_CreateTexture(render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * s, 224 * s);
+        if (tex_big) SDL_SetTextureScaleMode(tex_big, SDL_SCALEMODE_LINEAR);
+        big_scale = s;
+    }
+    if (!tex_big) return nullptr;
+    SDL_SetTextureScaleMode(tex, SDL_SCALEMODE_NEAREST);
+    SDL_SetRenderTarget(render, tex_big);
+    SDL_RenderTexture(render, tex, nullptr, nullptr);
+    SDL_SetRenderTarget(render, nullptr);
+    return tex_big;
+}
+
+static void draw_game(const SDL_FRect& rect)
+{
+    SDL_UpdateTexture(tex, nullptr, vx.frame_argb, VX_WIDTH * 4);
+    if (cfg.crt != CRT_OFF || cfg.filter == FILTER_SHARP) {
+        SDL_Texture* big = enlarged(rect);
+        if (big && cfg.crt != CRT_OFF) crt_draw(render, big, &rect, cfg.crt, cfg.crt_curve);
+        else if (big) SDL_RenderTexture(render, big, nullptr, &rect);
+    } else {
+        SDL_SetTextureScaleMode(tex, cfg.filter == FILTER_SMOOTH ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST);
+        SDL_RenderTexture(render, tex, nullptr, &rect);
+    }
+    if (cfg.crt == CRT_OFF && cfg.scanlines) {
+        int count = scanline_rects(rect, lines);
+        if (count) {
+            SDL_SetRenderDrawBlendMode(render, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(render, 0, 0, 0, 110);
+            SDL_RenderFillRects(render, lines, count);
+        }
+    }
+}
+
+void picture_draw(const loop_state* L)
+{
+    int W = 0, H = 0;
+    SDL_GetRenderOutputSize(render, &W, &H);
+    SDL_SetRenderDrawColor(render, 0, 0, 0, 255);
+    SDL_RenderClear(render);
+    picture_rect = game_rect(W, H, cfg.aspect, cfg.filter, cfg.integer_scale);
+    if (!L->boot_pass && tex) draw_game(picture_rect);
+}
+
+void picture_notice(void)
+{
+    if (!notice[0] || SDL_GetTicksNS() >= notice_until) return;
+    int W = 0, H = 0;
+    SDL_GetRenderOutputSize(render, &W, &H);
+    float s = notice_scale(W, H);
+    SDL_SetRenderScale(render, s, s);
+    SDL_SetRenderDrawBlendMode(render, SDL_BLENDMODE_BLEND);
+    float tw = ui_text_width(UI_FONT_SEMIBOLD, 16, 0.5f, notice);
+    SDL_FRect box = {(float)W / s - 24 - tw - 36, 20, tw + 36, 40};
+    SDL_SetRenderDrawColor(render, 10, 12, 13, 235);
+    SDL_RenderFillRect(render, &box);
+    SDL_FRect strip = {box.x, 58, box.w, 2};
+    SDL_SetRenderDrawColor(render, 242, 169, 0, 255);
+    SDL_RenderFillRect(render, &strip);
+    ui_text(render, UI_FONT_SEMIBOLD, 16, 0.5f, box.x + 18, 39, 0xffd8e6ecu, notice);
+    SDL_SetRenderScale(render, 1, 1);
+}
+
+void picture_destroy(void)
+{
+    if (tex_big) SDL_DestroyTexture(tex_big);
+    tex_big = nullptr;
+    big_scale = 0;
+}
+
+static bool path_exists(const char* path)
+{
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info);
+}
+
+void screenshot(void)
+{
+    char folder[PREF_PATH_SIZE];
+    snprintf(folder, sizeof folder, "%sscreenshots", pref_dir);
+    SDL_CreateDirectory(folder);
+    SDL_Time now = 0;
+    SDL_DateTime t = {};
+    SDL_GetCurrentTime(&now);
+    SDL_TimeToDateTime(now, &t, true);
+    char name[SCREENSHOT_NAME_SIZE];
+    bool ok = screenshot_name(name, sizeof name, folder, vx_game->name, t, path_exists) == 0;
+    if (ok) {
+        SDL_Surface* pic = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb,
+                                                 VX_WIDTH * 4);
+        ok = pic && SDL_SavePNG(pic, name);
+        if (pic) SDL_DestroySurface(pic);
+    }
+    fe_notify("%s", ok ? tr("Screenshot saved") : tr("Could not save the screenshot"));
+}

@@ -1,0 +1,303 @@
+#include "host/window.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "gamedata/game_profile.h"
+#include "gamedata/loader.h"
+#include "gamedata/places.h"
+#include "gamedata/rom_set.h"
+#include "host/config.h"
+#include "host/config_file.h"
+#include "host/crt.h"
+#include "host/debug_overlay.h"
+#include "host/entry.h"
+#include "host/file_write.h"
+#include "host/frame_loop.h"
+#include "host/input.h"
+#include "host/lang.h"
+#include "host/launch_options.h"
+#include "host/loop_math.h"
+#include "host/notice.h"
+#include "host/picture.h"
+#include "host/ui_text.h"
+#include "machine/runtime.h"
+#include "machine/sound.h"
+#include "machine/state.h"
+#include "machine/vx.h"
+
+char pref_dir[PREF_DIR_SIZE];
+char cfg_path[PREF_PATH_SIZE];
+SDL_Window* window;
+SDL_Renderer* render;
+SDL_Texture* tex;
+SDL_AudioStream* audio;
+SDL_Gamepad* pads[2];
+uint64_t boot_until;
+uint64_t power_on_frame;
+uint8_t quit;
+uint8_t no_wait;
+char find_roms_error[1200];
+
+static const run_options* options;
+
+static bool is_directory(const char* path)
+{
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY;
+}
+
+static bool exists(const char* path)
+{
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info);
+}
+
+void pref_dir_resolve(const char* base)
+{
+    char save[PREF_DIR_SIZE] = "";
+    if (base && *base) snprintf(save, sizeof save, "%ssave", base);
+    const char* env = SDL_getenv("QM_PREF");
+    if (!env && save[0] && is_directory(save)) {
+        snprintf(pref_dir, sizeof pref_dir, "%s/", save);
+    } else if (env) {
+        snprintf(pref_dir, sizeof pref_dir, "%s", env);
+    } else {
+        char* p = SDL_GetPrefPath("Quillmark", vx_game->name);
+        snprintf(pref_dir, sizeof pref_dir, "%s", p ? p : "");
+        SDL_free(p);
+    }
+}
+
+static int load_path(const char* path, char* err)
+{
+    return vx_roms_load(&vx_roms, path, err, VX_ERROR_SIZE);
+}
+
+// A path too long for the settings is not remembered rather than cut.
+static void remember(const char* path)
+{
+    size_t n = strlen(path);
+    if (n < sizeof cfg.roms) memcpy(cfg.roms, path, n + 1);
+}
+
+int find_roms(const run_options* o, const char* base)
+{
+    static char system_path[PREF_PATH_SIZE];
+    static char places[PLACES_MAX][PLACE_PATH_SIZE];
+    snprintf(system_path, sizeof system_path, "%sgame", base);
+    vx_roms_system_path = system_path;
+    find_roms_error[0] = 0;
+    if (o->roms) {
+        if (load_path(o->roms, find_roms_error) == 0) {
+            remember(o->roms);
+            return 1;
+        }
+        return ask_for_game(find_roms_error);
+    }
+    // A remembered path that no longer loads says nothing: the player may
+    // have moved the copy, and the places below are what matters now.
+    char scratch[VX_ERROR_SIZE];
+    if (cfg.roms[0] && load_path(cfg.roms, scratch) == 0) return 1;
+    int n = game_places(base, places, PLACES_MAX);
+    for (int i = 0; i < n; i++) {
+        if (load_path(places[i], scratch) == 0) {
+            remember(places[i]);
+            return 1;
+        }
+        if (!find_roms_error[0]) snprintf(find_roms_error, sizeof find_roms_error, "%s", scratch);
+    }
+    return ask_for_game(find_roms_error);
+}
+
+void sram_read(void)
+{
+    char path[PREF_PATH_SIZE];
+    snprintf(path, sizeof path, "%ssram.bin", pref_dir);
+    FILE* f = fopen(path, "rb");
+    if (!f) return;
+    size_t n = fread(vx.backup_ram, 1, sizeof vx.backup_ram, f);
+    if (n < sizeof vx.backup_ram) memset(vx.backup_ram, 0, sizeof vx.backup_ram);
+    fclose(f);
+}
+
+int sram_write(void)
+{
+    char path[PREF_PATH_SIZE];
+    snprintf(path, sizeof path, "%ssram.bin", pref_dir);
+    return host_write_file_atomic(path, vx.backup_ram, sizeof vx.backup_ram);
+}
+
+double refresh_rate(void)
+{
+    const char* q = SDL_getenv("QM_HZ");
+    if (q) return atof(q);
+    const SDL_DisplayMode* m = window ? SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)) : nullptr;
+    if (m && m->refresh_rate > 1.0f) return m->refresh_rate;
+    return 60.0;
+}
+
+// The settings, with --scale and --turbo over the stored values.
+static void settings_read(const run_options* o)
+{
+    snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
+    config_defaults(&cfg);
+    config_load(&cfg, cfg_path);
+    lang_set((uint32_t)cfg.language);
+    if (o->scale > 0) cfg.scale = o->scale;
+    cfg.scale = clamp_scale(cfg.scale);
+    if (o->turbo >= 0) cfg.turbo = o->turbo;
+}
+
+static void machine_prepare(const run_options* o)
+{
+    vx_audio_enabled = o->no_audio ? 0 : 1;
+    cpu_turbo = cfg.turbo;
+    machine_start(o);
+    power_on_frame = 0;
+    boot_until = cfg.fast_boot ? power_on_frame + game_profile.boot_frames : 0;
+    const char* state = SDL_getenv("QM_LOAD_STATE");
+    if (state) {
+        size_t size = 0;
+        void* blob = SDL_LoadFile(state, &size);
+        if (blob && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
+        SDL_free(blob);
+    }
+    debug_enable(cfg.debug);
+    if (!o->empty_sram) sram_read();
+}
+
+// On the Direct3D 11 renderer at most one frame may queue ahead; the other
+// renderers have no such setting.
+static void frame_latency(const char* renderer_name)
+{
+    (void)renderer_name;
+}
+
+static int window_open(void)
+{
+    int w, h;
+    window_size(cfg.scale, cfg.aspect, &w, &h);
+    if (!SDL_CreateWindowAndRenderer(vx_game->title, w, h, SDL_WINDOW_RESIZABLE, &window, &render)) {
+        fprintf(stderr, "SDL_CreateWindowAndRenderer: %s\n", SDL_GetError());
+        return -1;
+    }
+    SDL_SetWindowMinimumSize(window, VX_WIDTH, VX_HEIGHT);
+    const char* name = SDL_GetRendererName(render);
+    if (vx_trace) fprintf(vx_trace, "renderer: %s\n", name ? name : "?");
+    frame_latency(name);
+    tex = SDL_CreateTexture(render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VX_WIDTH, VX_HEIGHT);
+    if (cfg.fullscreen) SDL_SetWindowFullscreen(window, true);
+    SDL_SetRenderVSync(render, loop_vsync() ? 1 : 0);
+    return 0;
+}
+
+static void extras_prepare(void)
+{
+    font_create(render);
+    fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)",
+            "not available (the title screen was not found)");
+    char names[PREF_PATH_SIZE], old[PREF_PATH_SIZE];
+    snprintf(names, sizeof names, "%ssounds.ini", pref_dir);
+    snprintf(old, sizeof old, "%ssonidos.ini", pref_dir);
+    if (!exists(names) && exists(old)) SDL_RenamePath(old, names);
+}
+
+static void audio_open(void)
+{
+    if (!vx_audio_enabled) return;
+    SDL_AudioSpec spec = {SDL_AUDIO_S16LE, 2, AUDIO_RATE};
+    audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (!audio) {
+        fprintf(stderr, "No audio: %s\n", SDL_GetError());
+        vx_audio_enabled = 0;
+        return;
+    }
+    static const uint8_t silence[AUDIO_PRIMING] = {};
+    SDL_PutAudioStreamData(audio, silence, AUDIO_PRIMING);
+    SDL_SetAudioStreamGain(audio, audio_gain(cfg.volume));
+    SDL_ResumeAudioStreamDevice(audio);
+}
+
+static void key_name(char out[32], int scancode)
+{
+    const char* n = scancode ? SDL_GetScancodeName((SDL_Scancode)scancode) : "";
+    snprintf(out, 32, "%s", n && *n ? n : "-");
+}
+
+static void start_notices(void)
+{
+    if (!cfg.start_screen) {
+        char menu[32], save[32], load[32];
+        key_name(menu, cfg.hotkey_keys[HK_MENU]);
+        key_name(save, cfg.hotkey_keys[HK_QUICK_SAVE]);
+        key_name(load, cfg.hotkey_keys[HK_QUICK_LOAD]);
+        fe_notify(tr("%s: menu   %s/%s: save/load game"), menu, save, load);
+    }
+    if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));
+}
+
+static void shutdown(void)
+{
+    if (!options->empty_sram) sram_write();
+    config_save(&cfg, cfg_path);
+    if (vx_trace) {
+        loop_summary(&loop, SDL_GetTicksNS(), vx_trace);
+        fflush(vx_trace);
+    }
+    if (audio) SDL_DestroyAudioStream(audio);
+    audio = nullptr;
+    for (SDL_Gamepad*& p : pads) {
+        if (p) SDL_CloseGamepad(p);
+        p = nullptr;
+    }
+    debug_destroy();
+    font_destroy();
+    crt_destroy();
+    picture_destroy();
+    if (tex) SDL_DestroyTexture(tex);
+    tex = nullptr;
+    SDL_DestroyRenderer(render);
+    render = nullptr;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
+    vx_roms_free(&vx_roms);
+}
+
+int window_run(const run_options* o)
+{
+    options = o;
+    quit = 0;
+    SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | (o->no_audio ? 0 : SDL_INIT_AUDIO);
+    if (!SDL_Init(flags)) {
+        fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    const char* base = SDL_GetBasePath();
+    if (!base) base = "";
+    pref_dir_resolve(base);
+    settings_read(o);
+    if (!find_roms(o, base)) {
+        SDL_Quit();
+        return 1;
+    }
+    config_save(&cfg, cfg_path);
+    machine_prepare(o);
+    if (window_open() != 0) {
+        vx_roms_free(&vx_roms);
+        SDL_Quit();
+        return 1;
+    }
+    extras_prepare();
+    audio_open();
+    start_notices();
+    // Pads connected before now: the finder, when it opened, took their
+    // arrival events, and the announcement outlasts the start notices.
+    input_pads_scan();
+    loop_begin(&loop);
+    while (!quit) loop_pass(&loop);
+    shutdown();
+    return 0;
+}

@@ -1,0 +1,247 @@
+// The window program's start-up inside this test program, on the synthetic
+// copy: the preferences folder, the search for the copy and the error the
+// finder shows, a copy dropped onto the finder, the start notices and the
+// screenshot. Runs on the X server the test command starts (Xvfb).
+#include "gamedata/loader.h"
+#include "gamedata/rom_set.h"
+#include "host/config.h"
+#include "host/config_file.h"
+#include "host/lang.h"
+#include "host/launch_options.h"
+#include "host/loop_math.h"
+#include "host/notice.h"
+#include "host/platform/sdl.h"
+#include "host/platform/sdl2_testing.h"
+#include "host/window.h"
+#include "machine/vx.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string COPY = KP_COPY_DIR;
+
+std::string fresh_dir(const std::string& name)
+{
+    std::string d = std::string(testing::TempDir()) + "kp_window_" + name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d + "/";
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+class WindowStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const char* v : {"QM_PREF", "QM_FIND_TEST", "QM_QUIT_AFTER", "QM_LOAD_STATE", "QM_HZ", "QM_STEAM_ROOT"})
+            unsetenv(v);
+        vx_roms_free(&vx_roms);
+        config_defaults(&cfg);
+        lang_set(LANG_EN);
+        launch_defaults(&o);
+    }
+    void TearDown() override { vx_roms_free(&vx_roms); }
+    run_options o;
+};
+
+TEST_F(WindowStart, PreferencesFolder)
+{
+    std::string base = fresh_dir("pref_base");
+    std::string home = fresh_dir("pref_home");
+    const char* old_home = getenv("HOME");
+    std::string keep_home = old_home ? old_home : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+
+    // SDL's per-user folder, which SDL creates.
+    pref_dir_resolve(base.c_str());
+    EXPECT_EQ(std::string(pref_dir), home + ".local/share/Quillmark/korvan4/");
+    EXPECT_TRUE(fs::is_directory(pref_dir));
+    // The "save" folder beside the program wins over it.
+    fs::create_directory(base + "save");
+    pref_dir_resolve(base.c_str());
+    EXPECT_EQ(std::string(pref_dir), base + "save/");
+    // QM_PREF wins over both and is used exactly as set.
+    setenv("QM_PREF", "/tmp/prefix_", 1);
+    pref_dir_resolve(base.c_str());
+    EXPECT_STREQ(pref_dir, "/tmp/prefix_");
+    unsetenv("QM_PREF");
+    setenv("HOME", keep_home.c_str(), 1);
+}
+
+// find_roms with the finder closing after its first frame: 1 when a copy
+// loaded, and the error the finder showed.
+int find_with(const run_options& o, const std::string& base, const std::string& remembered)
+{
+    snprintf(cfg.roms, sizeof cfg.roms, "%s", remembered.c_str());
+    setenv("QM_FIND_TEST", (base + "finder.png").c_str(), 1);
+    EXPECT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    int r = find_roms(&o, base.c_str());
+    SDL_Quit();
+    unsetenv("QM_FIND_TEST");
+    return r;
+}
+
+std::string load_error(const std::string& path)
+{
+    char err[VX_ERROR_SIZE];
+    EXPECT_NE(vx_roms_load(&vx_roms, path.c_str(), err, sizeof err), 0);
+    return err;
+}
+
+TEST_F(WindowStart, SearchOrderAndTheErrorTheFinderShows)
+{
+    std::string base = fresh_dir("search");
+    std::string gone = base + "moved away";
+
+    // The command line's path alone, even with a good remembered path.
+    o.roms = "/nonexistent";
+    EXPECT_EQ(find_with(o, base, COPY), 0);
+    EXPECT_EQ(std::string(find_roms_error), load_error("/nonexistent"));
+    EXPECT_TRUE(fs::exists(base + "finder.png"));
+    o.roms = COPY.c_str();
+    EXPECT_EQ(find_with(o, base, gone), 1);
+    EXPECT_EQ(std::string(cfg.roms), COPY);
+    vx_roms_free(&vx_roms);
+    o.roms = nullptr;
+
+    // The remembered path's error is never shown; without places, no error.
+    EXPECT_EQ(find_with(o, base, gone), 0);
+    EXPECT_STREQ(find_roms_error, "");
+    // With places, the first failing place's error.
+    fs::create_directory(base + "game");
+    fs::create_directory(base + "roms");
+    EXPECT_EQ(find_with(o, base, gone), 0);
+    EXPECT_EQ(std::string(find_roms_error), load_error(base + "game"));
+    // A place that loads becomes the remembered path.
+    fs::remove(base + "roms");
+    fs::create_directory_symlink(COPY, base + "roms");
+    EXPECT_EQ(find_with(o, base, gone), 1);
+    EXPECT_EQ(std::string(cfg.roms), base + "roms");
+    vx_roms_free(&vx_roms);
+    // A remembered path that loads comes before the places.
+    EXPECT_EQ(find_with(o, base, COPY), 1);
+    EXPECT_EQ(std::string(cfg.roms), COPY);
+}
+
+// A copy dropped onto the finder loads and the game starts. Before it, the
+// player presses Enter where no folder dialog exists: the dialog answers
+// with a cancel at once and the finder carries on.
+TEST_F(WindowStart, CopyDroppedOntoTheFinder)
+{
+    std::string pref = fresh_dir("drop");
+    write_text(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    setenv("QM_PREF", pref.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "0.5", 1);
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        bool enter = false;
+        for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!enter) enter = kp3test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
+            else kp3test_push_drop_file(0, COPY.c_str());
+        }
+    });
+    int code = window_run(&o);
+    done = true;
+    player.join();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    std::string ini;
+    std::getline(std::ifstream(pref + "korvan4.ini"), ini, '\0');
+    EXPECT_NE(ini.find("roms=" + COPY + "\n"), std::string::npos) << ini;
+    EXPECT_EQ(fs::file_size(pref + "sram.bin"), 65536u);
+    // The shortcut hint: the start screen is off and the copy is recognised.
+    EXPECT_NE(std::string(notice).find(": menu   "), std::string::npos) << notice;
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+}
+
+TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
+{
+    // The synthetic copy with one byte changed inside a window of the game
+    // profile (program offset 0x0775A6, the same byte in the file's word order).
+    std::string dir = fresh_dir("changed");
+    std::string copy = dir + "copy";
+    for (const auto& e : fs::recursive_directory_iterator(COPY)) {
+        fs::path rel = fs::relative(e.path(), COPY), to = fs::path(copy) / rel;
+        if (e.is_directory()) fs::create_directories(to);
+        else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
+    }
+    std::ifstream in(COPY + "/Data/rom/p1.bin", std::ios::binary);
+    std::string p1(std::istreambuf_iterator<char>(in), {});
+    p1[0x0775A6 ^ 1] ^= 0x01;
+    std::ofstream(copy + "/Data/rom/p1.bin", std::ios::binary) << p1;
+    write_text(dir + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    setenv("QM_PREF", dir.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "0.2", 1);
+    o.roms = copy.c_str();
+    EXPECT_EQ(window_run(&o), 0);
+    EXPECT_STREQ(notice, "Unrecognized game version: cheats and debug are off");
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+}
+
+TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
+{
+    std::string pref = fresh_dir("shot");
+    snprintf(pref_dir, sizeof pref_dir, "%s", pref.c_str());
+    for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++) vx.frame_argb[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
+    screenshot();
+    EXPECT_STREQ(notice, "Screenshot saved");
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(pref + "screenshots")) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_EQ(shots[0].filename().string().rfind("korvan4_", 0), 0u);
+    SDL_Surface* s = SDL_LoadPNG(shots[0].c_str());
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->w, VX_WIDTH);
+    ASSERT_EQ(s->h, VX_HEIGHT);
+    int differ = 0;
+    for (int y = 0; y < VX_HEIGHT; y++)
+        for (int x = 0; x < VX_WIDTH; x++) {
+            uint32_t p = ((const uint32_t*)((const uint8_t*)s->pixels + y * s->pitch))[x] | 0xFF000000u;
+            differ += p != vx.frame_argb[y * VX_WIDTH + x];
+        }
+    EXPECT_EQ(differ, 0);
+    SDL_DestroySurface(s);
+
+    // Every name of this second and the next taken: refused, nothing overwritten.
+    fs::remove_all(pref + "screenshots");
+    fs::create_directory(pref + "screenshots");
+    SDL_Time now = 0;
+    SDL_GetCurrentTime(&now);
+    for (int second = 0; second < 3; second++) {
+        SDL_DateTime t;
+        SDL_TimeToDateTime(now + second * 1000000000ll, &t, true);
+        for (int i = 1; i <= 99; i++) {
+            char name[SCREENSHOT_NAME_SIZE];
+            snprintf(name, sizeof name, "%sscreenshots/korvan4_%04d%02d%02d_%02d%02d%02d%s%.0d.png", pref.c_str(),
+                     t.year, t.month, t.day, t.hour, t.minute, t.second, i > 1 ? "_" : "", i > 1 ? i : 0);
+            write_text(name, "older");
+        }
+    }
+    screenshot();
+    EXPECT_STREQ(notice, "Could not save the screenshot");
+    for (const auto& e : fs::directory_iterator(pref + "screenshots")) EXPECT_EQ(fs::file_size(e.path()), 5u);
+}
+
+}  // namespace
