@@ -556,6 +556,53 @@ TEST_F(Input, HeldShortcutsFromKeysButtonsTriggersAndSticks)
     EXPECT_EQ(hk_held_with(HK_SERVICE, kb), 0) << "an unbound key never matches";
 }
 
+TEST_F(Input, TheMouseGoesToTheSoundPageOrTheMenu)
+{
+    auto event = [](Uint32 type, int button_or_wheel) {
+        SDL_Event e;
+        memset(&e, 0, sizeof e);
+        e.type = type;
+        if (type == SDL_EVENT_MOUSE_WHEEL) e.wheel.y = (float)button_or_wheel;
+        if (type == SDL_EVENT_MOUSE_BUTTON_DOWN || type == SDL_EVENT_MOUSE_BUTTON_UP) {
+            e.button.button = (Uint8)button_or_wheel;
+            e.button.x = 12;
+            e.button.y = 34;
+        }
+        if (type == SDL_EVENT_MOUSE_MOTION) {
+            e.motion.x = 12;
+            e.motion.y = 34;
+            e.motion.xrel = 10;
+        }
+        input_event(&e, &paused, &step);
+    };
+    struct row {
+        const char* what;
+        int menu, sound, capture;
+        Uint32 type;
+        int arg;
+        const char* calls;
+    } rows[] = {
+        {"wheel up on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_WHEEL, 1, "sounds_navigate(0)"},
+        {"wheel down on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_WHEEL, -2, "sounds_navigate(1)"},
+        {"right button on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_RIGHT, "sounds_navigate(5)"},
+        {"wheel in a menu", 1, 0, 0, SDL_EVENT_MOUSE_WHEEL, -1, "menu_mouse_wheel(-1)"},
+        {"motion in a menu", 1, 0, 0, SDL_EVENT_MOUSE_MOTION, 0, "menu_mouse_move(12034)"},
+        {"left button in a menu", 1, 0, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT, "menu_mouse_click(12034)"},
+        {"right button in a menu", 1, 0, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_RIGHT, "menu_navigate(5)"},
+        {"a release does nothing", 1, 0, 0, SDL_EVENT_MOUSE_BUTTON_UP, SDL_BUTTON_LEFT, ""},
+        {"nothing while a control is captured", 1, 0, 1, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT, ""},
+        {"nothing in the game", 0, 0, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT, ""},
+    };
+    for (const row& r : rows) {
+        doubles_reset();
+        dbl.menu_open = r.menu;
+        dbl.sounds_open = r.sound;
+        dbl.capturing = r.capture;
+        event(r.type, r.arg);
+        EXPECT_EQ(calls_text(), r.calls) << r.what;
+    }
+}
+
 TEST_F(Input, TheCursorHidesForTheGamepadAndAfterTwoIdleSeconds)
 {
     SDL_JoystickID id = pad_in_slot1();
