@@ -7,7 +7,9 @@
 #include "host/config.h"
 #include "host/loop_math.h"
 #include "host/platform/sdl.h"
-#include "program_run.h"
+#include "tests/support/program_run.h"
+
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -29,14 +31,6 @@ const std::string BIN = KP_FIXTURE_BIN;
 const std::string COPY = KP_COPY_DIR;
 using env_list = std::vector<std::pair<std::string, std::string>>;
 
-std::string fresh_dir(const std::string& name)
-{
-    std::string d = std::string(testing::TempDir()) + "kp_winprog_" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d + "/";
-}
-
 std::string captures_dir()
 {
     const char* b = getenv("KP_BUILD_DIR");
@@ -44,8 +38,6 @@ std::string captures_dir()
     fs::create_directories(d);
     return d;
 }
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string settings(const std::string& extra)
 {
@@ -110,7 +102,7 @@ std::string shell_line(const std::string& command)
 program_result run_and_capture(const std::vector<std::string>& args, const env_list& env, const std::string& png,
                                SDL_Point probe)
 {
-    std::string base = std::string(testing::TempDir()) + "kp_capture_" + std::to_string(getpid());
+    std::string base = scratch_path("capture");
     pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -181,8 +173,8 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
     };
     std::string out = captures_dir();
     for (const look& l : looks) {
-        std::string pref = fresh_dir(l.name);
-        write_text(pref + "korvan4.ini", settings(l.video));
+        std::string pref = fresh_dir(l.name) + "/";
+        write_file(pref + "korvan4.ini", settings(l.video));
         std::string png = out + l.name + ".png";
         fs::remove(png);
         int w, h;
@@ -225,8 +217,8 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
 
 TEST_F(WindowProgram, TooLargeAScaleIsClamped)
 {
-    std::string pref = fresh_dir("clamp");
-    write_text(pref + "korvan4.ini", settings(""));
+    std::string pref = fresh_dir("clamp") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
     program_result r = run_program(BIN, {"--scale", "1000", "--roms", COPY}, window_env(pref, "0.3"));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(read_file(pref + "korvan4.ini").find("\nscale=16\n"), std::string::npos);
@@ -256,9 +248,9 @@ uint32_t boots_in(const std::string& sram)
 
 TEST_F(WindowProgram, PacingAudioAndBackupRam)
 {
-    std::string pref = fresh_dir("pacing");
+    std::string pref = fresh_dir("pacing") + "/";
     // Without vsync the clock paces the board's 59.1856 frames per second.
-    write_text(pref + "korvan4.ini", settings("filter=pixel") + "fast_boot=0\n");
+    write_file(pref + "korvan4.ini", settings("filter=pixel") + "fast_boot=0\n");
     std::string t = trace_run(pref, {});
     EXPECT_NE(t.find("renderer: software\n"), std::string::npos) << t;
     // The schedule never runs ahead of the board; how close to it a pass
@@ -270,7 +262,7 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
 
     // With vsync on a 144 Hz display the carry keeps the same average.
-    write_text(pref + "korvan4.ini", "[video]\nvsync=1\nfilter=pixel\n[game]\nfocus_pause=0\nstart_screen=0\nfast_boot=0\n");
+    write_file(pref + "korvan4.ini", "[video]\nvsync=1\nfilter=pixel\n[game]\nfocus_pause=0\nstart_screen=0\nfast_boot=0\n");
     t = trace_run(pref, {}, {{"QM_HZ", "144"}});
     fps = number_after(t, "pacing: monitor 144.00 Hz, vsync 1, [0-9.]+ loops/s, ([0-9.]+) emulated");
     EXPECT_LE(fps, 59.6) << t;
@@ -278,7 +270,7 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
 
     // A short sram.bin counts as none; without a stream there is no audio line.
-    write_text(pref + "sram.bin", "short");
+    write_file(pref + "sram.bin", "short");
     t = trace_run(pref, {"--no-audio"});
     EXPECT_NE(t.find("pacing: "), std::string::npos) << t;
     EXPECT_EQ(t.find("audio: "), std::string::npos) << t;
@@ -286,15 +278,15 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
 
     // --empty-sram neither reads nor writes it.
     std::string before = read_file(pref + "sram.bin");
-    write_text(pref + "sram.bin", "untouched");
+    write_file(pref + "sram.bin", "untouched");
     trace_run(pref, {"--empty-sram"});
     EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
 }
 
 TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)
 {
-    std::string pref = fresh_dir("state");
-    write_text(pref + "korvan4.ini", settings(""));
+    std::string pref = fresh_dir("state") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
     program_result h = run_program(BIN, {"--headless", "--frames", "6", "--roms", COPY},
                                    {{"QM_SAVE_STATE", "5," + pref + "s.state"}});
     ASSERT_EQ(h.code, 0) << h.err;
@@ -316,7 +308,7 @@ int peak_of(const std::string& s, size_t from, size_t to)
 
 TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
 {
-    std::string pref = fresh_dir("tone");
+    std::string pref = fresh_dir("tone") + "/";
     // The tone as the machine makes it, from the headless run.
     program_result h = run_program(BIN, {"--headless", "--frames", "400", "--roms", COPY, "--wav", pref + "t.wav"});
     ASSERT_EQ(h.code, 0) << h.err;
@@ -324,7 +316,7 @@ TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
     int machine = peak_of(wav, 55555 * 2, 55555 * 6);   // frames 118-355: the tone holds
     ASSERT_GT(machine, 1000);
 
-    write_text(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
+    write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
     env_list env = window_env(pref, "3");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
     env.push_back({"SDL_DISKAUDIOFILE", pref + "out.raw"});
@@ -361,7 +353,7 @@ TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
 TEST_F(WindowProgram, TheFindersPicture)
 {
     std::string out = captures_dir();
-    std::string pref = fresh_dir("finder");
+    std::string pref = fresh_dir("finder") + "/";
     struct shot {
         const char* name;
         std::vector<std::string> args;
@@ -373,7 +365,7 @@ TEST_F(WindowProgram, TheFindersPicture)
     };
     std::vector<picture> pics;
     for (const shot& s : shots) {
-        write_text(pref + "korvan4.ini", s.ini);
+        write_file(pref + "korvan4.ini", s.ini);
         std::string png = out + s.name + ".png";
         fs::remove(png);
         env_list env = window_env(pref, "5");

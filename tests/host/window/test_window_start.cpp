@@ -15,6 +15,8 @@
 #include "host/window.h"
 #include "machine/vx.h"
 
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -29,16 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string COPY = KP_COPY_DIR;
-
-std::string fresh_dir(const std::string& name)
-{
-    std::string d = std::string(testing::TempDir()) + "kp_window_" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d + "/";
-}
-
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 class WindowStart : public testing::Test {
 protected:
@@ -61,8 +53,8 @@ protected:
 
 TEST_F(WindowStart, PreferencesFolder)
 {
-    std::string base = fresh_dir("pref_base");
-    std::string home = fresh_dir("pref_home");
+    std::string base = fresh_dir("pref_base") + "/";
+    std::string home = fresh_dir("pref_home") + "/";
     const char* old_home = getenv("HOME");
     std::string keep_home = old_home ? old_home : "";
     setenv("HOME", home.c_str(), 1);
@@ -106,7 +98,7 @@ std::string load_error(const std::string& path)
 
 TEST_F(WindowStart, SearchOrderAndTheErrorTheFinderShows)
 {
-    std::string base = fresh_dir("search");
+    std::string base = fresh_dir("search") + "/";
     std::string gone = base + "moved away";
 
     // The command line's path alone, even with a good remembered path.
@@ -144,8 +136,8 @@ TEST_F(WindowStart, SearchOrderAndTheErrorTheFinderShows)
 // with a cancel at once and the finder carries on.
 TEST_F(WindowStart, CopyDroppedOntoTheFinder)
 {
-    std::string pref = fresh_dir("drop");
-    write_text(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    std::string pref = fresh_dir("drop") + "/";
+    write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
     setenv("QM_PREF", pref.c_str(), 1);
     setenv("QM_QUIT_AFTER", "0.5", 1);
     std::string path = getenv("PATH") ? getenv("PATH") : "";
@@ -178,7 +170,7 @@ TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
 {
     // The synthetic copy with one byte changed inside a window of the game
     // profile (program offset 0x0775A6, the same byte in the file's word order).
-    std::string dir = fresh_dir("changed");
+    std::string dir = fresh_dir("changed") + "/";
     std::string copy = dir + "copy";
     for (const auto& e : fs::recursive_directory_iterator(COPY)) {
         fs::path rel = fs::relative(e.path(), COPY), to = fs::path(copy) / rel;
@@ -189,7 +181,7 @@ TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
     std::string p1(std::istreambuf_iterator<char>(in), {});
     p1[0x0775A6 ^ 1] ^= 0x01;
     std::ofstream(copy + "/Data/rom/p1.bin", std::ios::binary) << p1;
-    write_text(dir + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    write_file(dir + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
     setenv("QM_PREF", dir.c_str(), 1);
     setenv("QM_QUIT_AFTER", "0.2", 1);
     o.roms = copy.c_str();
@@ -201,7 +193,7 @@ TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
 
 TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
 {
-    std::string pref = fresh_dir("shot");
+    std::string pref = fresh_dir("shot") + "/";
     snprintf(pref_dir, sizeof pref_dir, "%s", pref.c_str());
     for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++) vx.frame_argb[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
     screenshot();
@@ -236,7 +228,7 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
             char name[SCREENSHOT_NAME_SIZE];
             snprintf(name, sizeof name, "%sscreenshots/korvan4_%04d%02d%02d_%02d%02d%02d%s%.0d.png", pref.c_str(),
                      t.year, t.month, t.day, t.hour, t.minute, t.second, i > 1 ? "_" : "", i > 1 ? i : 0);
-            write_text(name, "older");
+            write_file(name, "older");
         }
     }
     screenshot();
