@@ -258,9 +258,11 @@ TEST_F(Window, KeysScreenshotAndFullScreen)
 
         // Player 1's A (Z) held: the backdrop turns red; right (the arrow) adds green.
         xkey(xw, "keydown z");
+        EXPECT_TRUE(wait_for([] { return (vx.p1_joy & 0x10) != 0; }, 5));
         sleep_ms(300);
         capture a = grab(xw, "keys-a-held");
         xkey(xw, "keydown Right");
+        EXPECT_TRUE(wait_for([] { return (vx.p1_joy & 0x08) != 0; }, 5));
         sleep_ms(300);
         capture ar = grab(xw, "keys-a-right-held");
         xkey(xw, "keyup z keyup Right");
@@ -277,7 +279,7 @@ TEST_F(Window, KeysScreenshotAndFullScreen)
         // The screenshot shortcut writes its file.
         xkey(xw, "key F12");
         ASSERT_TRUE(wait_for([&] { return fs::exists(pref + "screenshots") && !fs::is_empty(pref + "screenshots"); }, 5));
-        EXPECT_STREQ(notice, "Screenshot saved");
+        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Screenshot saved") == 0; }, 5)) << notice;
         for (const auto& e : fs::directory_iterator(pref + "screenshots"))
             EXPECT_EQ(e.path().extension(), ".png") << e.path();
 
@@ -321,8 +323,7 @@ TEST_F(Window, DebugOverlayViewsAndSingleSteps)
         EXPECT_TRUE(rows_differ(boxes, palette, 0, boxes.h)) << "the palette view shows";
         EXPECT_TRUE(rows_differ(palette, ram, 0, ram.h)) << "the RAM view shows";
         xkey(xw, "key Next");
-        sleep_ms(200);
-        EXPECT_EQ(d.ram_page, 0x100);
+        EXPECT_TRUE(wait_for([] { return d.ram_page == 0x100; }, 5)) << d.ram_page;
 
         // Paused, F6 runs exactly one game frame each time.
         xkey(xw, "key p");
@@ -387,8 +388,9 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
 
         // The pad that was there before is player 1's once the game runs.
         ASSERT_TRUE(wait_for([&] { return pads[0] && SDL_GetGamepadID(pads[0]) == pad_a; }, 5));
-        EXPECT_STREQ(notice, "Gamepad 1: Korvan Pad A");
+        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 1: Korvan Pad A") == 0; }, 5)) << notice;
         kp3test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, true);   // A by default
+        EXPECT_TRUE(wait_for([] { return (vx.p1_joy & 0x10) != 0; }, 5));
         sleep_ms(300);
         capture a = grab(xw, "pads-player1-a");
         kp3test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, false);
@@ -399,7 +401,7 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
         SDL_JoystickID pad_b = kp3test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
         ASSERT_NE(pad_b, 0u);
         ASSERT_TRUE(wait_for([&] { return pads[1] && SDL_GetGamepadID(pads[1]) == pad_b; }, 5));
-        EXPECT_STREQ(notice, "Gamepad 2: Korvan Pad B");
+        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 2: Korvan Pad B") == 0; }, 5)) << notice;
         EXPECT_EQ(cfg.profile_of[1], 2);
         EXPECT_EQ(cfg.pad[1][ACT_A], SDL_GAMEPAD_BUTTON_NORTH);
         sleep_ms(200);
@@ -418,7 +420,7 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
         // It leaves: announced, and player 1's pad stays.
         kp3test_detach_virtual_gamepad(pad_b);
         ASSERT_TRUE(wait_for([] { return pads[1] == nullptr; }, 5));
-        EXPECT_STREQ(notice, "Gamepad 2 disconnected");
+        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 2 disconnected") == 0; }, 5)) << notice;
         EXPECT_EQ(SDL_GetGamepadID(pads[0]), pad_a);
         sleep_ms(200);
         grab(xw, "pads-b-left");
