@@ -2,6 +2,7 @@
 
 #include "harness/harness_env.h"
 #include "harness/headless_cheats.h"
+#include "harness/headless_extras.h"
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
@@ -30,20 +31,6 @@ static int save_state_set;
 static uint64_t save_state_frame;
 static char save_state_name[1024];
 
-struct missing_feature {
-    const char* name;
-    const char* needs;
-};
-
-// Variables that drive modules still to come; asking for one must not pass
-// silently for a run that did it.
-static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_BOSSRUSH", "game extras"},
-    {"QM_PROGRESS", "game extras"},
-    {"QM_RECORDS", "game extras"},
-    {"QM_BOSSBAR", "game extras"},
-};
-
 static int refuse(const char* what, const char* needs)
 {
     fprintf(stderr, "%s: not available in this build (no %s yet)\n", what, needs);
@@ -52,8 +39,6 @@ static int refuse(const char* what, const char* needs)
 
 int headless_refused(const run_options* o)
 {
-    for (const missing_feature& m : MISSING_VARIABLES)
-        if (getenv(m.name)) return refuse(m.name, m.needs);
     if (o->test_state) return refuse("--test-state", "self-tests");
     if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
     if (o->test_sounds) return refuse("--test-sounds", "self-tests");
@@ -163,10 +148,12 @@ int headless_run(const run_options* o)
 {
     arm_blood(o);
     headless_cheats_prepare();
+    headless_extras_start();
     int bad = load_inputs(o);
     if (bad) return bad;
     hooks_arm();
     headless_cheats_open_log();
+    headless_extras_load();
     arm_watches();
     const char* v = getenv("QM_SAVE_STATE");
     save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
@@ -185,7 +172,9 @@ int headless_run(const run_options* o)
         vx_run_frame();
         apply_pokes(n);
         headless_cheats_after(n);
+        headless_extras_progress(n);
         save_state(n);
+        headless_extras_after(n);
         count_end_frame();
         outputs_frame(n);
         if (ahead > 0) runahead_frames(ahead);
