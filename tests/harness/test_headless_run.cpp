@@ -161,11 +161,11 @@ TEST(ProgramCommandLine, WithoutRomsTheFoldersBesideTheProgram)
 TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
 {
     // The cartridge's main loop counts its passes in work RAM, so the
-    // fingerprints tell the CPU's speed.
+    // fingerprints tell the CPU's speed (once the program runs past its boot).
     std::string dir = fresh_dir("turbo");
     auto fingerprints = [&](const char* turbo) {
         std::string fp = dir + "/fp" + turbo + ".txt";
-        program_result r = headless({"--frames", "3", "--turbo", turbo, "--fingerprints", fp});
+        program_result r = headless({"--frames", "30", "--turbo", turbo, "--fingerprints", fp});
         EXPECT_EQ(r.code, 0) << turbo << r.err;
         return read_file(fp);
     };
