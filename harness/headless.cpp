@@ -9,6 +9,7 @@
 #include "harness/outputs.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
+#include "host/runahead.h"
 #include "host/platform/sdl.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
@@ -30,17 +31,6 @@ static int save_state_set;
 static uint64_t save_state_frame;
 static char save_state_name[1024];
 
-struct missing_feature {
-    const char* name;
-    const char* needs;
-};
-
-// Variables that drive modules still to come; asking for one must not pass
-// silently for a run that did it.
-static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_RUNAHEAD", "run-ahead"},
-};
-
 static int refuse(const char* what, const char* needs)
 {
     fprintf(stderr, "%s: not available in this build (no %s yet)\n", what, needs);
@@ -49,8 +39,6 @@ static int refuse(const char* what, const char* needs)
 
 int headless_refused(const run_options* o)
 {
-    for (const missing_feature& m : MISSING_VARIABLES)
-        if (getenv(m.name)) return refuse(m.name, m.needs);
     if (o->test_state) return refuse("--test-state", "self-tests");
     if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
     if (o->test_sounds) return refuse("--test-sounds", "self-tests");
@@ -172,6 +160,10 @@ int headless_run(const run_options* o)
                                          sizeof save_state_name);
     outputs_start(o);
 
+    // Run-ahead after every frame; it leaves the machine as it was.
+    v = getenv("QM_RUNAHEAD");
+    int ahead = v ? atoi(v) : 0;
+
     uint64_t start = SDL_GetTicksNS();
     for (int k = 0; k < o->frames; k++) {
         uint64_t n = vx.frame;
@@ -185,6 +177,7 @@ int headless_run(const run_options* o)
         headless_extras_after(n);
         count_end_frame();
         outputs_frame(n);
+        if (ahead > 0) runahead_frames(ahead);
     }
     outputs_wait();   // the run ends with its last file
     double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;

@@ -3,10 +3,14 @@
 #include <stdlib.h>
 
 #include "host/config.h"
+#include "host/debug_overlay.h"
+#include "host/input.h"
+#include "host/input_calls.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
 #include "host/notice.h"
 #include "host/picture.h"
+#include "host/runahead.h"
 #include "host/window.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
@@ -29,6 +33,7 @@ void loop_begin(loop_state* L)
     L->schedule = L->start_ns;
     const char* q = SDL_getenv("QM_QUIT_AFTER");
     L->quit_after = q ? atof(q) : 0.0;
+    input_reset(L->start_ns);
 }
 
 static void focus_lost(loop_state* L)
@@ -61,9 +66,12 @@ void loop_events(loop_state* L)
             L->hz = refresh_rate();
             break;
         case SDL_EVENT_WINDOW_DISPLAY_CHANGED: L->hz = refresh_rate(); break;
-        default: break;
+        default: input_event(&e, &L->paused, &L->step); break;
         }
     }
+    input_cursor(SDL_GetTicksNS());
+    // Fast forward acts while held, never behind a page or while paused.
+    L->fast_forward = !L->paused && !menu_open() && !sounds_open() && hk_held(HK_FAST_FORWARD);
 }
 
 void loop_frames(loop_state* L)
@@ -85,9 +93,10 @@ static void release_inputs(void)
 
 void game_frame(loop_state* L)
 {
-    // The input bytes hold what was last written; the service button is up.
-    vx.test = 0x80;
+    input_sample();
+    vx.test = hk_held(HK_SERVICE) ? 0 : 0x80;
     vx_run_frame();
+    debug_frame();
     L->step = 0;
 }
 
@@ -146,7 +155,11 @@ void loop_pass(loop_state* L)
     loop_frames(L);
     loop_run(L);
     loop_audio(L);
+    if (cfg.runahead && L->game_frame_ran && !L->fast_forward) runahead_frames(cfg.runahead);
     picture_draw(L);
+    int w = 0, h = 0;
+    SDL_GetRenderOutputSize(render, &w, &h);
+    debug_draw(render, picture_rect, w, h, cfg.turbo);
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     picture_notice();
