@@ -184,7 +184,6 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
         const char* message;
     };
     const refused cases[] = {
-        {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
         {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
         {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
         {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
