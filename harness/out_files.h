@@ -8,16 +8,37 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "host/file_write.h"
+
 enum { PICTURE_W = 320, PICTURE_H = 224 };
 enum { BMP_FILE_SIZE = 54 + PICTURE_W * PICTURE_H * 3 };
-enum { OUT_PATH_SIZE = 1200 };
+// Room for any path the system can open (Linux's PATH_MAX, with the name
+// that is added to a folder).
+enum { OUT_PATH_SIZE = 4096 + 64 };
+
+// Every output is written under a temporary name beside it and renamed when
+// complete, so a full disk or a size limit never destroys an earlier good
+// file. An output that could not be written is named on stderr ("Could not
+// write PATH") and counted; the run then ends with exit code 1.
+void output_failed(const char* path);
+// The same for a file of a folder whose path did not fit OUT_PATH_SIZE.
+void output_failed_in(const char* folder, const char* name);
+// How many outputs failed so far.
+int output_failures(void);
+// A whole binary output; reported through output_failed. 0 or -1.
+int output_write(const char* path, const void* data, size_t n);
+// A streamed output, open until out_streams_close (reported through
+// output_failed when it cannot be opened: NULL).
+FILE* out_stream_open(const char* path, const char* mode);
+// Puts every open stream in place (or reports it).
+void out_streams_close(void);
 
 // Formats a path; -1 when it does not fit (the buffer then holds "").
 int path_format(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// A 320x224 ARGB picture as a 24-bit BMP. 0; -1 when the file cannot be
-// created or was not written completely.
+// A 320x224 ARGB picture as a 24-bit BMP, put in place when complete. 0; -1
+// when the file cannot be created or was not written completely.
 int bmp_write(const char* path, const uint32_t* argb);
 // The same through the screenshot writer's thread: the picture is converted
 // at once, the file written while the caller goes on (at once where the
@@ -31,21 +52,22 @@ void bmp_writer_finish(void);
 extern int bmp_portable_only;
 
 struct wav_file {
-    FILE* f;
+    FILE* f;                   // the temporary file being written
     uint32_t samples;          // stereo frames written so far
-    char path[OUT_PATH_SIZE];
+    host_atomic_file file;
 };
 
-// Creates the file with the provisional header (no data); -1 on failure.
+// Creates the file (under its temporary name) with the provisional header;
+// -1 on failure.
 int wav_create(wav_file* w, const char* path);
 // Appends n stereo frames (2n samples).
 void wav_append(wav_file* w, const int16_t* frames, uint32_t n);
-// Writes the final header and closes; a failure is warned about on stderr.
-// Returns 0, or -1 after a warning. Safe on a file never opened.
+// Writes the final header and puts the file in place; a failure is reported
+// through output_failed. Returns 0, or -1. Safe on a file never opened.
 int wav_finish(wav_file* w);
+// Drops a WAV that was never completed; an earlier file stays.
+void wav_discard(wav_file* w);
 
-// Closes a text output; a failed close is warned about on stderr.
-void close_checked(FILE* f, const char* path);
 
 // FNV-1a 32 continued over bytes.
 uint32_t fnv1a32(uint32_t h, const uint8_t* p, size_t n);

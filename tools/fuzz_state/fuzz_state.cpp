@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memcpy(blob.data() + at, data + i, n);
         i += n;
     }
+    const std::vector<uint8_t> before = save();   // a load empties the sample ring: not good itself
     if (vx_state_load(blob.data(), blob.size()) != 0) {
-        if (save() != good) {
+        if (save() != before) {
             fprintf(stderr, "a refused state changed the machine\n");
             abort();
         }
