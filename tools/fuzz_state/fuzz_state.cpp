@@ -2,8 +2,9 @@
 // is powered on and run for a few frames; its state is the good blob. Each
 // input is a list of patches over a copy of it (offset, length, bytes). A
 // refused blob must leave the machine byte for byte as it was; an accepted
-// one must run a frame cleanly (when the input's first byte is odd: a frame
-// costs far more than a load), after which the good blob is put back.
+// one must run a frame cleanly (when the input's first byte is 0x5A: a frame
+// of an odd state can cost a second of emulated catching up, a hundred times
+// a load), after which the good blob is put back.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    if (size && (data[0] & 1)) vx_run_frame();
+    if (size && data[0] == 0x5A) vx_run_frame();
     if (vx_state_load(good.data(), good.size()) != 0) abort();
     return 0;
 }
