@@ -90,8 +90,13 @@ void add_zip(candidate_list* list, const char* zip)
         char name[256];
         base_name_lower(e->name, name);
         if (!interesting(name, e->size)) continue;
+        if (list->zip_count >= (int32_t)ZIP_MAX_CANDIDATES) {
+            list->capped = 1;
+            break;
+        }
         candidate* c = add(list);
         if (!c) break;
+        list->zip_count++;
         snprintf(c->path, sizeof c->path, "%s", zip);
         int dir_len = (int)(strlen(e->name) - strlen(after_separator(e->name)));
         snprintf(c->group, sizeof c->group, "%s|%.*s", zip, dir_len, e->name);

@@ -29,7 +29,8 @@ struct candidate_list {
     int32_t visits;      // walk calls made for this list
     uint64_t kept_bytes; // held in the candidates' kept blocks
     int32_t failures;    // reads of this search that were not the file wanted
-    uint32_t capped;     // 1: CANDIDATES_MAX was reached and the search stopped adding
+    int32_t zip_count;   // zip entries among the candidates
+    uint32_t capped;     // 1: a cap was reached and the search stopped adding
 };
 
 enum : uint32_t {
@@ -40,12 +41,13 @@ enum : uint32_t {
     // to this many bytes (a whole MAME set fits), so that none is read twice.
     KEPT_MAX_BYTES = 128u << 20,
     // The work one search may do for a hostile tree or archive: at most this
-    // many candidates in all, as many as the walk examines paths (a whole
-    // copy needs fewer than 50), and at most
-    // so many reads of entries whose size and CRC-32 matched but whose
-    // contents did not, per archive and per search. Entries that share one
-    // local header are read once.
+    // many candidates in all, as many as the walk examines paths, and of them
+    // at most ZIP_MAX_CANDIDATES zip entries (a whole copy needs fewer than
+    // 50); at most so many reads of entries whose size and CRC-32 matched but
+    // whose contents did not, per archive and per search. Entries that share
+    // one local header are read once.
     CANDIDATES_MAX = 20000,
+    ZIP_MAX_CANDIDATES = 4096,
     ARCHIVE_MAX_FAILURES = 16,
     SEARCH_MAX_FAILURES = 64,
     // PC-release attempts of one search (each from its own folder).

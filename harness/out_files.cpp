@@ -61,25 +61,52 @@ int output_write(const char* path, const void* data, size_t n)
 enum { MAX_STREAMS = 16 };
 static host_atomic_file streams[MAX_STREAMS];
 
+static FILE* stream_open(const char* path, const char* mode)
+{
+    for (host_atomic_file& a : streams)
+        if (!a.f) return host_atomic_open(&a, path, mode) == 0 ? a.f : NULL;
+    return NULL;
+}
+
+static host_atomic_file* stream_of(FILE* f)
+{
+    for (host_atomic_file& a : streams)
+        if (f && a.f == f) return &a;
+    return NULL;
+}
+
+static int commit(host_atomic_file* a)
+{
+    char path[OUT_PATH_SIZE];
+    snprintf(path, sizeof path, "%s", a->path);
+    if (host_atomic_commit(a, 0) == 0) return 0;
+    output_failed(path);
+    return -1;
+}
+
 FILE* out_stream_open(const char* path, const char* mode)
 {
-    for (host_atomic_file& a : streams) {
-        if (a.f) continue;
-        if (host_atomic_open(&a, path, mode) == 0) return a.f;
-        break;
-    }
-    output_failed(path);
-    return NULL;
+    FILE* f = stream_open(path, mode);
+    if (!f) output_failed(path);
+    return f;
+}
+
+int out_stream_close(FILE* f)
+{
+    host_atomic_file* a = stream_of(f);
+    return a ? commit(a) : 0;
+}
+
+void out_stream_discard(FILE* f)
+{
+    host_atomic_file* a = stream_of(f);
+    if (a) host_atomic_discard(a);
 }
 
 void out_streams_close(void)
 {
-    for (host_atomic_file& a : streams) {
-        if (!a.f) continue;
-        char path[OUT_PATH_SIZE];
-        snprintf(path, sizeof path, "%s", a.path);
-        if (host_atomic_commit(&a, 0) != 0) output_failed(path);
-    }
+    for (host_atomic_file& a : streams)
+        if (a.f) commit(&a);
 }
 
 static void put16(uint8_t* p, uint32_t v)
@@ -305,52 +332,37 @@ static int wav_header(FILE* f, uint32_t samples)
     return fwrite(h, 1, sizeof h, f) == sizeof h ? 0 : -1;
 }
 
-int wav_create(wav_file* w, const char* path)
+FILE* wav_create(const char* path)
 {
-    memset(w, 0, sizeof *w);
-    if (host_atomic_open(&w->file, path, "wb") != 0) return -1;
-    w->f = w->file.f;
+    FILE* f = stream_open(path, "wb");
+    if (!f) return NULL;
     // About a second of sound per system call.
-    setvbuf(w->f, NULL, _IOFBF, 1 << 18);
-    wav_header(w->f, 0);
-    return 0;
+    setvbuf(f, NULL, _IOFBF, 1 << 18);
+    wav_header(f, 0);
+    return f;
 }
 
-void wav_append(wav_file* w, const int16_t* frames, uint32_t n)
+void wav_append(FILE* f, const int16_t* frames, uint32_t n)
 {
-    if (!w->f || n == 0) return;
+    if (!f || n == 0) return;
     uint8_t buf[4096 * 4];
     while (n) {
         uint32_t k = n < 4096 ? n : 4096;
         for (uint32_t i = 0; i < 2 * k; i++) put16(buf + 2 * i, (uint16_t)frames[i]);
-        fwrite(buf, 4, k, w->f);   // a short write shows in the stream's error flag
-        w->samples += k;
+        fwrite(buf, 4, k, f);   // a short write shows in the stream's error flag
         frames += 2 * k;
         n -= k;
     }
 }
 
-int wav_finish(wav_file* w)
+int wav_finish(FILE* f, uint32_t samples, const char* path)
 {
-    if (!w->f) return 0;
-    char path[OUT_PATH_SIZE];
-    snprintf(path, sizeof path, "%s", w->file.path);
-    int ok = fseek(w->f, 0, SEEK_SET) == 0 && wav_header(w->f, w->samples) == 0 &&
-             fseek(w->f, 0, SEEK_END) == 0;
-    if (!ok) host_atomic_discard(&w->file);
-    else ok = host_atomic_commit(&w->file, 0) == 0;
-    w->f = NULL;
-    if (!ok) {
-        output_failed(path);
-        return -1;
-    }
-    return 0;
-}
-
-void wav_discard(wav_file* w)
-{
-    host_atomic_discard(&w->file);
-    w->f = NULL;
+    if (!f) return 0;
+    if (fseek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && fseek(f, 0, SEEK_END) == 0)
+        return out_stream_close(f);
+    out_stream_discard(f);
+    output_failed(path);
+    return -1;
 }
 
 uint32_t fnv1a32(uint32_t h, const uint8_t* p, size_t n)

@@ -30,6 +30,10 @@ int output_write(const char* path, const void* data, size_t n);
 // A streamed output, open until out_streams_close (reported through
 // output_failed when it cannot be opened: NULL).
 FILE* out_stream_open(const char* path, const char* mode);
+// Puts one stream in place now (a failure reported); 0 or -1.
+int out_stream_close(FILE* f);
+// Closes a stream and removes its temporary file; an earlier file stays.
+void out_stream_discard(FILE* f);
 // Puts every open stream in place (or reports it).
 void out_streams_close(void);
 
@@ -51,22 +55,15 @@ void bmp_writer_finish(void);
 // 1: the rows are converted without vector instructions (for tests).
 extern int bmp_portable_only;
 
-struct wav_file {
-    FILE* f;                   // the temporary file being written
-    uint32_t samples;          // stereo frames written so far
-    host_atomic_file file;
-};
-
-// Creates the file (under its temporary name) with the provisional header;
-// -1 on failure.
-int wav_create(wav_file* w, const char* path);
-// Appends n stereo frames (2n samples).
-void wav_append(wav_file* w, const int16_t* frames, uint32_t n);
-// Writes the final header and puts the file in place; a failure is reported
-// through output_failed. Returns 0, or -1. Safe on a file never opened.
-int wav_finish(wav_file* w);
-// Drops a WAV that was never completed; an earlier file stays.
-void wav_discard(wav_file* w);
+// Creates the file (under its temporary name, as a stream of the list
+// above) with the provisional header; NULL on failure, not reported.
+FILE* wav_create(const char* path);
+// Appends n stereo frames (2n samples); the caller counts them.
+void wav_append(FILE* f, const int16_t* frames, uint32_t n);
+// Writes the final header for `samples` stereo frames and puts the file in
+// place; a failure is reported through output_failed. Returns 0, or -1.
+// Safe on a file never opened (NULL).
+int wav_finish(FILE* f, uint32_t samples, const char* path);
 
 
 // FNV-1a 32 continued over bytes.

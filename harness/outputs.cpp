@@ -11,8 +11,11 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-static wav_file wav;
+static FILE* wav;
+static uint32_t wav_samples;   // stereo frames written to it so far
+static char wav_path[OUT_PATH_SIZE];
 static FILE* fingerprint_file;
 static uint64_t n_vblanks;
 static int sprite_boxes_on;
@@ -27,9 +30,17 @@ static uint64_t sprite_list_frame, capture_frame;
 static char sprite_list_name[OUT_PATH_SIZE], capture_name[OUT_PATH_SIZE];
 static int capture_from, capture_to;
 
+int save_bmp(const char* path)
+{
+    return bmp_write(path, vx.frame_argb);
+}
+
 int outputs_wav_create(const char* path)
 {
-    return wav_create(&wav, path);
+    if (path_format(wav_path, sizeof wav_path, "%s", path) != 0) return -1;
+    wav = wav_create(path);
+    wav_samples = 0;
+    return wav ? 0 : -1;
 }
 
 // An empty folder value is the current folder, as a missing one is: a path is
@@ -149,16 +160,20 @@ static void sprite_list_dump(uint64_t n)
     if (host_atomic_commit(&out, 0) != 0) output_failed(sprite_list_name);
 }
 
-// The chosen sprites alone, magenta where none is; the machine's picture is
-// left as it is.
-static void sprite_capture(uint64_t n)
+// The chosen sprites alone, magenta where none is, written as the picture;
+// the machine's own picture is put back afterwards.
+static void capture_sprites(uint64_t n)
 {
     static uint32_t img[VX_WIDTH * VX_HEIGHT];
+    static uint32_t kept[VX_WIDTH * VX_HEIGHT];
     if (!capture_set || capture_frame != n) return;
     vx_video_capture_sprites(img, capture_from, capture_to);
     for (uint32_t& p : img)
         if (!p) p = 0xFFFF00FFu;
-    if (bmp_write(capture_name, img) != 0) output_failed(capture_name);
+    memcpy(kept, vx.frame_argb, sizeof kept);
+    memcpy(vx.frame_argb, img, sizeof img);
+    if (save_bmp(capture_name) != 0) output_failed(capture_name);
+    memcpy(vx.frame_argb, kept, sizeof kept);
 }
 
 static void fingerprint_lines(uint64_t n)
@@ -186,9 +201,12 @@ static void ram_dump(uint64_t n)
 static void wav_frame(void)
 {
     static int16_t piece[4096 * 2];
-    if (!wav.f) return;
+    if (!wav) return;
     uint32_t got;
-    while ((got = vx_audio_read(piece, 4096)) > 0) wav_append(&wav, piece, got);
+    while ((got = vx_audio_read(piece, 4096)) > 0) {
+        wav_append(wav, piece, got);
+        wav_samples += got;
+    }
 }
 
 static void screenshot(uint64_t n)
@@ -201,7 +219,7 @@ static void screenshot(uint64_t n)
 void outputs_frame(uint64_t n)
 {
     sprite_list_dump(n);
-    sprite_capture(n);
+    capture_sprites(n);
     fingerprint_lines(n);
     ram_dump(n);
     wav_frame();
@@ -216,7 +234,8 @@ void outputs_wait(void)
 void outputs_end(void)
 {
     bmp_writer_finish();
-    wav_finish(&wav);
+    wav_finish(wav, wav_samples, wav_path);
+    wav = NULL;
     out_streams_close();   // the fingerprint file and the traces
     fingerprint_file = NULL;
     vx_on_vblank_ack = NULL;

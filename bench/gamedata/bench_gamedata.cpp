@@ -1,6 +1,7 @@
 // bench_gamedata: loads the full-size synthetic copies (PC release from a
 // folder and from a zip, the MAME set from a zip and loose) and compares
-// inflate with zlib on the same data.
+// inflate with zlib on the same data; then the loader on two hostile trees
+// (time and peak memory of a load in a process of its own).
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 
 #include "gamedata/loader.h"
 #include "gamedata/zip.h"
+#include "tests/support/gamedata_fixture.h"
 
 static double now_ms()
 {
@@ -91,21 +93,17 @@ static std::vector<uint8_t> sample(size_t size)
 
 int main()
 {
-    char tmpl[] = "/tmp/kp_bench_gamedata_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    std::string dir = tmpl;
-    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
-                      KP_SYNTH_COPY + " all " + dir;
-    if (system(cmd.c_str()) != 0) return 1;
+    std::string dir = gd_fixture("all");
+    if (dir.empty()) return 1;
     std::string cases = dir + "/cases/";
     double folder = time_load(cases + "pc_ok");
     double zip = time_load(cases + "pc_zip/korvan4.zip");
     double mame = time_load(cases + "mame_zip/korvan4.zip");
     double mame_loose = time_load(cases + "mame_loose");
-    cmd = std::string(KP_PYTHON) + " " + KP_SYNTH_COPY + " hostile " + dir + "/hostile";
+    std::string hostile = gd_fixture("hostile");
     double links_ms = 0, links_mb = 0, forged_ms = 0, forged_mb = 0;
-    if (system(cmd.c_str()) != 0 || !hostile_load(dir + "/hostile/links", &links_ms, &links_mb) ||
-        !hostile_load(dir + "/hostile/forged", &forged_ms, &forged_mb))
+    if (hostile.empty() || !hostile_load(hostile + "/links", &links_ms, &links_mb) ||
+        !hostile_load(hostile + "/forged", &forged_ms, &forged_mb))
         return 1;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

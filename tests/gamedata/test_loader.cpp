@@ -10,7 +10,7 @@
 #include "gamedata/game_constants.h"
 #include "gamedata/loader.h"
 #include "gamedata/loader_internal.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 static std::string sha_hex(const uint8_t* d, uint32_t n)
 {
@@ -213,12 +213,12 @@ TEST(Loader, HostileArchivesAreCappedAndReadOnce)
     ASSERT_FALSE(d.empty());
     candidate_list l = {};
     walk(&l, (d + "/links").c_str(), 0);
-    EXPECT_EQ(l.count, (int32_t)CANDIDATES_MAX);
+    EXPECT_EQ(l.count, (int32_t)ZIP_MAX_CANDIDATES);
     EXPECT_EQ(l.capped, 1u);
     candidates_free(&l);
 
     walk(&l, (d + "/forged").c_str(), 0);
-    ASSERT_EQ(l.count, (int32_t)CANDIDATES_MAX);
+    ASSERT_EQ(l.count, (int32_t)ZIP_MAX_CANDIDATES);
     const uint32_t crc = l.items[0].crc32;
     EXPECT_EQ(read_mame(&l, 0x20000, crc, "0000000000000000000000000000000000000000"), nullptr);
     EXPECT_EQ(l.failures, 1);

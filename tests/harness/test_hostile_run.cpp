@@ -119,13 +119,13 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
     program_result b = headless({"--frames", "16", "--inputs", fifo, "--fingerprints", dir + "/b.txt"});
     writer.join();
     ASSERT_EQ(b.code, 0) << b.err;
-    std::string fa = read_text(dir + "/a.txt"), fb = read_text(dir + "/b.txt");
+    std::string fa = read_file(dir + "/a.txt"), fb = read_file(dir + "/b.txt");
     EXPECT_FALSE(fa.empty());
     EXPECT_EQ(fa, fb);
     program_result c = headless({"--frames", "16", "--inputs", put(dir + "/none.txt", "E 0 f7 ff ff 1f 80\n"),
                                  "--fingerprints", dir + "/c.txt"});
     ASSERT_EQ(c.code, 0) << c.err;
-    EXPECT_NE(read_text(dir + "/c.txt"), fa);   // the change lines did count
+    EXPECT_NE(read_file(dir + "/c.txt"), fa);   // the change lines did count
 }
 
 // A script or recording that is neither a regular file nor a pipe is
@@ -178,7 +178,7 @@ outputs every_output(const std::string& dir, int frames)
 std::map<std::string, std::string> contents(const outputs& o)
 {
     std::map<std::string, std::string> m;
-    for (const std::string& f : o.files) m[f] = read_text(f);
+    for (const std::string& f : o.files) m[f] = read_file(f);
     return m;
 }
 
@@ -192,8 +192,8 @@ void expect_survivors(const outputs& o, const std::map<std::string, std::string>
     for (const std::string& f : o.files) {
         bool named = r.err.find("Could not write " + f + "\n") != std::string::npos;
         failed += named;
-        if (named) EXPECT_EQ(read_text(f), before.at(f)) << f << " was lost";
-        else EXPECT_FALSE(read_text(f).empty()) << f;
+        if (named) EXPECT_EQ(read_file(f), before.at(f)) << f << " was lost";
+        else EXPECT_FALSE(read_file(f).empty()) << f;
     }
     EXPECT_GT(failed, 0) << r.err;
     EXPECT_TRUE(temporaries(o.dir).empty());
@@ -258,9 +258,9 @@ TEST(HostileRun, RefusedRunsDestroyNothing)
     for (size_t i = 0; i < runs.size(); i++) {
         program_result r = run_program(BIN, runs[i]);
         EXPECT_EQ(r.code, codes[i]) << i << ": " << r.err;
-        EXPECT_EQ(read_text(trace), "earlier trace\n") << i;
-        EXPECT_EQ(read_text(io), "earlier io\n") << i;
-        EXPECT_EQ(read_text(wav), "earlier wav") << i;
+        EXPECT_EQ(read_file(trace), "earlier trace\n") << i;
+        EXPECT_EQ(read_file(io), "earlier io\n") << i;
+        EXPECT_EQ(read_file(wav), "earlier wav") << i;
     }
     EXPECT_TRUE(temporaries(dir).empty());
 }
@@ -315,7 +315,7 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    std::string d = read_text(wav);
+    std::string d = read_file(wav);
     ASSERT_GT(d.size(), 44u);
     EXPECT_EQ(le32(d, 4), d.size() - 8);
     EXPECT_EQ(le32(d, 40), d.size() - 44);

@@ -1,5 +1,6 @@
 // Byte formats of the BMP and WAV outputs, the digests and the frame lists.
 #include "harness/out_files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,22 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string tmp(const char* name)
-{
-    return std::string(testing::TempDir()) + name;
-}
-
-std::vector<uint8_t> read_all(const std::string& path)
-{
-    std::vector<uint8_t> d;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return d;
-    int c;
-    while ((c = getc(f)) != EOF) d.push_back((uint8_t)c);
-    fclose(f);
-    return d;
-}
 
 // A file-size limit for this process while in scope: writes beyond it fail
 // (SIGXFSZ ignored), as on a full disk.
@@ -44,11 +29,6 @@ struct size_limit {
     ~size_limit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
 uint32_t le32(const std::vector<uint8_t>& d, size_t at)
 {
     return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24;
@@ -64,9 +44,9 @@ TEST(Bmp, HeaderAndBottomUpRows)
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     pic[0] = 0xFF102030;                          // top left
     pic[PICTURE_W * PICTURE_H - 1] = 0x00A0B0C0;  // bottom right
-    std::string path = tmp("kp_pic.bmp");
+    std::string path = scratch_path("kp_pic.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 215094u);
     EXPECT_EQ(d[0], 'B');
     EXPECT_EQ(d[1], 'M');
@@ -95,11 +75,11 @@ TEST(Bmp, EveryPixelInEveryConversion)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H);
     for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)(i * 2654435761u);
-    std::string path = tmp("kp_every.bmp");
+    std::string path = scratch_path("kp_every.bmp");
     for (int portable : {0, 1}) {
         bmp_portable_only = portable;
         ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-        std::vector<uint8_t> d = read_all(path);
+        std::vector<uint8_t> d = read_bytes(path);
         ASSERT_EQ(d.size(), 215094u);
         size_t wrong = 0;
         for (int y = 0; y < PICTURE_H; y++)
@@ -116,9 +96,9 @@ TEST(Bmp, EveryPixelInEveryConversion)
 TEST(Bmp, BlackPictureIsHeaderAndZeros)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0xFF000000);
-    std::string path = tmp("kp_black.bmp");
+    std::string path = scratch_path("kp_black.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 215094u);
     size_t nonzero = 0;
     for (size_t i = 54; i < d.size(); i++) nonzero += d[i] != 0;
@@ -130,16 +110,16 @@ TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     EXPECT_EQ(bmp_write("/nonexistent-folder/x.bmp", pic.data()), -1);
-    std::string path = tmp("kp_kept.bmp");
+    std::string path = scratch_path("kp_kept.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-    const std::vector<uint8_t> before = read_all(path);
+    const std::vector<uint8_t> before = read_bytes(path);
     std::fill(pic.begin(), pic.end(), 0xFF123456u);
     {
         size_limit limit(100000);
         EXPECT_EQ(bmp_write(path.c_str(), pic.data()), -1);
     }
-    EXPECT_EQ(read_all(path), before);
-    EXPECT_FALSE(exists(path + ".tmp"));
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_FALSE(file_exists(path + ".tmp"));
 }
 
 // More pictures than the writer has slots, each changed right after it is
@@ -152,14 +132,14 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     testing::internal::CaptureStderr();
     for (int k = 0; k < 9; k++) {
         for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)((i + 7 * k) * 2654435761u);
-        std::string direct = tmp("kp_direct.bmp");
+        std::string direct = scratch_path("kp_direct.bmp");
         ASSERT_EQ(bmp_write(direct.c_str(), pic.data()), 0);
-        want.push_back(read_all(direct));
-        bmp_writer_put(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str()).c_str(), pic.data());
+        want.push_back(read_bytes(direct));
+        bmp_writer_put(scratch_path("kp_queued" + std::to_string(k) + ".bmp").c_str(), pic.data());
         std::fill(pic.begin(), pic.end(), 0xFFFFFFFFu);
     }
     bmp_writer_put("/nonexistent-folder/queued.bmp", pic.data());
-    std::string limited = tmp("kp_limited.bmp");
+    std::string limited = scratch_path("kp_limited.bmp");
     bmp_writer_finish();
     {
         size_limit limit(1000);
@@ -168,28 +148,27 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     }
     std::string err = testing::internal::GetCapturedStderr();
     for (int k = 0; k < 9; k++)
-        EXPECT_EQ(read_all(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str())), want[k]) << k;
+        EXPECT_EQ(read_bytes(scratch_path("kp_queued" + std::to_string(k) + ".bmp")), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Could not write " + limited + "\n"), std::string::npos) << err;
-    EXPECT_FALSE(exists(limited) || exists(limited + ".tmp"));
+    EXPECT_FALSE(file_exists(limited) || file_exists(limited + ".tmp"));
     EXPECT_EQ(output_failures(), failed + 2);
     bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
 
 TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 {
-    std::string path = tmp("kp_audio.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    EXPECT_EQ(read_all(path + ".tmp").size(), 0u);  // buffered until closed
+    std::string path = scratch_path("kp_audio.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(read_bytes(path + ".tmp").size(), 0u);  // buffered until closed
     std::vector<int16_t> s(2 * 5000);
     for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
-    wav_append(&w, s.data(), 5000);
-    wav_append(&w, s.data(), 3);
-    EXPECT_EQ(w.samples, 5003u);
-    ASSERT_EQ(wav_finish(&w), 0);
+    wav_append(w, s.data(), 5000);
+    wav_append(w, s.data(), 3);
+    ASSERT_EQ(wav_finish(w, 5003, path.c_str()), 0);
 
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u + 4 * 5003);
     EXPECT_EQ(std::string(d.begin(), d.begin() + 4), "RIFF");
     EXPECT_EQ(le32(d, 4), 36u + 4 * 5003);
@@ -210,11 +189,11 @@ TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 
 TEST(Wav, EmptyRecordingHasProvisionalSizes)
 {
-    std::string path = tmp("kp_empty.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    ASSERT_EQ(wav_finish(&w), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::string path = scratch_path("kp_empty.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(wav_finish(w, 0, path.c_str()), 0);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u);
     EXPECT_EQ(le32(d, 4), 36u);
     EXPECT_EQ(le32(d, 40), 0u);
@@ -223,29 +202,30 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
 // A WAV that cannot be completed is reported and leaves the earlier one.
 TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
 {
-    std::string path = tmp("kp_kept.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    ASSERT_EQ(wav_finish(&w), 0);
-    const std::vector<uint8_t> before = read_all(path);
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
+    std::string path = scratch_path("kp_kept.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(wav_finish(w, 0, path.c_str()), 0);
+    const std::vector<uint8_t> before = read_bytes(path);
+    w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
     std::vector<int16_t> s(2 * 20000, 7);
     testing::internal::CaptureStderr();
     {
         size_limit limit(4096);
-        wav_append(&w, s.data(), 20000);
-        EXPECT_EQ(wav_finish(&w), -1);
+        wav_append(w, s.data(), 20000);
+        EXPECT_EQ(wav_finish(w, 20000, path.c_str()), -1);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + path + "\n");
-    EXPECT_EQ(read_all(path), before);
-    EXPECT_FALSE(exists(path + ".tmp"));
-    EXPECT_EQ(wav_create(&w, "/nonexistent-folder/a.wav"), -1);
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
 }
 
 // Streams are put in place at the end; one that failed leaves the earlier file.
 TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
 {
-    std::string good = tmp("kp_stream_good.txt"), kept = tmp("kp_stream_kept.txt");
+    std::string good = scratch_path("kp_stream_good.txt"), kept = scratch_path("kp_stream_kept.txt");
     remove(good.c_str());
     FILE* f = out_stream_open(kept.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -255,7 +235,7 @@ TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
     f = out_stream_open(kept.c_str(), "w");
     ASSERT_TRUE(f && g);
     fputs("small\n", g);
-    EXPECT_FALSE(exists(good));   // only the temporary file while the run goes on
+    EXPECT_FALSE(file_exists(good));   // only the temporary file while the run goes on
     testing::internal::CaptureStderr();
     {
         size_limit limit(8192);
@@ -263,8 +243,8 @@ TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
         out_streams_close();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + kept + "\n");
-    EXPECT_EQ(read_all(kept), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'}));
-    EXPECT_EQ(read_all(good).size(), 6u);
+    EXPECT_EQ(read_bytes(kept), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'}));
+    EXPECT_EQ(read_bytes(good).size(), 6u);
     testing::internal::CaptureStderr();
     EXPECT_EQ(out_stream_open("/nonexistent-folder/f.txt", "w"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /nonexistent-folder/f.txt\n");
