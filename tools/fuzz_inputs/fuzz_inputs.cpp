@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int from, to;
     char name[4096];
     env_frame_file(t, &frame, name, sizeof name);
+    env_frame_word(t, &frame, name, sizeof name);
     env_capture(t, &frame, &from, &to, name, sizeof name);
     poke_entry pokes[MAX_POKES];
     env_pokes(t, pokes);

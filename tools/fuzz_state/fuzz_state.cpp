@@ -20,6 +20,7 @@
 #include "machine/vx.h"
 
 static std::vector<uint8_t> good;
+static std::vector<uint8_t> current;   // the machine as it stands (a load empties the sample ring)
 
 static std::vector<uint8_t> save()
 {
@@ -59,6 +60,7 @@ static void boot()
     vx_power_on();
     for (int i = 0; i < 3; i++) vx_run_frame();
     good = save();
+    current = good;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,9 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memcpy(blob.data() + at, data + i, n);
         i += n;
     }
-    const std::vector<uint8_t> before = save();   // a load empties the sample ring: not good itself
     if (vx_state_load(blob.data(), blob.size()) != 0) {
-        if (save() != before) {
+        if (save() != current) {
             fprintf(stderr, "a refused state changed the machine\n");
             abort();
         }
@@ -87,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size && data[0] == 0x5A) vx_run_frame();
     if (vx_state_load(good.data(), good.size()) != 0) abort();
+    current = save();
     return 0;
 }
