@@ -129,7 +129,11 @@ struct game_profile_desc {
 
 extern const game_profile_desc game_profile;
 
-// 1 when the loaded program (vx_roms) is the version the profile knows.
+// The profile every reader uses: the built-in game_profile. Only tests put
+// another one in its place (gamedata/profile_seam.h).
+const game_profile_desc* profile_current(void);
+
+// 1 when the loaded program (vx_roms) is the version the current profile knows.
 // The answer is kept for the loaded program and computed again after the
 // next load. With QM_PROFILE_HASH set, the digest is printed when computed.
 int profile_supported(void);

@@ -1,6 +1,7 @@
 #include "harness/headless.h"
 
 #include "harness/harness_env.h"
+#include "harness/headless_cheats.h"
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
@@ -39,15 +40,9 @@ struct missing_feature {
 // Variables that drive modules still to come; asking for one must not pass
 // silently for a run that did it.
 static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_DIPS", "game extras"},
-    {"QM_DEVMODE", "game extras"},
-    {"QM_START_MISSION", "game extras"},
-    {"QM_MISSION_ONCE", "game extras"},
     {"QM_BOSSRUSH", "game extras"},
     {"QM_PROGRESS", "game extras"},
     {"QM_RECORDS", "game extras"},
-    {"QM_SPAWN_POKES", "game extras"},
-    {"QM_CHEAT", "game extras"},
     {"QM_BOSSBAR", "game extras"},
     {"QM_RUNAHEAD", "run-ahead"},
 };
@@ -99,9 +94,9 @@ static void arm_blood(const run_options* o)
     if (!o->blood && !getenv("QM_BLOOD")) return;
     forced_read& e = vx_forced_read[0];
     e.enabled = 1;
-    e.address = game_profile.blood_addr;
-    e.mask = game_profile.blood_mask;
-    e.value = game_profile.blood_mask & 0x0101;
+    e.address = profile_current()->blood_addr;
+    e.mask = profile_current()->blood_mask;
+    e.value = profile_current()->blood_mask & 0x0101;
     e.pc_from = 0;
     e.pc_to = 0;
 }
@@ -184,8 +179,10 @@ static void on_signal(int sig)
 int headless_run(const run_options* o)
 {
     arm_blood(o);
+    headless_cheats_prepare();
     arm_inputs(o);
     hooks_arm();
+    headless_cheats_open_log();
     arm_watches();
     const char* v = getenv("QM_SAVE_STATE");
     save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
@@ -198,8 +195,10 @@ int headless_run(const run_options* o)
     for (int k = 0; k < o->frames && !interrupted; k++) {
         uint64_t n = vx.frame;
         set_inputs(o, n);
+        headless_cheats_before(n);
         vx_run_frame();
         apply_pokes(n);
+        headless_cheats_after(n);
         save_state(n);
         count_end_frame();
         outputs_frame(n);
@@ -217,6 +216,7 @@ int headless_run(const run_options* o)
     vx_trace = vx_trace_io = vx_trace_reads = NULL;   // closed with the other outputs
     rc_trace = NULL;
     outputs_end();
+    headless_cheats_end();
     fflush(stdout);
     script_free(&script);
     recording_free(&recording);

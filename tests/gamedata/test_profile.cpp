@@ -7,6 +7,7 @@
 #include "gamedata/game_constants.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
+#include "gamedata/profile_seam.h"
 #include "tests/support/gamedata_fixture.h"
 
 class Profile : public ::testing::Test {
@@ -100,4 +101,29 @@ TEST_F(Profile, ShortImageOrNoImageIsAMismatch)
     vx_roms.program = nullptr;
     EXPECT_EQ(profile_supported(), 0);
     vx_roms.program = p;
+}
+
+TEST_F(Profile, AnInstalledProfileIsAskedWithItsOwnWindows)
+{
+    EXPECT_EQ(profile_current(), &game_profile);
+    EXPECT_EQ(profile_supported(), 1);
+    // The same fields with one window of its own: its digest decides, and the
+    // answer kept for the built-in profile is not taken for it.
+    static const profile_window one[1] = {{0x400, 0x480}};
+    game_profile_desc other = game_profile;
+    other.windows = one;
+    other.window_count = 1;
+    char hex[65];
+    ASSERT_EQ(profile_windows_digest(&other, vx_roms.program, vx_roms.program_size, hex), 0);
+    other.windows_sha256 = hex;
+    profile_install(&other);
+    EXPECT_EQ(profile_current(), &other);
+    EXPECT_EQ(profile_supported(), 1);
+    vx_roms.program[0x47F] ^= 0x01;   // inside its window, outside the built-in ones
+    vx_roms_serial++;
+    EXPECT_EQ(profile_supported(), 0);
+    profile_install(nullptr);
+    EXPECT_EQ(profile_current(), &game_profile);
+    EXPECT_EQ(profile_supported(), 1);
+    vx_roms.program[0x47F] ^= 0x01;
 }

@@ -39,7 +39,7 @@ def is_sdl(name):
 # Each rule: its name, the files it governs, and when an include of theirs
 # breaks it. `target` is the included file relative to ROOT, or None for a
 # header from outside the tree; `name` is the include as written.
-# The folders still to come (extras/, menu/) add their rows here.
+# The folders still to come (menu/) add their rows here.
 RULES = [
     ('cores', 'a core includes only its own folder',
      lambda f: under(f, 'cores'),
@@ -51,6 +51,9 @@ RULES = [
     ('gamedata', 'the game data includes nothing of the board, the host or the harness',
      lambda f: under(f, 'gamedata'),
      lambda f, target, name: target is not None and under(target, 'machine', 'host', 'harness')),
+    ('extras', 'the extras include only themselves, the board and the game data',
+     lambda f: under(f, 'extras'),
+     lambda f, target, name: target is not None and not under(target, 'extras', 'machine', 'gamedata')),
     ('sdl', 'only host/platform includes SDL; the rest reaches it through host/platform/sdl.h',
      lambda f: not under(f, 'host/platform'),
      lambda f, target, name: is_sdl(name.split('/')[-1]) or is_sdl(name)),
