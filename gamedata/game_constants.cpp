@@ -50,3 +50,9 @@ const int32_t vx_system_count = 32;
 const char VX_PROFILE_WINDOWS_SHA256[65] = "";  // SUPPLIED
 
 const char* const vx_store_registry_key = SUPPLIED;
+
+// The bosses' names are the game's own content, SUPPLIED with the copy; the
+// numbered names stand in for them until then.
+const char* const vx_boss_names[VX_BOSS_NAME_COUNT] = {
+    "BOSS 1", "BOSS 2", "BOSS 3", "BOSS 4", "BOSS 5", "BOSS 6", "BOSS 7", "BOSS 8", "BOSS 9",
+};

@@ -25,3 +25,8 @@ extern const char VX_PROFILE_WINDOWS_SHA256[65];
 // The store's own registry key for its install records (under
 // SOFTWARE\WOW6432Node); NULL switches the store-record search off.
 extern const char* const vx_store_registry_key;
+
+// The bosses' display names, one per row of the game profile's boss table
+// (9 rows); NULL shows the translated word "BOSS".
+enum { VX_BOSS_NAME_COUNT = 9 };
+extern const char* const vx_boss_names[VX_BOSS_NAME_COUNT];
