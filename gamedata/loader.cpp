@@ -344,7 +344,7 @@ int vx_roms_load(vx_rom_set* roms, const char* path, char* err, int32_t err_size
     if (st.list.count > 0 && g->olvenic_files[0].name) {
         const pc_file* p1 = &g->olvenic_files[0];
         int32_t tried[PC_MAX_ATTEMPTS], attempts = 0;
-        for (int32_t i = 0; i < st.list.count && result != 0 && attempts < PC_MAX_ATTEMPTS; i++) {
+        for (int32_t i = 0; i < st.list.count && result != 0 && attempts < (int32_t)PC_MAX_ATTEMPTS; i++) {
             const candidate* c = &st.list.items[i];
             if (c->size != p1->size || strcmp(c->name, p1->name) != 0) continue;
             pc_release = 1;

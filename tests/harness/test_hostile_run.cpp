@@ -2,7 +2,7 @@
 // inputs that are pipes, folders or devices, outputs on a disk that fills or
 // under a file-size limit, refused runs, long paths and an interrupted run.
 // Every file lives in the test's own temporary folders.
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
