@@ -50,3 +50,8 @@ const int32_t vx_system_count = 32;
 const char VX_PROFILE_WINDOWS_SHA256[65] = "";  // SUPPLIED
 
 const char* const vx_store_registry_key = SUPPLIED;
+
+// The game's 319 sound rows (19 of mode 0x08, 90 of 0x1A, 210 of 0x18):
+// SUPPLIED; no row until they are.
+const sound_row KORVAN4_SOUNDS[1] = {{0, 0, 0, SUPPLIED}};
+const int KORVAN4_SOUND_COUNT = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
 
 enum : uint32_t {
@@ -25,3 +26,8 @@ extern const char VX_PROFILE_WINDOWS_SHA256[65];
 // The store's own registry key for its install records (under
 // SOFTWARE\WOW6432Node); NULL switches the store-record search off.
 extern const char* const vx_store_registry_key;
+
+// The game's sound table (modes, commands, lengths and built-in names), its
+// own content; empty until the supported copy's rows are supplied.
+extern const sound_row KORVAN4_SOUNDS[];
+extern const int KORVAN4_SOUND_COUNT;
