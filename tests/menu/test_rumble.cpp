@@ -190,7 +190,7 @@ TEST_F(Rumble, CommandOrderModeAndRecent)
     EXPECT_EQ(rumble_v.driver_mode, 0x08);
     on_command(0x1A);
     on_command(0x21);
-    EXPECT_EQ(sound_page.recent[0].command, 0x40 + 19);
+    EXPECT_EQ(sound_page.recent[0].command, 0x21);  // listed before the page opened
     sound_page.open = 0;
     rumble_frame();
     EXPECT_TRUE(sink.empty());
