@@ -5,6 +5,7 @@
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
 #include "harness/outputs.h"
+#include "harness/self_tests.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
 #include "host/platform/sdl.h"
@@ -59,9 +60,6 @@ int headless_refused(const run_options* o)
 {
     for (const missing_feature& m : MISSING_VARIABLES)
         if (getenv(m.name)) return refuse(m.name, m.needs);
-    if (o->test_state) return refuse("--test-state", "self-tests");
-    if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
-    if (o->test_sounds) return refuse("--test-sounds", "self-tests");
     return 0;
 }
 
@@ -164,11 +162,21 @@ static void save_state(uint64_t n)
     free(blob);
 }
 
+// The self-tests' frames take the script's inputs; a recording's raw port
+// values stay as they are.
+static const run_options* run_opts;
+static void selftest_frame_inputs(uint64_t n)
+{
+    if (!run_opts->inputs) set_inputs(run_opts, n);
+}
+
 int headless_run(const run_options* o)
 {
     arm_blood(o);
     int bad = load_inputs(o);
     if (bad) return bad;
+    run_opts = o;
+    selftest_inputs = selftest_frame_inputs;
     hooks_arm();
     arm_watches();
     const char* v = getenv("QM_SAVE_STATE");
@@ -198,8 +206,9 @@ int headless_run(const run_options* o)
     count_summary();
     outputs_end();
     fflush(stdout);
+    int code = selftests_run(o);
     script_free(&script);
     recording_free(&recording);
     vx_roms_free(&vx_roms);
-    return 0;
+    return code;
 }

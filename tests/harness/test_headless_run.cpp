@@ -185,9 +185,6 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
         {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
         {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
-        {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
-        {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
-        {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
     };
     for (const refused& c : cases) {
         program_result r = headless(c.args, c.env);
