@@ -10,14 +10,44 @@ if(KP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A listed source that is not there stops the configure step with its name.
+# Sources made by the build (under the build folder) are left to their rules.
+function(kp_require_sources)
+  foreach(src ${ARGN})
+    if(src MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
+    if(NOT generated AND NOT EXISTS "${path}")
+      file(RELATIVE_PATH list_file ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+      message(FATAL_ERROR "${list_file} lists ${src}, which does not exist")
+    endif()
+  endforeach()
+endfunction()
+
+# The include root of the current folder's libraries: a folder of the build
+# tree holding one link, named as the folder is named in the source tree, so
+# that "machine/bus.h" resolves for the users of the machine's libraries and
+# nothing else of the tree does.
+function(kp_include_root out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/include/${rel})
+  cmake_path(GET rel PARENT_PATH parent)
+  file(MAKE_DIRECTORY ${root}/${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
-# One GoogleTest executable, registered with CTest as a single test.
+# One GoogleTest executable, registered with CTest as a single test. It sees
+# the headers of the libraries it links and of its own folder.
 # Tests read KP_SHARED_DIR from the environment for the shared data.
 function(kp_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  kp_require_sources(${T_SOURCES})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_property(TEST ${name} PROPERTY ENVIRONMENT
     "KP_SHARED_DIR=${KP_SHARED_DIR}" "KP_BUILD_DIR=${CMAKE_BINARY_DIR}")
@@ -30,11 +60,45 @@ function(kp_test name)
 endfunction()
 
 # kp_library(NAME SOURCES... [LIBS libs...]): one static library of a folder.
+# Its users see the headers of its folder (and of the libraries it links).
 function(kp_library name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  kp_require_sources(${L_SOURCES})
   add_library(${name} STATIC ${L_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  kp_include_root(root)
+  target_include_directories(${name} PUBLIC ${root})
   if(L_LIBS)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
   endif()
+endfunction()
+
+# kp_executable(NAME SOURCES... [LIBS libs...]): a tool or benchmark program.
+function(kp_executable name)
+  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  kp_require_sources(${E_SOURCES})
+  add_executable(${name} ${E_SOURCES})
+  if(E_LIBS)
+    target_link_libraries(${name} PRIVATE ${E_LIBS})
+  endif()
+endfunction()
+
+# kp_m68k_image(TARGET_VARIABLE SOURCE OUTPUT [INCLUDES files...])
+# Assembles a 68000 program into a flat binary at address 0; the cartridge
+# programs include tests/cart/ (their vectors and the shared command loop).
+# Appends OUTPUT to the list named by TARGET_VARIABLE.
+function(kp_m68k_image list source output)
+  cmake_parse_arguments(I "" "" "INCLUDES" ${ARGN})
+  find_program(KP_M68K_AS m68k-linux-gnu-as REQUIRED)
+  find_program(KP_M68K_LD m68k-linux-gnu-ld REQUIRED)
+  kp_require_sources(${source})
+  cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_path(REPLACE_EXTENSION output LAST_ONLY .o OUTPUT_VARIABLE object)
+  get_filename_component(name ${source} NAME)
+  set(cart ${CMAKE_SOURCE_DIR}/tests/cart)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${KP_M68K_AS} -m68000 -I ${cart} ${source} -o ${object}
+    COMMAND ${KP_M68K_LD} -Ttext=0 -e 0 --oformat=binary ${object} -o ${output}
+    DEPENDS ${source} ${cart}/cart_vectors.inc ${cart}/command_loop.inc ${I_INCLUDES}
+    COMMENT "Assembling ${name}")
+  set(${list} ${${list}} ${output} PARENT_SCOPE)
 endfunction()

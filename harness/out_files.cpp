@@ -291,42 +291,37 @@ static int wav_header(FILE* f, uint32_t samples)
     return fwrite(h, 1, sizeof h, f) == sizeof h ? 0 : -1;
 }
 
-int wav_create(wav_file* w, const char* path)
+FILE* wav_create(const char* path)
 {
-    memset(w, 0, sizeof *w);
-    if (path_format(w->path, sizeof w->path, "%s", path) != 0) return -1;
-    w->f = fopen(path, "wb");
-    if (!w->f) return -1;
+    FILE* f = fopen(path, "wb");
+    if (!f) return NULL;
     // About a second of sound per system call.
-    setvbuf(w->f, NULL, _IOFBF, 1 << 18);
-    wav_header(w->f, 0);
-    return 0;
+    setvbuf(f, NULL, _IOFBF, 1 << 18);
+    wav_header(f, 0);
+    return f;
 }
 
-void wav_append(wav_file* w, const int16_t* frames, uint32_t n)
+void wav_append(FILE* f, const int16_t* frames, uint32_t n)
 {
-    if (!w->f || n == 0) return;
+    if (!f || n == 0) return;
     uint8_t buf[4096 * 4];
     while (n) {
         uint32_t k = n < 4096 ? n : 4096;
         for (uint32_t i = 0; i < 2 * k; i++) put16(buf + 2 * i, (uint16_t)frames[i]);
-        fwrite(buf, 4, k, w->f);
-        w->samples += k;
+        fwrite(buf, 4, k, f);
         frames += 2 * k;
         n -= k;
     }
 }
 
-int wav_finish(wav_file* w)
+int wav_finish(FILE* f, uint32_t samples, const char* path)
 {
-    if (!w->f) return 0;
-    int ok = fseek(w->f, 0, SEEK_SET) == 0 && wav_header(w->f, w->samples) == 0 &&
-             fseek(w->f, 0, SEEK_END) == 0;
-    if (ferror(w->f)) ok = 0;
-    if (fclose(w->f) != 0) ok = 0;
-    w->f = NULL;
+    if (!f) return 0;
+    int ok = fseek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && fseek(f, 0, SEEK_END) == 0;
+    if (ferror(f)) ok = 0;
+    if (fclose(f) != 0) ok = 0;
     if (!ok) {
-        fprintf(stderr, "Could not write %s\n", w->path);
+        fprintf(stderr, "Could not write %s\n", path);
         return -1;
     }
     return 0;

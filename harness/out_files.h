@@ -30,19 +30,14 @@ void bmp_writer_finish(void);
 // 1: the rows are converted without vector instructions (for tests).
 extern int bmp_portable_only;
 
-struct wav_file {
-    FILE* f;
-    uint32_t samples;          // stereo frames written so far
-    char path[OUT_PATH_SIZE];
-};
-
-// Creates the file with the provisional header (no data); -1 on failure.
-int wav_create(wav_file* w, const char* path);
-// Appends n stereo frames (2n samples).
-void wav_append(wav_file* w, const int16_t* frames, uint32_t n);
-// Writes the final header and closes; a failure is warned about on stderr.
-// Returns 0, or -1 after a warning. Safe on a file never opened.
-int wav_finish(wav_file* w);
+// Creates the file with the provisional header (no data); NULL on failure.
+FILE* wav_create(const char* path);
+// Appends n stereo frames (2n samples); the caller counts them.
+void wav_append(FILE* f, const int16_t* frames, uint32_t n);
+// Writes the final header for `samples` stereo frames and closes; a failure
+// is warned about on stderr with the path. Returns 0, or -1 after a warning.
+// Safe on a file never opened (NULL).
+int wav_finish(FILE* f, uint32_t samples, const char* path);
 
 // Closes a text output; a failed close is warned about on stderr.
 void close_checked(FILE* f, const char* path);

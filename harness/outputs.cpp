@@ -11,8 +11,11 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-static wav_file wav;
+static FILE* wav;
+static uint32_t wav_samples;   // stereo frames written to it so far
+static char wav_path[OUT_PATH_SIZE];
 static FILE* fingerprint_file;
 static char fingerprint_path[OUT_PATH_SIZE];
 static uint64_t n_vblanks;
@@ -28,9 +31,17 @@ static uint64_t sprite_list_frame, capture_frame;
 static char sprite_list_name[1024], capture_name[1024];
 static int capture_from, capture_to;
 
+int save_bmp(const char* path)
+{
+    return bmp_write(path, vx.frame_argb);
+}
+
 int outputs_wav_create(const char* path)
 {
-    return wav_create(&wav, path);
+    if (path_format(wav_path, sizeof wav_path, "%s", path) != 0) return -1;
+    wav = wav_create(path);
+    wav_samples = 0;
+    return wav ? 0 : -1;
 }
 
 static uint32_t ram_digest(void)
@@ -132,16 +143,20 @@ static void sprite_list_dump(uint64_t n)
     fclose(f);
 }
 
-// The chosen sprites alone, magenta where none is; the machine's picture is
-// left as it is.
-static void sprite_capture(uint64_t n)
+// The chosen sprites alone, magenta where none is, written as the picture;
+// the machine's own picture is put back afterwards.
+static void capture_sprites(uint64_t n)
 {
     static uint32_t img[VX_WIDTH * VX_HEIGHT];
+    static uint32_t kept[VX_WIDTH * VX_HEIGHT];
     if (!capture_set || capture_frame != n) return;
     vx_video_capture_sprites(img, capture_from, capture_to);
     for (uint32_t& p : img)
         if (!p) p = 0xFFFF00FFu;
-    bmp_write(capture_name, img);
+    memcpy(kept, vx.frame_argb, sizeof kept);
+    memcpy(vx.frame_argb, img, sizeof img);
+    save_bmp(capture_name);
+    memcpy(vx.frame_argb, kept, sizeof kept);
 }
 
 static void fingerprint_lines(uint64_t n)
@@ -170,9 +185,12 @@ static void ram_dump(uint64_t n)
 static void wav_frame(void)
 {
     static int16_t piece[4096 * 2];
-    if (!wav.f) return;
+    if (!wav) return;
     uint32_t got;
-    while ((got = vx_audio_read(piece, 4096)) > 0) wav_append(&wav, piece, got);
+    while ((got = vx_audio_read(piece, 4096)) > 0) {
+        wav_append(wav, piece, got);
+        wav_samples += got;
+    }
 }
 
 static void screenshot(uint64_t n)
@@ -188,7 +206,7 @@ static void screenshot(uint64_t n)
 void outputs_frame(uint64_t n)
 {
     sprite_list_dump(n);
-    sprite_capture(n);
+    capture_sprites(n);
     fingerprint_lines(n);
     ram_dump(n);
     wav_frame();
@@ -203,7 +221,8 @@ void outputs_wait(void)
 void outputs_end(void)
 {
     bmp_writer_finish();
-    wav_finish(&wav);
+    wav_finish(wav, wav_samples, wav_path);
+    wav = NULL;
     if (fingerprint_file) {
         close_checked(fingerprint_file, fingerprint_path);
         fingerprint_file = NULL;

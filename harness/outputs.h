@@ -5,6 +5,8 @@
 
 struct run_options;
 
+// The machine's current picture as a BMP; 0, or -1 when not written whole.
+int save_bmp(const char* path);
 // Creates the --wav file with its provisional header; -1 when it cannot be.
 int outputs_wav_create(const char* path);
 // Before the first frame: reads the output options and variables once and

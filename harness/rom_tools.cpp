@@ -25,10 +25,10 @@ static void regions_of(const vx_rom_set* s, rom_region out[REGIONS])
     out[7] = {"adpcm", s->adpcm, s->adpcm_size};
 }
 
-int dump_roms(const vx_rom_set* set, const char* folder)
+int dump_roms(const char* folder)
 {
     rom_region r[REGIONS];
-    regions_of(set, r);
+    regions_of(&vx_roms, r);
     for (const rom_region& g : r) {
         char path[OUT_PATH_SIZE];
         int ok = path_format(path, sizeof path, "%s/%s.bin", folder, g.name) == 0;

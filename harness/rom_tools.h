@@ -5,9 +5,9 @@
 
 struct vx_rom_set;
 
-// Writes the eight regions as FOLDER/NAME.bin; 0, or 1 at the first file
-// that cannot be written whole (reported on stderr).
-int dump_roms(const vx_rom_set* set, const char* folder);
+// Writes the eight regions of the loaded set (vx_roms) as FOLDER/NAME.bin;
+// 0, or 1 at the first file that cannot be written whole (reported on stderr).
+int dump_roms(const char* folder);
 // Compares copy b with copy a (b's description was printed by the caller);
 // known is the comma list of regions expected to differ. 0 when every region
 // is as expected, else 1.

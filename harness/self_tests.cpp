@@ -144,12 +144,11 @@ int selftest_catalog(const char* path, const char* output)
         drain();
         uint32_t notes[4];
         for (int i = 0; i < 4; i++) notes[i] = vx_notes[i];
-        wav_file wav = {};
-        bool with_wav = false;
+        FILE* wav = NULL;
+        char name[OUT_PATH_SIZE];
         if (output) {
-            char name[OUT_PATH_SIZE];
             int len = snprintf(name, sizeof name, "%s/snd_%02X.wav", output, c);
-            with_wav = len > 0 && len < (int)sizeof name && wav_create(&wav, name) == 0;
+            if (len > 0 && len < (int)sizeof name) wav = wav_create(name);
         }
         for (int i = 0; i < n_prefix; i++) {
             vx_sound_only_command(prefix[i]);
@@ -165,12 +164,12 @@ int selftest_catalog(const char* path, const char* output)
             bool yielded = false;
             for (uint32_t got; (got = vx_audio_read(buf, PIECE)) != 0;) {
                 yielded = true;
-                if (with_wav) wav_append(&wav, buf, got);
+                if (wav) wav_append(wav, buf, got);
                 catalog_feed(&m, buf, got);
             }
             verdict = catalog_verdict(&m, yielded);
         } while (verdict == CATALOG_GO_ON);
-        if (with_wav) wav_finish(&wav);
+        if (wav) wav_finish(wav, (uint32_t)m.frames, name);
         int loop = verdict == CATALOG_CAPPED && m.last >= CATALOG_LOOP_FROM;
         fprintf(f, "%02X\t%.2f\t%d\t%d\t%u\t%u\t%u\t%u\n", c, (double)(m.last + 1) / 55555.0, loop, m.peak,
                 vx_notes[0] - notes[0], vx_notes[1] - notes[1], vx_notes[2] - notes[2], vx_notes[3] - notes[3]);

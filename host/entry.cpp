@@ -107,7 +107,7 @@ static int rom_tools(void)
     const char* other = getenv("QM_COMPARE_ROMS");
     if (other) return compare_with(other);
     const char* folder = getenv("QM_DUMP_ROMS");
-    if (folder) return dump_roms(&vx_roms, folder);
+    if (folder) return dump_roms(folder);
     return -1;
 }
 

@@ -8,7 +8,8 @@
 // between the right lines.
 #pragma once
 #include <stdint.h>
-#include <stdio.h>
+
+#include "machine/hooks.h"
 
 uint16_t bus_r16(uint32_t address);
 uint8_t bus_r8(uint32_t address);
@@ -39,12 +40,3 @@ static inline uint16_t bus_fetch16(uint32_t address)
 
 // The estimated end cycle of the write in progress (counted per instruction).
 int64_t write_end(void);
-
-// Hooks and traces; all zero until another subsystem sets them.
-extern void (*vx_before_input_read)(void);
-extern uint32_t vx_hook_word;
-extern void (*vx_on_hook_write)(uint16_t old_value, uint16_t new_value);
-extern uint32_t vx_watch_write;
-extern FILE* vx_trace_io;
-extern FILE* vx_trace_reads;
-extern int64_t vx_trace_from, vx_trace_to;

@@ -14,6 +14,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "machine/hooks.h"
+
 struct rc_cpu {
     uint32_t d[8];
     uint32_t a[8];          // a[7] is the active stack pointer
@@ -37,7 +39,6 @@ extern int64_t rc_cycle_limit;
 extern uint32_t rc_exit;
 extern uint32_t rc_irq_level;
 extern uint32_t rc_interpreter_only;
-extern void (*rc_trace)(rc_cpu*);   // before each step; calls rc_sync() to read registers
 extern uint64_t rc_recompiled_steps;
 extern uint64_t rc_interpreted_steps;
 extern uint64_t rc_instructions;    // every instruction begun; tells writes of one instruction apart

@@ -22,7 +22,7 @@ uint8_t ym_addr[2];
 FILE* z80_trace;
 FILE* ym_trace;
 int64_t z80_trace_from, z80_trace_to;
-uint8_t z80_trace_ready;
+static uint8_t z80_trace_ready;   // the trace variables have been read
 
 static sound_state& s = vx_sound;
 static int last_traced_reply = -1;
@@ -421,6 +421,8 @@ uint32_t vx_audio_read(int16_t* out, uint32_t frames)
 
 void vx_sound_init(void)
 {
+    // Read before anything can switch the hooks off, so a restore keeps the trace.
+    if (!z80_trace_ready) read_trace_settings();
     memset(&s, 0, sizeof s);
     s.pins = z80_init(&s.cpu);
     // The board's program expects clear registers, not the core's 0xFFFF.

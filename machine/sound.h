@@ -18,6 +18,7 @@
 #include <stdio.h>
 
 #include "cores/z80/z80.h"
+#include "machine/hooks.h"
 
 struct state_cursor;
 
@@ -82,11 +83,5 @@ void vx_sound_state(state_cursor* c);
 extern sound_state vx_sound;
 
 extern uint32_t vx_audio_enabled;              // samples enter the ring only while set
-extern void (*vx_on_sound_command)(uint8_t);   // every command latched
 extern uint32_t vx_notes[4];                   // FM key-ons, SSG volumes, ADPCM-A key-ons, ADPCM-B starts
-extern FILE* vx_trace;                         // the run trace (--trace)
 extern uint8_t ym_addr[2];
-extern FILE* z80_trace;
-extern FILE* ym_trace;
-extern int64_t z80_trace_from, z80_trace_to;
-extern uint8_t z80_trace_ready;

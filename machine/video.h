@@ -9,7 +9,7 @@
 #pragma once
 #include <stdint.h>
 
-extern void (*vx_on_vblank_ack)(void);
+#include "machine/hooks.h"
 
 void vx_video_init(void);
 uint16_t vx_video_read(uint32_t reg);

@@ -6,6 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "machine/hooks.h"
+
 enum : int32_t {
     VX_WIDTH = 320,
     VX_HEIGHT = 224,
@@ -54,16 +56,6 @@ struct vx_machine {
     uint64_t unmapped_writes;
 };
 
-// One read override of a work-RAM word.
-struct forced_read {
-    uint32_t enabled;
-    uint32_t address;
-    uint16_t mask;
-    uint16_t value;
-    uint32_t pc_from;
-    uint32_t pc_to;             // 0 = any program counter
-};
-
 // A sprite box in game pixels, inclusive; x1 < x0 is empty.
 struct vx_box {
     int16_t x0, x1, y0, y1;
@@ -81,4 +73,3 @@ struct vx_debug {
 
 extern vx_machine vx;
 extern vx_debug vx_dbg;
-extern forced_read vx_forced_read[6];

@@ -13,6 +13,7 @@
 
 #include "gamedata/loader.h"
 #include "gamedata/zip.h"
+#include "tests/support/gamedata_fixture.h"
 
 static double now_ms()
 {
@@ -67,12 +68,8 @@ static std::vector<uint8_t> sample(size_t size)
 
 int main()
 {
-    char tmpl[] = "/tmp/kp_bench_gamedata_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    std::string dir = tmpl;
-    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
-                      KP_SYNTH_COPY + " all " + dir;
-    if (system(cmd.c_str()) != 0) return 1;
+    std::string dir = gd_fixture("all");
+    if (dir.empty()) return 1;
     std::string cases = dir + "/cases/";
     double folder = time_load(cases + "pc_ok");
     double zip = time_load(cases + "pc_zip/korvan4.zip");

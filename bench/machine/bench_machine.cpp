@@ -4,7 +4,7 @@
 #include "machine/scheduler.h"
 #include "machine/video.h"
 #include "machine/vx.h"
-#include "tests/machine/machine_fixture.h"
+#include "tests/support/machine_fixture.h"
 
 #include <stdio.h>
 #include <time.h>

@@ -5,7 +5,7 @@
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/state.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 #include <stdio.h>
 #include <stdlib.h>

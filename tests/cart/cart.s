@@ -28,6 +28,7 @@
     .equ ACK,      0x3C000C
 
     .include "cart_vectors.inc"
+    .include "command_loop.inc"
     .text
     cart_vectors timer
 
@@ -53,20 +54,7 @@ pop_out:                        | drops its return address and one word more
 entry:
     move.w  #0x2700,%sr
     lea     SCENE,%a0
-next_command:
-    move.w  (%a0)+,%d0
-    beq     commands_done
-    cmp.w   #1,%d0
-    beq.s   write_word
-    cmp.w   #2,%d0
-    beq.s   write_byte
-    cmp.w   #3,%d0
-    beq.s   read_word
-    cmp.w   #4,%d0
-    beq.s   vram_block
-    cmp.w   #5,%d0
-    beq.s   palette_block
-    bra.s   commands_done
+    command_loop commands_done, write_word, write_byte, read_word, vram_block, palette_block
 
 write_word:                     | 1, address.l, value.w
     movea.l (%a0)+,%a1
@@ -153,9 +141,4 @@ timer:
     movem.l (%sp)+,%d0/%a0
     rte
 
-coldboot:
-    move.w  #1,ACK
-    rte
-
-unexpected:
-    rte
+    cart_handlers

@@ -9,7 +9,7 @@
 
 #include "gamedata/candidates.h"
 #include "gamedata/digest.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +24,6 @@ static void make_file(const std::string& path, uint64_t size, uint8_t fill = 1)
     ASSERT_EQ(write(fd, head, size < 16 ? size : 16), (ssize_t)(size < 16 ? size : 16));
     ASSERT_EQ(ftruncate(fd, (off_t)size), 0);
     close(fd);
-}
-
-static std::string fresh_dir(const std::string& name)
-{
-    std::string d = gd_temp_dir() + "/" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
 }
 
 static int count_named(const candidate_list& l, const char* name)

@@ -7,7 +7,7 @@
 
 #include "gamedata/digest.h"
 #include "gamedata/digest_internal.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 static std::string hex_of_sha1(const std::string& s)
 {

@@ -9,7 +9,7 @@
 #include "gamedata/game_constants.h"
 #include "gamedata/loader.h"
 #include "gamedata/loader_internal.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 static std::string sha_hex(const uint8_t* d, uint32_t n)
 {

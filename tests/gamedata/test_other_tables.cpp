@@ -7,7 +7,7 @@
 
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 struct table_case {
     const char* path;

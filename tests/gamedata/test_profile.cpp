@@ -8,7 +8,7 @@
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/profile_seam.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 class Profile : public ::testing::Test {
 protected:

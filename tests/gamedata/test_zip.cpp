@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gamedata/zip.h"
-#include "tests/gamedata/fixtures.h"
+#include "tests/support/gamedata_fixture.h"
 
 namespace fs = std::filesystem;
 

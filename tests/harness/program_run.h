@@ -11,30 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+
 struct program_result {
     int code = -1;
     std::string out;
     std::string err;
 };
 
-inline std::string read_text(const std::string& path)
-{
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 // env: NAME=VALUE pairs added to a copy of the test's own environment.
 inline program_result run_program(const std::string& binary, const std::vector<std::string>& args,
                                   const std::vector<std::pair<std::string, std::string>>& env = {},
                                   const std::string& dir = "")
 {
-    std::string base = std::string(testing::TempDir()) + "kp_run_" + std::to_string(getpid());
+    std::string base = scratch_path("run_" + std::to_string(getpid()));
     std::string out_path = base + ".out", err_path = base + ".err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -55,8 +45,8 @@ inline program_result run_program(const std::string& binary, const std::vector<s
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_text(out_path);
-    r.err = read_text(err_path);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return r;

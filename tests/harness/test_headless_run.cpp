@@ -7,6 +7,7 @@
 #include "machine/state.h"
 #include "machine/vx.h"
 #include "program_run.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,22 +34,6 @@ program_result headless(std::vector<std::string> args, const env_list& env = {})
     return run_program(BIN, args, env);
 }
 
-std::string fresh_dir(const std::string& name)
-{
-    std::string d = std::string(testing::TempDir()) + "kp_e2e_" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-std::string write_text(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-    return path;
-}
-
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> v;
@@ -68,7 +53,7 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 // The picture of a screenshot as the machine held it (opaque pixels).
 std::vector<uint32_t> bmp_picture(const std::string& path)
 {
-    std::string d = read_text(path);
+    std::string d = read_file(path);
     std::vector<uint32_t> pic;
     if (d.size() != BMP_FILE_SIZE) return pic;
     pic.resize(PICTURE_W * PICTURE_H);
@@ -166,7 +151,7 @@ TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
         std::string fp = dir + "/fp" + turbo + ".txt";
         program_result r = headless({"--frames", "3", "--turbo", turbo, "--fingerprints", fp});
         EXPECT_EQ(r.code, 0) << turbo << r.err;
-        return read_text(fp);
+        return read_file(fp);
     };
     std::string board = fingerprints("0");
     ASSERT_FALSE(board.empty());
@@ -197,7 +182,7 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
 TEST(HeadlessRun, ScriptedInputShowsInTheScreenshots)
 {
     std::string dir = fresh_dir("script");
-    std::string script = write_text(dir + "/input.txt",
+    std::string script = write_file(dir + "/input.txt",
                                     "# A from 10 to 20, right from 15 to 30\n10 20 a\n15 30 right\n");
     program_result r = headless({"--frames", "40", "--script", script, "--screenshots",
                                  "5,12,18,25,35,99", "--output", dir});
@@ -219,12 +204,12 @@ TEST(HeadlessRun, FingerprintsMatchThePictureAndTheRam)
 {
     std::string dir = fresh_dir("fingerprints");
     std::string fp = dir + "/fp.txt";
-    std::string script = write_text(dir + "/input.txt", "10 20 a\n");
+    std::string script = write_file(dir + "/input.txt", "10 20 a\n");
     program_result r = headless({"--frames", "20", "--script", script, "--fingerprints", fp,
                                  "--screenshots", "12", "--dump", "12", "--output", dir},
                                 {{"QM_REGISTERS", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string text = read_text(fp);
+    std::string text = read_file(fp);
 
     std::vector<std::string> f = lines_starting(text, "F ");
     ASSERT_EQ(f.size(), 20u);
@@ -233,7 +218,7 @@ TEST(HeadlessRun, FingerprintsMatchThePictureAndTheRam)
              (unsigned long long)picture_digest(bmp_picture(dir + "/port_000012.bmp").data()));
     EXPECT_EQ(f[12], want);
 
-    std::string ram = read_text(dir + "/ram_port_000012.bin");
+    std::string ram = read_file(dir + "/ram_port_000012.bin");
     ASSERT_EQ(ram.size(), 65536u);
     EXPECT_EQ((uint8_t)ram[4], 0x10);   // the joystick byte the cartridge read
     snprintf(want, sizeof want, "12 %08X ",
@@ -272,20 +257,20 @@ TEST(HeadlessRun, TestButtonOnlyWhereTheScriptHoldsIt)
     std::string dir = fresh_dir("test_button");
     program_result r = headless({"--frames", "10", "--dump", "9", "--output", dir});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string ram = read_text(dir + "/ram_port_000009.bin");
+    std::string ram = read_file(dir + "/ram_port_000009.bin");
     ASSERT_EQ(ram.size(), 65536u);
     EXPECT_EQ(ram.substr(0, 4), std::string("\0\0\0\x09", 4));
     EXPECT_EQ((uint8_t)ram[0x11], 0x80);
     EXPECT_EQ((uint8_t)ram[0x12], 0);
 
-    std::string script = write_text(dir + "/input.txt", "3 5 test\n");
+    std::string script = write_file(dir + "/input.txt", "3 5 test\n");
     r = headless({"--frames", "10", "--script", script, "--dump", "2,4,9", "--output", dir});
     ASSERT_EQ(r.code, 0) << r.err;
     const uint8_t want[][3] = {{2, 0x80, 0}, {4, 0x00, 2}, {9, 0x80, 3}};
     for (const auto& [frame, port, held] : want) {
         char name[40];
         snprintf(name, sizeof name, "/ram_port_%06d.bin", frame);
-        ram = read_text(dir + name);
+        ram = read_file(dir + name);
         ASSERT_EQ(ram.size(), 65536u) << name;
         EXPECT_EQ((uint8_t)ram[0x11], port) << name;
         EXPECT_EQ((uint8_t)ram[0x12], held) << name;
@@ -295,7 +280,7 @@ TEST(HeadlessRun, TestButtonOnlyWhereTheScriptHoldsIt)
 TEST(HeadlessRun, RecordedFrameLinesHoldUntilTheNext)
 {
     std::string dir = fresh_dir("frames");
-    std::string rec = write_text(dir + "/rec.txt",
+    std::string rec = write_file(dir + "/rec.txt",
                                  "E 0 ff ff ff 1f 80\nE 10 ef ff ff 1f 80\nE 20 f7 ff ff 1f 80\n");
     program_result r = headless({"--frames", "30", "--inputs", rec, "--screenshots", "5,15,25",
                                  "--output", dir});
@@ -310,7 +295,7 @@ TEST(HeadlessRun, RecordedChangesTakeEffectAtTheirTime)
     std::string dir = fresh_dir("changes");
     // Frames are 16,896 us; the change falls in the middle of frame 12. The
     // frame line is ignored beside change lines.
-    std::string rec = write_text(dir + "/rec.txt",
+    std::string rec = write_file(dir + "/rec.txt",
                                  "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\nC 0 1 P3 00\n");
     program_result r = headless({"--frames", "20", "--inputs", rec, "--screenshots", "5,12,15",
                                  "--output", dir});
@@ -333,7 +318,7 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
                                              "5,100010,0"}});
     ASSERT_EQ(r.code, 0) << r.err;
     // V lines count acknowledges: none in frames 4 and 5, numbered on.
-    std::vector<std::string> v = lines_starting(read_text(dir + "/fp.txt"), "V ");
+    std::vector<std::string> v = lines_starting(read_file(dir + "/fp.txt"), "V ");
     std::regex v_line("V ([0-9]+) [0-9A-F]{8} [0-9A-F]{8} f=([0-9]+) .*");
     std::vector<std::string> frames;
     for (size_t i = 0; i < v.size(); i++) {
@@ -348,8 +333,8 @@ TEST(HeadlessRun, VblankDumpsAndPokes)
         EXPECT_EQ(fs::file_size(dir + "/vram_port_v00000" + v + ".bin"), 69632u);
     }
     EXPECT_FALSE(fs::exists(dir + "/ram_port_v000004.bin"));
-    std::string five = read_text(dir + "/ram_port_000005.bin");
-    std::string six = read_text(dir + "/ram_port_000006.bin");
+    std::string five = read_file(dir + "/ram_port_000005.bin");
+    std::string six = read_file(dir + "/ram_port_000006.bin");
     ASSERT_EQ(five.size(), 65536u);
     ASSERT_EQ(six.size(), 65536u);
     EXPECT_EQ((uint8_t)five[0xF000], 0xFF);
@@ -369,7 +354,7 @@ TEST(HeadlessRun, SpriteListAndCaptureOfTheProgramsSprites)
                                 {{"QM_DUMP_SPRITES", "1," + list},
                                  {"QM_CAPTURE_SPRITES", "5,-3,9999," + capture}});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(read_text(list),
+    EXPECT_EQ(read_file(list),
               "  1 box  100,  50- 115,  81 scb2 0FFF scb3 DF02 scb4 3200 tile0 12345 attr FF11\n"
               "  2 box  116,  50- 123,  81 scb2 07FF scb3 0040 scb4 1234 tile0 00000 attr 0F00\n");
     EXPECT_FALSE(fs::exists(dir + "/sprite"));
@@ -404,18 +389,18 @@ TEST(HeadlessRun, TracesOfWritesReadsAndInstructions)
         {{"QM_TRACE_READS", reads}, {"QM_TRACE_INSTR", instr + ",0,40000"}, {"QM_TRACE_REGS", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
 
-    std::string w = read_text(io);
+    std::string w = read_file(io);
     EXPECT_NE(w.find(" 3C000C 0004/FFFF\n"), std::string::npos);   // vblank acknowledge
     EXPECT_NE(w.find(" 401FFE 0007/FFFF\n"), std::string::npos);   // the backdrop
     std::regex w_line("[0-9]+\\.[0-9]{3} pc=[0-9A-F]{6} [0-9A-F]{6} [0-9A-F]{4}/[0-9A-F]{4}");
     for (const std::string& l : lines_of(w)) EXPECT_TRUE(std::regex_match(l, w_line)) << l;
 
-    std::vector<std::string> rd = lines_of(read_text(reads));
+    std::vector<std::string> rd = lines_of(read_file(reads));
     ASSERT_FALSE(rd.empty());
     EXPECT_NE(rd[0].find(" 300000 "), std::string::npos) << rd[0];
 
     std::regex i_line("C=([0-9]+) [0-9A-F]{6}:( D[0-7]=[0-9A-F]{8}){8}");
-    std::vector<std::string> in = lines_of(read_text(instr));
+    std::vector<std::string> in = lines_of(read_file(instr));
     ASSERT_GT(in.size(), 10u);
     for (const std::string& l : in) {
         std::smatch m;
@@ -432,14 +417,14 @@ TEST(HeadlessRun, CountAndWatchOfOneAddress)
     program_result r = headless({"--frames", "10"},
                                 {{"QM_COUNT_PC", "480"}, {"QM_COUNT_FILE", count}});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(read_text(count), "0111111111");
+    EXPECT_EQ(read_file(count), "0111111111");
     std::vector<std::string> out = lines_of(r.out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[2], "PC 000480: 9 times in 10 frames; frames without passing: 1 (10.0%)");
     // The main loop: passed far more than nine times a frame, from frame 0 on.
     r = headless({"--frames", "3"}, {{"QM_COUNT_PC", "440"}, {"QM_COUNT_FILE", count}});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(read_text(count), "+++");
+    EXPECT_EQ(read_file(count), "+++");
 
     // A watch without a frame prints from frame 0: the cartridge's entry,
     // passed once.
@@ -496,7 +481,7 @@ TEST(HeadlessRun, InputsThatCannotBeUsedEndTheRunWithTwo)
     EXPECT_EQ(r.err, "Could not open script " + dir + "/none.txt\n");
     EXPECT_EQ(r.out, "");
 
-    r = headless({"--frames", "5", "--script", write_text(dir + "/s.txt", "0 3 a jump\n")});
+    r = headless({"--frames", "5", "--script", write_file(dir + "/s.txt", "0 3 a jump\n")});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "Unknown input in script: jump\n");
 
@@ -535,7 +520,7 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     // The cartridge starts a tone when A is pressed and stops it on release.
     std::string dir = fresh_dir("wav");
     std::string wav = dir + "/a.wav", trace = dir + "/trace.txt";
-    std::string script = write_text(dir + "/input.txt", "10 30 a\n");
+    std::string script = write_file(dir + "/input.txt", "10 30 a\n");
     program_result r = headless({"--frames", "60", "--script", script, "--wav", wav, "--trace",
                                  trace});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -554,7 +539,7 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     EXPECT_EQ(rate, 55555);
     EXPECT_NEAR(n, 55555.0 * 60 / 59.1856, 600);
 
-    std::string file = read_text(wav);
+    std::string file = read_file(wav);
     ASSERT_EQ(file.size(), 44u + 4u * n);
     uint32_t data = 4u * n, riff = 36 + data;
     const uint8_t head[44] = {'R', 'I', 'F', 'F', (uint8_t)riff, (uint8_t)(riff >> 8),
@@ -570,7 +555,7 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     EXPECT_EQ(peak(samples, 33, 60), 0);
 
     // The commands the 68000 sent and the Z80's answers, in time order.
-    std::vector<std::string> lines = lines_of(read_text(trace));
+    std::vector<std::string> lines = lines_of(read_file(trace));
     ASSERT_EQ(lines.size(), 4u);
     std::regex cmd("([0-9]+\\.[0-9]{3}) f=([0-9]+) line=240 pc=[0-9A-F]{6} CMD ([0-9A-F]{2})");
     std::regex resp("([0-9]+\\.[0-9]{3}) RESP ([0-9A-F]{2})");
@@ -599,13 +584,13 @@ TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
 {
     std::string dir = fresh_dir("state");
     std::string state = dir + "/after 12.state";
-    std::string script = write_text(dir + "/input.txt", "10 20 a\n");
+    std::string script = write_file(dir + "/input.txt", "10 20 a\n");
     program_result r = headless({"--frames", "20", "--script", script, "--dump", "12", "--output",
                                  dir, "--date", "2024-02-29-23-59-58-4"},
                                 {{"QM_SAVE_STATE", "12," + state}});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string blob = read_text(state);
-    std::string ram = read_text(dir + "/ram_port_000012.bin");
+    std::string blob = read_file(state);
+    std::string ram = read_file(dir + "/ram_port_000012.bin");
     ASSERT_EQ(ram.size(), 65536u);
     ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0) << blob.size();
     EXPECT_EQ(vx.frame, 13u);
@@ -619,14 +604,14 @@ TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
     EXPECT_EQ(vx_sound.ring_write, 0u);
     r = headless({"--frames", "3", "--wav", dir + "/s.wav"}, {{"QM_SAVE_STATE", "1," + state}});
     ASSERT_EQ(r.code, 0) << r.err;
-    blob = read_text(state);
+    blob = read_file(state);
     ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0);
     EXPECT_GT(vx_sound.ring_write, 0u);
 
     // Without --date the calendar runs from the host's clock.
     r = headless({"--frames", "2"}, {{"QM_SAVE_STATE", "0," + state}});
     ASSERT_EQ(r.code, 0) << r.err;
-    blob = read_text(state);
+    blob = read_file(state);
     ASSERT_EQ(vx_state_load((const uint8_t*)blob.data(), blob.size()), 0);
     EXPECT_EQ(vx.frame, 1u);
     EXPECT_EQ(vx_rtc.fixed, 0u);
@@ -646,9 +631,9 @@ std::string changed_copy()
         if (e.is_directory()) fs::create_directories(to);
         else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
     }
-    std::string p1 = read_text(COPY + "/Data/rom/p1.bin");
+    std::string p1 = read_file(COPY + "/Data/rom/p1.bin");
     p1[0x10000] ^= 0x5A;
-    write_text(dir + "/Data/rom/p1.bin", p1);
+    write_file(dir + "/Data/rom/p1.bin", p1);
     return dir;
 }
 
@@ -731,7 +716,7 @@ TEST(RomTools, DumpTheRoms)
     }
     EXPECT_EQ(r.out, want);
     // The program region in the machine's byte order: the cartridge's first long is its SSP.
-    std::string p = read_text(dir + "/p.bin");
+    std::string p = read_file(dir + "/p.bin");
     EXPECT_EQ(p.substr(0, 4), std::string("\x00\x10\xF3\x00", 4));
 
     r = headless({"--frames", "1"}, {{"QM_DUMP_ROMS", dir + "/missing"}});

@@ -1,6 +1,7 @@
 // The input script and the input recording of a headless run.
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,18 +10,9 @@
 
 namespace {
 
-std::string write_file(const char* name, const std::string& text)
-{
-    std::string path = std::string(testing::TempDir()) + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-    return path;
-}
-
 TEST(InputScript, SpansOverlapAndCoverBothEnds)
 {
-    std::string p = write_file("kp_script.txt",
+    std::string p = write_file(scratch_path("kp_script.txt"),
                                "# a comment 1 2 up\n"
                                "10 20 a start1\n"
                                "15 30 right\n"
@@ -43,7 +35,7 @@ TEST(InputScript, SpansOverlapAndCoverBothEnds)
 
 TEST(InputScript, EveryWordHasItsBit)
 {
-    std::string p = write_file("kp_words.txt",
+    std::string p = write_file(scratch_path("kp_words.txt"),
                                "0 0 up arriba\n1 1 down abajo\n2 2 left izquierda\n"
                                "3 3 right derecha\n4 4 a b c d\n5 5 start1 select1 coin1\n"
                                "6 6 start2 coin2\n");
@@ -57,7 +49,7 @@ TEST(InputScript, EveryWordHasItsBit)
 TEST(InputScript, UnknownWordAndMissingFileEndTheRun)
 {
     input_script s{};
-    EXPECT_EQ(script_load(&s, write_file("kp_bad.txt", "0 5 Up\n").c_str()), SCRIPT_UNKNOWN_WORD);
+    EXPECT_EQ(script_load(&s, write_file(scratch_path("kp_bad.txt"), "0 5 Up\n").c_str()), SCRIPT_UNKNOWN_WORD);
     script_free(&s);
     EXPECT_EQ(script_load(&s, "/nonexistent/script.txt"), SCRIPT_NOT_OPENED);
 }
@@ -66,7 +58,7 @@ TEST(InputScript, OverlongLineIsDiscardedWhole)
 {
     // The tail of the long line would read as "7 9 a" if parsed again.
     std::string pad(600, ' ');
-    std::string p = write_file("kp_long.txt", "1 2 b" + pad + "7 9 a\n3 3 c\n");
+    std::string p = write_file(scratch_path("kp_long.txt"), "1 2 b" + pad + "7 9 a\n3 3 c\n");
     input_script s{};
     ASSERT_EQ(script_load(&s, p.c_str()), SCRIPT_OK);
     EXPECT_EQ(s.n_spans, 1u);
@@ -81,14 +73,14 @@ TEST(InputScript, LineOfExactly511CharactersIsKept)
     std::string line = "4 4 d";
     line += std::string(511 - line.size(), ' ');
     input_script s{};
-    ASSERT_EQ(script_load(&s, write_file("kp_511.txt", line + "\n").c_str()), SCRIPT_OK);
+    ASSERT_EQ(script_load(&s, write_file(scratch_path("kp_511.txt"), line + "\n").c_str()), SCRIPT_OK);
     EXPECT_EQ(script_bits(&s, 4), 0x80u);
     script_free(&s);
 }
 
 TEST(InputRecording, FrameLinesKeepValuesBetweenFrames)
 {
-    std::string p = write_file("kp_rec.txt",
+    std::string p = write_file(scratch_path("kp_rec.txt"),
                                "E 0 fe ff ff 1f 80\n"
                                "E 3 fd ff 7f 1f 00\n"
                                "E 3 fb ff 7f 1f 00\n"
@@ -110,7 +102,7 @@ TEST(InputRecording, FrameLinesKeepValuesBetweenFrames)
 TEST(InputRecording, HugeFrameNumbersAreIgnored)
 {
     // Growing to frame + 1024 entries would overflow the size computation.
-    std::string p = write_file("kp_huge.txt",
+    std::string p = write_file(scratch_path("kp_huge.txt"),
                                "E 18446744073709551615 00 00 00 00 00\n"
                                "E 18446744073709550600 00 00 00 00 00\n"
                                "E 2 01 02 03 04 05\n");
@@ -121,7 +113,7 @@ TEST(InputRecording, HugeFrameNumbersAreIgnored)
     recording_free(&r);
 
     // A frame past the end of the run is never stored.
-    p = write_file("kp_far.txt", "E 1000000000000 00 00 00 00 00\nE 2 01 02 03 04 05\n");
+    p = write_file(scratch_path("kp_far.txt"), "E 1000000000000 00 00 00 00 00\nE 2 01 02 03 04 05\n");
     ASSERT_EQ(recording_load(&r, p.c_str(), 10), 0);
     EXPECT_LE(r.n_raws, 10u + 1024u);
     ASSERT_NE(recording_frame(&r, 2), nullptr);
@@ -130,7 +122,7 @@ TEST(InputRecording, HugeFrameNumbersAreIgnored)
 
 TEST(InputRecording, ChangeLinesReplaceFrameLines)
 {
-    std::string p = write_file("kp_changes.txt",
+    std::string p = write_file(scratch_path("kp_changes.txt"),
                                "E 0 00 00 00 00 00\n"
                                "C 100 200 P1 fe\n"
                                "C 50 50 P3 01\n"
@@ -163,7 +155,7 @@ TEST(InputRecording, ChangeLinesReplaceFrameLines)
 TEST(InputRecording, OverlongLineIsDiscardedWhole)
 {
     std::string pad(300, ' ');
-    std::string p = write_file("kp_rec_long.txt", "x" + pad + "E 1 01 02 03 04 05\nE 2 01 02 03 04 05\n");
+    std::string p = write_file(scratch_path("kp_rec_long.txt"), "x" + pad + "E 1 01 02 03 04 05\nE 2 01 02 03 04 05\n");
     input_recording r{};
     ASSERT_EQ(recording_load(&r, p.c_str(), 100), 0);
     EXPECT_EQ(recording_frame(&r, 1), nullptr);

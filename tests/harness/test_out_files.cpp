@@ -1,5 +1,6 @@
 // Byte formats of the BMP and WAV outputs, the digests and the frame lists.
 #include "harness/out_files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -10,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string tmp(const char* name)
-{
-    return std::string(testing::TempDir()) + name;
-}
-
-std::vector<uint8_t> read_all(const std::string& path)
-{
-    std::vector<uint8_t> d;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return d;
-    int c;
-    while ((c = getc(f)) != EOF) d.push_back((uint8_t)c);
-    fclose(f);
-    return d;
-}
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at)
 {
@@ -42,9 +27,9 @@ TEST(Bmp, HeaderAndBottomUpRows)
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     pic[0] = 0xFF102030;                          // top left
     pic[PICTURE_W * PICTURE_H - 1] = 0x00A0B0C0;  // bottom right
-    std::string path = tmp("kp_pic.bmp");
+    std::string path = scratch_path("kp_pic.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 215094u);
     EXPECT_EQ(d[0], 'B');
     EXPECT_EQ(d[1], 'M');
@@ -73,11 +58,11 @@ TEST(Bmp, EveryPixelInEveryConversion)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H);
     for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)(i * 2654435761u);
-    std::string path = tmp("kp_every.bmp");
+    std::string path = scratch_path("kp_every.bmp");
     for (int portable : {0, 1}) {
         bmp_portable_only = portable;
         ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-        std::vector<uint8_t> d = read_all(path);
+        std::vector<uint8_t> d = read_bytes(path);
         ASSERT_EQ(d.size(), 215094u);
         size_t wrong = 0;
         for (int y = 0; y < PICTURE_H; y++)
@@ -94,9 +79,9 @@ TEST(Bmp, EveryPixelInEveryConversion)
 TEST(Bmp, BlackPictureIsHeaderAndZeros)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0xFF000000);
-    std::string path = tmp("kp_black.bmp");
+    std::string path = scratch_path("kp_black.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 215094u);
     size_t nonzero = 0;
     for (size_t i = 54; i < d.size(); i++) nonzero += d[i] != 0;
@@ -122,10 +107,10 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     testing::internal::CaptureStderr();
     for (int k = 0; k < 9; k++) {
         for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)((i + 7 * k) * 2654435761u);
-        std::string direct = tmp("kp_direct.bmp");
+        std::string direct = scratch_path("kp_direct.bmp");
         ASSERT_EQ(bmp_write(direct.c_str(), pic.data()), 0);
-        want.push_back(read_all(direct));
-        bmp_writer_put(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str()).c_str(), pic.data());
+        want.push_back(read_bytes(direct));
+        bmp_writer_put(scratch_path("kp_queued" + std::to_string(k) + ".bmp").c_str(), pic.data());
         std::fill(pic.begin(), pic.end(), 0xFFFFFFFFu);
     }
     bmp_writer_put("/nonexistent-folder/queued.bmp", pic.data());
@@ -133,7 +118,7 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     bmp_writer_finish();
     std::string err = testing::internal::GetCapturedStderr();
     for (int k = 0; k < 9; k++)
-        EXPECT_EQ(read_all(tmp(("kp_queued" + std::to_string(k) + ".bmp").c_str())), want[k]) << k;
+        EXPECT_EQ(read_bytes(scratch_path("kp_queued" + std::to_string(k) + ".bmp")), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_NE(err.find("Could not write /dev/full\n"), std::string::npos) << err;
@@ -143,18 +128,17 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
 
 TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 {
-    std::string path = tmp("kp_audio.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    EXPECT_EQ(read_all(path).size(), 0u);  // buffered until closed
+    std::string path = scratch_path("kp_audio.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(read_bytes(path).size(), 0u);  // buffered until closed
     std::vector<int16_t> s(2 * 5000);
     for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
-    wav_append(&w, s.data(), 5000);
-    wav_append(&w, s.data(), 3);
-    EXPECT_EQ(w.samples, 5003u);
-    ASSERT_EQ(wav_finish(&w), 0);
+    wav_append(w, s.data(), 5000);
+    wav_append(w, s.data(), 3);
+    ASSERT_EQ(wav_finish(w, 5003, path.c_str()), 0);
 
-    std::vector<uint8_t> d = read_all(path);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u + 4 * 5003);
     EXPECT_EQ(std::string(d.begin(), d.begin() + 4), "RIFF");
     EXPECT_EQ(le32(d, 4), 36u + 4 * 5003);
@@ -175,11 +159,11 @@ TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
 
 TEST(Wav, EmptyRecordingHasProvisionalSizes)
 {
-    std::string path = tmp("kp_empty.wav");
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, path.c_str()), 0);
-    ASSERT_EQ(wav_finish(&w), 0);
-    std::vector<uint8_t> d = read_all(path);
+    std::string path = scratch_path("kp_empty.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(wav_finish(w, 0, path.c_str()), 0);
+    std::vector<uint8_t> d = read_bytes(path);
     ASSERT_EQ(d.size(), 44u);
     EXPECT_EQ(le32(d, 4), 36u);
     EXPECT_EQ(le32(d, 40), 0u);
@@ -188,14 +172,14 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
 TEST(Wav, FailedFinalWriteIsWarned)
 {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    wav_file w;
-    ASSERT_EQ(wav_create(&w, "/dev/full"), 0);
+    FILE* w = wav_create("/dev/full");
+    ASSERT_NE(w, nullptr);
     std::vector<int16_t> s(2 * 20000, 7);
-    wav_append(&w, s.data(), 20000);
+    wav_append(w, s.data(), 20000);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(wav_finish(&w), -1);
+    EXPECT_EQ(wav_finish(w, 20000, "/dev/full"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
-    EXPECT_EQ(wav_create(&w, "/nonexistent-folder/a.wav"), -1);
+    EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
 }
 
 TEST(TextOutput, FailedCloseIsWarned)

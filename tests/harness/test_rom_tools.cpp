@@ -1,6 +1,7 @@
 // Comparing and dumping ROM sets, on small records of their own.
 #include "gamedata/rom_set.h"
 #include "harness/rom_tools.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,11 @@ TEST(CompareRoms, KnownListDecidesWhatIsExpected)
 
 TEST(DumpRoms, EightFilesInOrder)
 {
-    std::string dir = std::string(testing::TempDir()) + "kp_dump_small";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    std::string dir = fresh_dir("dump_small");
     small_set a(128);
+    vx_roms = a.set;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(dump_roms(&a.set, dir.c_str()), 0);
+    EXPECT_EQ(dump_roms(dir.c_str()), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, out.find('\n')), dir + "/p.bin 128 bytes");
     EXPECT_EQ(std::filesystem::file_size(dir + "/tiles.bin"), 256u);
@@ -94,8 +94,9 @@ TEST(DumpRoms, EightFilesInOrder)
 
     testing::internal::CaptureStderr();
     std::string long_folder = dir + "/" + std::string(1200, 'x');
-    EXPECT_EQ(dump_roms(&a.set, long_folder.c_str()), 1);
+    EXPECT_EQ(dump_roms(long_folder.c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "could not write " + long_folder + "/p.bin\n");
+    vx_roms = vx_rom_set{};   // the images belong to the test's set
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/vx.h"
-#include "tests/machine/machine_fixture.h"
+#include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "machine/scheduler.h"
 #include "machine/video.h"
 #include "machine/vx.h"
-#include "tests/machine/machine_fixture.h"
+#include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -45,6 +45,7 @@
     .equ ACK,      0x3C000C
 
     .include "cart_vectors.inc"
+    .include "command_loop.inc"
     .text
     cart_vectors timer
 
@@ -110,12 +111,7 @@ timer:
     move.w  #2,ACK
     rte
 
-coldboot:
-    move.w  #1,ACK
-    rte
-
-unexpected:
-    rte
+    cart_handlers
 
 | Sprite 1: tile 0x12345 (the copy's one opaque tile), palette 255, mirrored;
 | full width, lines 50-81 (first line 66 of 512, two tiles high), x 100.

@@ -1,7 +1,7 @@
 // The core against the shared single-instruction vectors.
 #include <stdio.h>
 
-#include "tests/shared_data.h"
+#include "tests/support/shared_data.h"
 #include "tools/m68k_vectors/m68k_vectors.h"
 
 TEST(M68kVectors, EveryTestPassesAndTimingMatches)

@@ -2,7 +2,7 @@
 // outputs sample for sample and the recorded interface events line for line.
 #include <gtest/gtest.h>
 
-#include "tests/shared_data.h"
+#include "tests/support/shared_data.h"
 #include "tools/ym2610_vectors/ym_vectors.h"
 
 TEST(ym2610_vectors, EveryScriptBitExact)

@@ -2,7 +2,7 @@
 // memory, ports and the bus T-state by T-state.
 #include <gtest/gtest.h>
 
-#include "tests/shared_data.h"
+#include "tests/support/shared_data.h"
 #include "tools/z80_vectors/z80_vectors_run.h"
 
 TEST(Z80Vectors, EveryTestPasses)

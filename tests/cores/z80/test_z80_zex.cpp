@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/shared_data.h"
+#include "tests/support/shared_data.h"
 #include "tools/z80_zex/zex_run.h"
 
 TEST(Z80Zex, EveryGroupPrintsOk)

@@ -1,5 +1,6 @@
 // Time, paths, files and PNG of the platform module.
 #include "host/platform/sdl.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string temp_dir()
-{
-    char tmpl[] = "/tmp/kp_platform_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? std::string(d) : std::string();
-}
 
 TEST(PlatformTime, NanosecondTicksAreMonotonicAndAgreeWithMilliseconds)
 {
@@ -98,7 +92,7 @@ TEST(PlatformFiles, BasePathEndsWithSeparatorAndIsKept)
 
 TEST(PlatformFiles, PathInfoRenameAndNestedDirectories)
 {
-    std::string dir = temp_dir();
+    std::string dir = fresh_dir("paths");
     ASSERT_FALSE(dir.empty());
     SDL_PathInfo info;
     EXPECT_FALSE(SDL_GetPathInfo((dir + "/missing").c_str(), &info));
@@ -138,7 +132,7 @@ TEST(PlatformFiles, PathInfoRenameAndNestedDirectories)
 // Every byte survives: colour and alpha for ARGB, colour for XRGB.
 TEST(PlatformPng, ExactRoundTrip)
 {
-    std::string dir = temp_dir();
+    std::string dir = fresh_dir("png");
     const int w = 37, h = 23;
     std::vector<Uint32> px(w * h);
     Uint32 seed = 12345;
@@ -268,7 +262,7 @@ protected:
     void SetUp() override
     {
         old_path = getenv("PATH") ? getenv("PATH") : "";
-        dir = temp_dir();
+        dir = fresh_dir("dialog_path");
         ASSERT_FALSE(dir.empty());
         setenv("PATH", dir.c_str(), 1);
     }

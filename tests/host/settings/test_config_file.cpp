@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/config_file.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ struct ConfigFile : ::testing::Test {
     std::string dir, path;
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kp_cfg_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = fresh_dir("config");
         path = dir + "/korvan4.ini";
     }
     void TearDown() override

@@ -4,8 +4,8 @@
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/vx.h"
-#include "tests/machine/machine_fixture.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

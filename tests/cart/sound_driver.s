@@ -27,6 +27,7 @@
     .equ MAX_POLLS, 20000
 
     .include "cart_vectors.inc"
+    .include "command_loop.inc"
     .text
     cart_vectors
 
@@ -35,22 +36,7 @@ entry:
     move.w  #0x2000,%sr
 restart:
     lea     OPS,%a0
-next_op:
-    move.w  (%a0)+,%d0
-    beq     done
-    cmp.w   #1,%d0
-    beq.s   op_command
-    cmp.w   #2,%d0
-    beq.s   op_wait
-    cmp.w   #3,%d0
-    beq     op_rtc_command
-    cmp.w   #4,%d0
-    beq     op_rtc_read
-    cmp.w   #5,%d0
-    beq     op_rtc_set
-    cmp.w   #6,%d0
-    beq.s   restart
-    bra     done
+    command_loop done, op_command, op_wait, op_rtc_command, op_rtc_read, op_rtc_set, restart
 
 op_command:
     move.w  (%a0)+,%d0
@@ -71,7 +57,7 @@ op_command:
     move.b  %d1,1(%a1,%d4.w)
     move.w  %d3,2(%a1,%d4.w)
     addq.w  #1,SENT
-    bra.s   next_op
+    bra.s   next_command
 
 op_wait:
     move.l  FRAMES,%d1
@@ -79,14 +65,14 @@ op_wait:
     move.w  (%a0)+,%d0
     add.l   %d0,%d1
 1:  cmp.l   FRAMES,%d1
-    bls     next_op
+    bls     next_command
     stop    #0x2000
     bra.s   1b
 
 op_rtc_command:
     move.w  (%a0)+,%d0
     bsr     rtc_command
-    bra     next_op
+    bra     next_command
 
 op_rtc_read:
     move.w  (%a0)+,%d0
@@ -110,7 +96,7 @@ op_rtc_read:
     move.b  %d1,(%a1)+
     dbra    %d5,1b
     move.b  #0,RTC_OUT
-    bra     next_op
+    bra     next_command
 
 op_rtc_set:
     moveq   #1,%d0
@@ -129,7 +115,7 @@ op_rtc_set:
     lsr.w   #1,%d1
     dbra    %d6,3b
     bsr     strobe
-    bra     next_op
+    bra     next_command
 
 | d0: the command, clocked in least significant bit first, then strobed.
 rtc_command:
@@ -164,9 +150,4 @@ vblank:
     move.b  %d0,0x300001
     rte
 
-coldboot:
-    move.w  #1,ACK
-    rte
-
-unexpected:
-    rte
+    cart_handlers

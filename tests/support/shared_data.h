@@ -2,9 +2,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <string>
+
+#include "tests/support/files.h"
 
 // KP_SHARED_DIR is set by CTest; a test run by hand falls back to ../shared.
 inline std::string kp_shared_path(const std::string& rel)
@@ -13,16 +14,10 @@ inline std::string kp_shared_path(const std::string& rel)
     return std::string(dir && *dir ? dir : "../shared") + "/" + rel;
 }
 
-inline bool kp_path_exists(const std::string& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
 // Skips with a clear message in a user's clone; in CI a missing folder fails.
 #define KP_REQUIRE_SHARED(path_var, rel)                                        \
     const std::string path_var = kp_shared_path(rel);                           \
-    if (!kp_path_exists(path_var)) {                                            \
+    if (!file_exists(path_var)) {                                               \
         if (getenv("CI")) FAIL() << "shared data missing in CI: " << path_var;  \
         GTEST_SKIP() << "shared data not found: " << path_var;                  \
     }

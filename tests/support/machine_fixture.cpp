@@ -1,4 +1,5 @@
-#include "tests/machine/machine_fixture.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/files.h"
 
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
@@ -34,15 +35,6 @@ void cart_script::palette(uint16_t entry, const std::vector<uint16_t>& data)
 {
     words.insert(words.end(), {5, entry, (uint16_t)data.size()});
     words.insert(words.end(), data.begin(), data.end());
-}
-
-static bool read_file(const std::string& path, uint8_t* dst, size_t max, size_t* got)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    *got = fread(dst, 1, max, f);
-    fclose(f);
-    return true;
 }
 
 static uint8_t* zalloc(size_t n) { return static_cast<uint8_t*>(calloc(n, 1)); }
@@ -95,8 +87,8 @@ bool cart_load(const cart_script& script, uint32_t options, const std::vector<ui
     vx_roms.program = zalloc(CART_PROGRAM_SIZE);
     vx_roms.bios = zalloc(128 << 10);
     size_t got = 0;
-    if (!read_file(std::string(KP_CART_DIR) + "/cart.bin", vx_roms.program, 0x80000, &got) ||
-        !read_file(std::string(KP_CART_DIR) + "/bios.bin", vx_roms.bios, 128 << 10, &got)) {
+    if (!read_file_into(std::string(KP_CART_DIR) + "/cart.bin", vx_roms.program, 0x80000, &got) ||
+        !read_file_into(std::string(KP_CART_DIR) + "/bios.bin", vx_roms.bios, 128 << 10, &got)) {
         vx_roms_free(&vx_roms);
         return false;
     }

@@ -1,9 +1,10 @@
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 #include "gamedata/rom_set.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
-#include "tests/machine/machine_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/machine_fixture.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,13 +20,11 @@ void sound_script::rtc_set(const uint8_t b[6])
 
 uint8_t sound_rom_byte(uint32_t offset) { return (uint8_t)fixture_mix(offset * 0x9E3779B1u + 5); }
 
-static bool read_file(const std::string& path, uint8_t* dst, size_t max)
+// A cartridge image of the sound side; an empty file counts as missing.
+static bool read_image(const std::string& name, uint8_t* dst, size_t max)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    size_t got = fread(dst, 1, max, f);
-    fclose(f);
-    return got > 0;
+    size_t got = 0;
+    return read_file_into(std::string(KP_CART_DIR) + "/" + name, dst, max, &got) && got > 0;
 }
 
 bool sound_boot(const sound_script& script)
@@ -33,7 +32,7 @@ bool sound_boot(const sound_script& script)
     if (!cart_boot(cart_script{}, 0)) return false;
     uint8_t* p = vx_roms.program;
     memset(p, 0, vx_roms.program_size);
-    if (!read_file(std::string(KP_SOUND_CART_DIR) + "/driver.bin", p, 0x80000)) return false;
+    if (!read_image("sound_driver.bin", p, 0x80000)) return false;
     size_t at = 0x80000;
     for (uint16_t w : script.words) {
         p[at++] = (uint8_t)(w >> 8);
@@ -43,7 +42,7 @@ bool sound_boot(const sound_script& script)
     vx_roms.z80 = static_cast<uint8_t*>(malloc(SOUND_Z80_SIZE));
     for (uint32_t i = 0; i < SOUND_Z80_SIZE; i++) vx_roms.z80[i] = sound_rom_byte(i);
     memset(vx_roms.z80, 0xFF, 0x8000);
-    if (!read_file(std::string(KP_SOUND_CART_DIR) + "/sound.bin", vx_roms.z80, 0x8000)) return false;
+    if (!read_image("sound.bin", vx_roms.z80, 0x8000)) return false;
     // Sample ROM: ADPCM-A data in 0x0000-0x0FFF, ADPCM-B in 0x1000-0x1FFF.
     // Nibbles that wander up and down keep both decoders busy and audible.
     vx_roms.adpcm_size = SOUND_ADPCM_SIZE;

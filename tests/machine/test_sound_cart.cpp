@@ -5,8 +5,8 @@
 #include "machine/sound.h"
 #include "machine/vx.h"
 #include "machine/ym.h"
-#include "tests/machine/machine_fixture.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/sound_fixture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/ym.h"
-#include "tests/cores/ym2610/ym_state_layout.h"
+#include "tests/support/ym_state_layout.h"
 
 namespace {
 int32_t g_timer_clocks[2];

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The driver's op list (see cart/driver.s).
+// The driver's op list (see tests/cart/sound_driver.s).
 struct sound_script {
     std::vector<uint16_t> words;
     void command(uint8_t c) { words.insert(words.end(), {1, c}); }
@@ -32,7 +32,7 @@ enum : uint32_t {
     Z_BANKED = 0x006,
 };
 
-// Sound commands of the Z80 program (see cart/sound.z80).
+// Sound commands of the Z80 program (see tests/cart/sound.z80).
 enum : uint8_t {
     CMD_TIMER_A = 0x10,
     CMD_TIMER_B = 0x11,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The command list that the cartridge program runs at boot (see cart.s).
+// The command list that the cartridge program runs at boot (see tests/cart/cart.s).
 struct cart_script {
     std::vector<uint16_t> words;
     void write_word(uint32_t address, uint16_t value);

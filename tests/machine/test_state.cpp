@@ -6,8 +6,8 @@
 #include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
-#include "tests/cores/ym2610/ym_state_layout.h"
-#include "tests/sound/sound_fixture.h"
+#include "tests/support/ym_state_layout.h"
+#include "tests/support/sound_fixture.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

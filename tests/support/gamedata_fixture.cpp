@@ -1,0 +1,27 @@
+#include "tests/support/gamedata_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+
+std::string gd_fixture(const std::string& mode)
+{
+    static std::map<std::string, std::string> made;
+    auto it = made.find(mode);
+    if (it != made.end()) return it->second;
+    std::string dir = gd_temp_dir() + "/" + mode;
+    std::string cmd = std::string("KP_CART_DIR='") + KP_CART_DIR + "' " + KP_PYTHON + " " +
+                      KP_SYNTH_COPY + " " + mode + " " + dir;
+    std::string result = system(cmd.c_str()) == 0 ? dir : "";
+    made[mode] = result;
+    return result;
+}
+
+std::map<std::string, std::string> gd_read_pairs(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    std::ifstream f(path);
+    std::string k, v;
+    while (f >> k >> v) out[k] = v;
+    return out;
+}
