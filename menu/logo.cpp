@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/game_profile.h"
+#include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
@@ -83,12 +84,13 @@ SDL_Surface* logo_capture(void)
     uint8_t* snapshot = vx_state_save(&size);
     // Without a way back, power-on would wipe the backup RAM just loaded.
     if (!snapshot) return NULL;
+    // Silent, at the board's own speed, unseen by rumble and the traces.
     uint32_t audio = vx_audio_enabled;
     int turbo = cpu_turbo;
-    void (*hook)(uint8_t) = vx_on_sound_command;
+    vx_hook_set hooks = vx_hooks_save();
     vx_audio_enabled = 0;
     cpu_turbo = 0;
-    vx_on_sound_command = NULL;
+    vx_hooks_off();
     vx_power_on();
 
     static uint32_t a[W * H], b[W * H];
@@ -96,7 +98,7 @@ SDL_Surface* logo_capture(void)
 
     cpu_turbo = turbo;
     vx_audio_enabled = audio;
-    vx_on_sound_command = hook;
+    vx_hooks_restore(&hooks);
     vx_state_load(snapshot, size);
     free(snapshot);
     return s;

@@ -21,7 +21,7 @@
 | passes (long), 0x10000C a running mix of them (long), 0x100010 a flag
 | that, while set, leaves the vblank unacknowledged and masked, 0x100011
 | the test port byte last read, 0x100012 the count of vblanks at which it
-| was not 0x80. The main loop sits at 0x440 and the vblank handler at 0x480
+| was not 0x80. From frame 120 on it shows a title screen (title.inc). The main loop sits at 0x440 and the vblank handler at 0x480
 | for the tools that watch an address.
 
     .equ FRAMES,   0x100000
@@ -78,6 +78,7 @@ vblank:
     move.w  #4,ACK
     move.b  %d0,WATCHDOG
     addq.l  #1,FRAMES
+    bsr.w   title_frame
     move.b  P1,%d0
     not.b   %d0                 | the port is active low
     move.b  JOY,%d1
@@ -112,6 +113,8 @@ timer:
     rte
 
     cart_handlers
+
+    .include "title.inc"
 
 | Sprite 1: tile 0x12345 (the copy's one opaque tile), palette 255, mirrored;
 | full width, lines 50-81 (first line 66 of 512, two tiles high), x 100.
