@@ -27,6 +27,9 @@ bool record(SDL_Gamepad* pad, uint16_t low, uint16_t high, uint32_t ms)
 }
 uint64_t clock_now() { return now_ns; }
 
+bool (*const sdl_sink)(SDL_Gamepad*, uint16_t, uint16_t, uint32_t) = rumble_sink;
+uint64_t (*const sdl_clock)(void) = menu_clock;
+
 SDL_Gamepad* const PAD = reinterpret_cast<SDL_Gamepad*>(0x1000);
 SDL_Gamepad* pads[2] = {PAD, NULL};
 
@@ -49,6 +52,8 @@ struct Rumble : ::testing::Test {
     }
     void TearDown() override
     {
+        rumble_sink = sdl_sink;
+        menu_clock = sdl_clock;
         vx_on_sound_command = NULL;
         profile_install(NULL);
         sounds_forget();
