@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include "gamedata/game_profile.h"
 #include "gamedata/profile_seam.h"
@@ -142,6 +144,11 @@ TEST_F(Logo, ThePictureIsKeptAndLoadedOnLaterStarts)
         }
     EXPECT_GT(opaque, 0);
     EXPECT_GT(clear, 0);
+    // For a person to look at, beside the other pictures of the tests.
+    const char* build = getenv("KP_BUILD_DIR");
+    std::string captures = std::string(build && *build ? build : ".") + "/window-captures";
+    mkdir(captures.c_str(), 0755);
+    SDL_SavePNG(png, (captures + "/title_logo.png").c_str());
     SDL_DestroySurface(argb);
     SDL_DestroySurface(png);
 
