@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <vector>
 
 #include "harness/self_tests.h"
@@ -58,6 +60,9 @@ struct SelfTests : ::testing::Test {
         ASSERT_TRUE(standin_load());
         vx_audio_enabled = 1;
         for (int i = 0; i < 60; i++) vx_run_frame();
+        // A page never opened: Music, on its first rows.
+        sound_page.tab = 0;
+        memset(sound_page.cursor, 0, sizeof sound_page.cursor);
     }
 };
 
