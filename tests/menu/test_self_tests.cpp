@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/self_tests.h"
+#include "host/launch_options.h"
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -76,6 +77,18 @@ TEST_F(SelfTests, AStateTheLoadRefusesFails)
     testing::internal::CaptureStdout();
     EXPECT_EQ(selftest_state(10), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "state rejected\n");
+
+    // The run's exit code.
+    run_options o{};
+    o.test_state = 10;
+    vx.backup_unlock = 2;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(selftests_run(&o), 1);
+    testing::internal::GetCapturedStdout();
+    vx.backup_unlock = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(selftests_run(&o), 0);
+    testing::internal::GetCapturedStdout();
 }
 
 // A sound command that changes what no state holds: after the page the game
