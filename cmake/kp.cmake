@@ -85,7 +85,7 @@ endfunction()
 # kp_m68k_image(TARGET_VARIABLE SOURCE OUTPUT [INCLUDES files...])
 # Assembles a 68000 program into a flat binary at address 0; the cartridge
 # programs include tests/cart/ (their vectors and the shared command loop)
-# and their own folder.
+# and the files beside their source.
 # Appends OUTPUT to the list named by TARGET_VARIABLE.
 function(kp_m68k_image list source output)
   cmake_parse_arguments(I "" "" "INCLUDES" ${ARGN})
@@ -95,10 +95,10 @@ function(kp_m68k_image list source output)
   cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   cmake_path(REPLACE_EXTENSION output LAST_ONLY .o OUTPUT_VARIABLE object)
   get_filename_component(name ${source} NAME)
+  get_filename_component(source_dir ${source} DIRECTORY)
   set(cart ${CMAKE_SOURCE_DIR}/tests/cart)
-  cmake_path(GET source PARENT_PATH own)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${KP_M68K_AS} -m68000 -I ${cart} -I ${own} ${source} -o ${object}
+    COMMAND ${KP_M68K_AS} -m68000 -I ${cart} -I ${source_dir} ${source} -o ${object}
     COMMAND ${KP_M68K_LD} -Ttext=0 -e 0 --oformat=binary ${object} -o ${output}
     DEPENDS ${source} ${cart}/cart_vectors.inc ${cart}/command_loop.inc ${I_INCLUDES}
     COMMENT "Assembling ${name}")

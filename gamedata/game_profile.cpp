@@ -6,6 +6,7 @@
 
 #include "gamedata/digest.h"
 #include "gamedata/game_constants.h"
+#include "gamedata/game_content.h"
 #include "gamedata/profile_seam.h"
 #include "gamedata/rom_set.h"
 
@@ -18,26 +19,7 @@ static const profile_window WINDOWS[19] = {
     {0x081D0E, 0x081E08}, {0x067A26, 0x067A76}, {0x007E26, 0x007E4A},
 };
 
-// Display names are the game's own content, which this source tree does
-// not hold: numbered labels stand in for them.
-static const cheat_choice VEHICLES[6] = {
-    {0x00, "Vehicle 1"}, {0x04, "Vehicle 2"}, {0x08, "Vehicle 3"},
-    {0x0C, "Vehicle 4"}, {0x18, "Vehicle 5"}, {0x1C, "Vehicle 6"},
-};
-
-static const cheat_choice FORMS[5] = {
-    {0, "Normal"}, {2, "Form 2"}, {3, "Form 3"}, {7, "Form 7"}, {8, "Form 8"},
-};
-
 static const uint8_t FORM_EVENTS[8] = {0x01, 0x02, 0x03, 0x04, 0x07, 0x08, 0x13, 0x14};
-
-static const char* const WEAPONS[19] = {
-    "Weapon 0",  "Weapon 1",  "Weapon 2",  "Weapon 3",  "Weapon 4",  "Weapon 5",  "Weapon 6",
-    "Weapon 7",  "Weapon 8",  "Weapon 9",  "Weapon 10", "Weapon 11", "Weapon 12", "Weapon 13",
-    "Weapon 14", "Weapon 15", "Weapon 16", "Weapon 17", "Weapon 18",
-};
-
-static const char* const SOLDIERS[4] = {"Soldier 1", "Soldier 2", "Soldier 3", "Soldier 4"};
 static const uint8_t SOLDIER_INTERNAL[4] = {0, 3, 1, 2};
 
 static const boss_row BOSSES[9] = {
@@ -119,7 +101,7 @@ const game_profile_desc game_profile = {
     /* fat_kind */ 1,
     /* fat_timer_offset */ 8,
     /* form_help */
-    "Form 2 lasts until the player dies or changes it; the others end as the game ends them.",
+    FORM_HELP,
     /* forms_from_normal_only */ 1,
     /* spawn_header */ {0x08, 0x0A, 0xFF, 0x00},
     /* spawn type, x, y positions */ 8, 4, 6,

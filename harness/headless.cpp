@@ -1,6 +1,7 @@
 #include "harness/headless.h"
 
 #include "harness/harness_env.h"
+#include "harness/headless_cheats.h"
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
@@ -37,15 +38,9 @@ struct missing_feature {
 // Variables that drive modules still to come; asking for one must not pass
 // silently for a run that did it.
 static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_DIPS", "game extras"},
-    {"QM_DEVMODE", "game extras"},
-    {"QM_START_MISSION", "game extras"},
-    {"QM_MISSION_ONCE", "game extras"},
     {"QM_BOSSRUSH", "game extras"},
     {"QM_PROGRESS", "game extras"},
     {"QM_RECORDS", "game extras"},
-    {"QM_SPAWN_POKES", "game extras"},
-    {"QM_CHEAT", "game extras"},
     {"QM_BOSSBAR", "game extras"},
     {"QM_RUNAHEAD", "run-ahead"},
 };
@@ -173,11 +168,13 @@ static void selftest_frame_inputs(uint64_t n)
 int headless_run(const run_options* o)
 {
     arm_blood(o);
+    headless_cheats_prepare();
     int bad = load_inputs(o);
     if (bad) return bad;
     run_opts = o;
     selftest_inputs = selftest_frame_inputs;
     hooks_arm();
+    headless_cheats_open_log();
     arm_watches();
     const char* v = getenv("QM_SAVE_STATE");
     save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
@@ -188,8 +185,10 @@ int headless_run(const run_options* o)
     for (int k = 0; k < o->frames; k++) {
         uint64_t n = vx.frame;
         set_inputs(o, n);
+        headless_cheats_before(n);
         vx_run_frame();
         apply_pokes(n);
+        headless_cheats_after(n);
         save_state(n);
         count_end_frame();
         outputs_frame(n);
@@ -205,6 +204,7 @@ int headless_run(const run_options* o)
            vx.resets);
     count_summary();
     outputs_end();
+    headless_cheats_end();
     fflush(stdout);
     int code = selftests_run(o);
     script_free(&script);

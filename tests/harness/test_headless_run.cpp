@@ -167,7 +167,7 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
         const char* message;
     };
     const refused cases[] = {
-        {{"--frames", "2"}, {{"QM_CHEAT", "0,lives,0,9"}}, "QM_CHEAT: not available"},
+        {{"--frames", "2"}, {{"QM_PROGRESS", "p.ini"}}, "QM_PROGRESS: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
         {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
     };
@@ -635,6 +635,145 @@ std::string changed_copy()
     p1[0x10000] ^= 0x5A;
     write_file(dir + "/Data/rom/p1.bin", p1);
     return dir;
+}
+
+// The cheats on the stand-in game (tools/input_cart): its work RAM at the
+// profile's addresses, and at 0x100044 the settings words as it reads them.
+std::string dump_of(const std::string& dir, int frame)
+{
+    char name[40];
+    snprintf(name, sizeof name, "/ram_port_%06d.bin", frame);
+    std::string d = read_file(dir + name);
+    EXPECT_EQ(d.size(), 65536u) << name;
+    d.resize(65536);
+    return d;
+}
+unsigned byte_at(const std::string& ram, uint32_t address) { return (uint8_t)ram[address & 0xFFFF]; }
+unsigned word_at(const std::string& ram, uint32_t address)
+{
+    return byte_at(ram, address) << 8 | byte_at(ram, address + 1);
+}
+
+const char* const CHEAT_LIST = "0,lives,0,9;2,lives,0,7;2,bombs,0,150;2,weapon,0,5;3,soldier,0,1;"
+                               "3,form,0,2;4,vehicle,0,1;9,nothing,0,0";
+
+TEST(HeadlessCheats, EffectsInTheRamDumpAndThePokeLog)
+{
+    std::string dir = fresh_dir("cheats");
+    std::string log = dir + "/pokes.txt";
+    std::string script = write_file(dir + "/start.txt", "0 1 start1\n");
+    program_result r = headless({"--frames", "8", "--blood", "--dump", "5,7", "--output", dir,
+                                 "--script", script},
+                                {{"QM_CHEAT", std::string(CHEAT_LIST) + ";1,devmenu,0,0;5,poke,0,4660"},
+                                 {"QM_DIPS", "8001"}, {"QM_DEVMODE", ""}, {"QM_SPAWN_POKES", log}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Player 1 joins in frame 1: before frame 0 the game has not begun.
+    EXPECT_EQ(r.err, "QM_CHEAT: lives not applied at frame 0 (not in game)\n");
+    std::string ram = dump_of(dir, 7);
+    EXPECT_EQ(byte_at(ram, 0x100A89), 7u);                 // lives
+    EXPECT_EQ(byte_at(ram, 0x10EDF1), 99u);                // bombs
+    EXPECT_EQ(byte_at(ram, 0x10EDEE), 5u);                 // weapon, by the game's routine
+    EXPECT_EQ(byte_at(ram, 0x100A88), 3u);                 // soldier choice 1 = code 3
+    EXPECT_EQ(word_at(ram, 0x10EDF2), 0x0780u);            // form 2's timer
+    EXPECT_EQ(byte_at(ram, 0x100D4F), 0xCBu);              // its graphics byte
+    EXPECT_EQ(byte_at(ram, 0x100CBC + 0x12), 0x34u);       // the poke into the object
+    EXPECT_EQ(byte_at(ram, 0x100042), 1u);                 // one spawn, its block:
+    EXPECT_EQ(ram.substr(0x50, 10), std::string("\x08\x0A\xFF\x00\x00\xB0\x00\x90\x00\x04", 10));
+    // Forced reads: the words read set, the words themselves as written.
+    EXPECT_EQ(word_at(ram, 0x100044), 0x8001u);
+    EXPECT_EQ(word_at(ram, 0x100046), 0x0100u);
+    EXPECT_EQ(word_at(ram, 0x100048), 0x0100u);
+    EXPECT_EQ(word_at(ram, 0x10004A), 0x0100u);
+    EXPECT_EQ(word_at(ram, 0x10F000), 0u);
+    EXPECT_EQ(word_at(ram, 0x10FE80), 0u);
+    EXPECT_EQ(word_at(ram, 0x10FD92), 0u);
+    // The developer-menu script taps D on its frames 6-9 (frames 7-10 here).
+    EXPECT_EQ(byte_at(dump_of(dir, 5), 0x100004), 0u);
+    EXPECT_EQ(byte_at(ram, 0x100004), 0x80u);
+    EXPECT_EQ(read_file(log),
+              "1,100A89,07;1,10EDF1,63;2,10EDEE,05;2,100A88,03;2,10EDF2,07;2,10EDF3,80;"
+              "2,100D4F,CB;4,100042,01;4,100050,08;4,100051,0A;4,100052,FF;4,100055,B0;"
+              "4,100057,90;4,100059,04;");
+}
+
+TEST(HeadlessCheats, MissionRequests)
+{
+    std::string dir = fresh_dir("mission_once");
+    // Mission 3 once, armed from the boot's end (frame 301); the poke after
+    // frame 302 stands for the game reaching the gap between sections.
+    program_result r = headless({"--frames", "304", "--dump", "300,301,303", "--output", dir},
+                                {{"QM_MISSION_ONCE", "3"}, {"QM_POKE", "302,10ED63,ff"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines_starting(r.out, "start mission"),
+              std::vector<std::string>{"start mission 3 written at frame 302"});
+    // The start flag reads 0 while the request is armed, its word unchanged:
+    // the game starts in the mission written.
+    const int frames[] = {300, 301, 303};
+    for (int f : frames) {
+        std::string ram = dump_of(dir, f);
+        EXPECT_EQ(byte_at(ram, 0x10FDB6), f == 300 ? 0u : 1u) << f;
+        EXPECT_EQ(word_at(ram, 0x10FD8E), 0x0100u) << f;
+        EXPECT_EQ(word_at(ram, 0x10004C), f == 301 ? 0u : 0x0100u) << f;
+        EXPECT_EQ(word_at(ram, 0x10ED62), f < 303 ? 0x0200u : 0x02FFu) << f;
+    }
+    // The menu's start mission: written as soon as a player plays.
+    std::string script = write_file(dir + "/start.txt", "0 1 start1\n");
+    r = headless({"--frames", "3", "--dump", "0,1", "--output", dir, "--script", script},
+                 {{"QM_START_MISSION", "4"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(word_at(dump_of(dir, 0), 0x10ED62), 0x0000u);
+    EXPECT_EQ(word_at(dump_of(dir, 1), 0x10ED62), 0x0300u);
+    EXPECT_TRUE(lines_starting(r.out, "start mission").empty());
+}
+
+// A copy whose program differs from the synthetic one inside a window of the
+// profile: it runs, but the profile does not know it.
+std::string unknown_copy()
+{
+    std::string dir = fresh_dir("unknown_copy");
+    for (const auto& e : fs::recursive_directory_iterator(COPY)) {
+        fs::path rel = fs::relative(e.path(), COPY), to = fs::path(dir) / rel;
+        if (e.is_directory()) fs::create_directories(to);
+        else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
+    }
+    std::string p1 = read_file(COPY + "/Data/rom/p1.bin");
+    p1[0xA8444 ^ 1] ^= 0x01;   // the file keeps each word low byte first
+    write_file(dir + "/Data/rom/p1.bin", p1);
+    return dir;
+}
+
+TEST(HeadlessCheats, UnknownProgramRunsOnWithTheBloodEntryAlone)
+{
+    std::string copy = unknown_copy(), dir = fresh_dir("cheats_unknown");
+    std::string log = dir + "/pokes.txt";
+    std::string script = write_file(dir + "/start.txt", "0 1 start1\n");
+    program_result r = run_program(BIN, {"--headless", "--roms", copy, "--frames", "8", "--blood",
+                                         "--dump", "7", "--output", dir, "--script", script},
+        {{"QM_CHEAT", CHEAT_LIST}, {"QM_DIPS", "8001"}, {"QM_DEVMODE", ""},
+         {"QM_SPAWN_POKES", log}, {"QM_MISSION_ONCE", "2"}, {"QM_START_MISSION", "3"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("frames: 8 in "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "QM_CHEAT: lives not applied at frame 0 (not in game)\n"
+              "QM_CHEAT: lives not applied at frame 2 (not in game)\n"
+              "QM_CHEAT: bombs not applied at frame 2 (not in game)\n"
+              "QM_CHEAT: weapon not applied at frame 2 (not in game)\n"
+              "QM_CHEAT: soldier not applied at frame 3 (not in game)\n"
+              "QM_CHEAT: form not applied at frame 3 (not in game)\n"
+              "QM_CHEAT: vehicle not applied at frame 4 (not in game)\n");
+    std::string ram = dump_of(dir, 7);
+    EXPECT_EQ(byte_at(ram, 0x100A89), 3u);
+    EXPECT_EQ(byte_at(ram, 0x10EDF1), 2u);
+    EXPECT_EQ(byte_at(ram, 0x10EDEE), 0u);
+    EXPECT_EQ(byte_at(ram, 0x100A88), 0u);
+    EXPECT_EQ(word_at(ram, 0x10EDF2), 0u);
+    EXPECT_EQ(byte_at(ram, 0x100042), 0u);
+    EXPECT_EQ(word_at(ram, 0x10ED62), 0u);
+    EXPECT_EQ(word_at(ram, 0x100044), 0u);
+    EXPECT_EQ(word_at(ram, 0x100046), 0u);
+    EXPECT_EQ(word_at(ram, 0x10004A), 0x0100u);   // blood, set without the test
+    EXPECT_EQ(read_file(log), "");
+    EXPECT_TRUE(lines_starting(r.out, "start mission").empty());
 }
 
 TEST(RomTools, FindPlacesWithASteamRoot)

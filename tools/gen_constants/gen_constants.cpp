@@ -169,7 +169,7 @@ int main(int argc, char** argv)
                 gog_sha = hex_sha256(d, 1u << 20);
                 word_swap(d, row->size);
                 char hex[65];
-                if (profile_windows_digest(&game_profile, d, row->size, hex) == 0) windows_sha = hex;
+                if (profile_windows_digest(profile_current(), d, row->size, hex) == 0) windows_sha = hex;
             }
             free(d);
         }
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
             }
             word_swap(program.data(), (uint32_t)program.size());
             char hex[65];
-            if (profile_windows_digest(&game_profile, program.data(), (uint32_t)program.size(), hex) == 0)
+            if (profile_windows_digest(profile_current(), program.data(), (uint32_t)program.size(), hex) == 0)
                 windows_sha = hex;
         }
         candidates_free(&list);

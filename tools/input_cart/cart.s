@@ -1,4 +1,5 @@
-| The synthetic copy's program: a cartridge that shows its input.
+| The synthetic copy's program: a stand-in for the game that shows its input
+| and keeps the game's work RAM where the game profile says it is.
 |
 | Every vblank it acknowledges the interrupt, kicks the watchdog, reads
 | player 1's joystick and colours the backdrop from it: dark blue with
@@ -6,46 +7,29 @@
 | the frame tells which of the two inputs the frame saw. Pressing A starts a
 | 440 Hz tone on the sound board and releasing it stops it (the Z80 program
 | of the sound tests answers the commands), so the recorded sound tells it
-| too. It also keeps the test button's port byte.
+| too. It also keeps the test button's port byte and reads its settings
+| words (settings.inc).
 |
 | At boot it places two sprites: sprite 1 at x 100 on lines 50-81, 16 wide,
 | whose tile has every pixel in colour 15 of palette 255, which is the
 | backdrop itself; sprite 2 chained to its right, 8 wide, with a transparent
-| tile. So the sprites are on screen without changing a picture.
+| tile. So the sprites are on screen without changing a picture. It lays
+| out the players, and player 1 joins when start is pressed or a start
+| request makes the start flag read 0 (players.inc).
 |
-| Between interrupts the main program keeps the CPU busy, as a game does, so
-| a headless run spends its time where a game's would.
+| After each vblank the main loop keeps the CPU busy for a number of passes,
+| as a game does, then waits at the idle point (idle.inc) for the next one,
+| so each frame ends there. The game's routines and tables sit at their
+| program offsets (routines.inc).
 |
-| Work RAM: 0x100000 frame count (long), 0x100004 the last joystick byte
-| (set bits pressed), 0x100006 the backdrop word written, 0x100008 main-loop
-| passes (long), 0x10000C a running mix of them (long), 0x100010 a flag
-| that, while set, leaves the vblank unacknowledged and masked, 0x100011
-| the test port byte last read, 0x100012 the count of vblanks at which it
-| was not 0x80. From frame 120 on it shows a title screen (title.inc). The main loop sits at 0x440 and the vblank handler at 0x480
-| for the tools that watch an address.
+| Work RAM: ram.inc. From frame 120 on it shows a title screen (title.inc).
+| The main loop sits at 0x440 and the vblank handler at 0x480 for the tools
+| that watch an address; the entry at 0x400.
 
-    .equ FRAMES,   0x100000
-    .equ JOY,      0x100004
-    .equ COLOUR,   0x100006
-    .equ PASSES,   0x100008
-    .equ MIX,      0x10000C
-    .equ SKIP,     0x100010
-    .equ TEST,     0x100011
-    .equ HELD,     0x100012
-    .equ BACKDROP, 0x401FFE
-    .equ P1,       0x300000
-    .equ TESTPORT, 0x300081
-    .equ SOUND,    0x320000
-    .equ TONE_ON,  0x30
-    .equ TONE_OFF, 0x32
-    .equ WATCHDOG, 0x300001
-    .equ VADDR,    0x3C0000
-    .equ VDATA,    0x3C0002
-    .equ VMOD,     0x3C0004
-    .equ ACK,      0x3C000C
-
+    .include "ram.inc"
     .include "cart_vectors.inc"
     .include "command_loop.inc"
+    .equ PASSES_PER_FRAME, 640      | about 110,000 of a frame's 202,752 cycles
     .text
     cart_vectors timer
 
@@ -54,9 +38,14 @@ entry:
     move.w  #0x2700,%sr
     move.w  #0x0007,BACKDROP
     bsr.w   sprites
+    bsr.w   players_boot
+    move.w  #PASSES_PER_FRAME,%d3
     move.w  #0x2000,%sr
     bra.s   busy
 
+| One pass; the count in D3. While SKIP is set it loops masked, counting
+| nothing; while STALL is set it never goes idle, and once STALL is cleared
+| it goes to the idle point at once.
     .org 0x440
 busy:
     addq.l  #1,PASSES
@@ -66,10 +55,17 @@ busy:
     tst.b   SKIP
     bne.s   busy                | the vblank stays masked
     move.w  #0x2000,%sr
+    tst.b   STALL
+    beq.s   7f
+    moveq   #0,%d3              | stalled: once it ends, straight to the idle point
     bra.s   busy
+7:  subq.w  #1,%d3
+    bhi.s   busy
+    jmp     idle
 
     .org 0x480
 vblank:
+    st      VBL
     tst.b   SKIP
     beq.s   5f
     ori.w   #0x0700,(%sp)       | return masked, the interrupt left pending
@@ -105,7 +101,9 @@ vblank:
     cmpi.b  #0x80,%d0
     beq.s   6f
     addq.b  #1,HELD
-6:  movem.l (%sp)+,%d0-%d1
+6:  bsr.w   settings_read
+    bsr.w   players_start
+    movem.l (%sp)+,%d0-%d1
     rte
 
 timer:
@@ -137,3 +135,9 @@ sprites:
     move.w  #0x3200,VDATA
     move.w  #0x1234,VDATA
     rts
+
+    .include "players.inc"
+    .include "settings.inc"
+| The idle point and the game's routines, at their fixed offsets: last.
+    .include "idle.inc"
+    .include "routines.inc"

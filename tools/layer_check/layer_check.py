@@ -39,7 +39,7 @@ def is_sdl(name):
 # Each rule: its name, the files it governs, and when an include of theirs
 # breaks it. `target` is the included file relative to ROOT, or None for a
 # header from outside the tree; `name` is the include as written.
-# The folder still to come (extras/) adds its row here.
+# Each folder of the tree that has rules of its own has its row here.
 RULES = [
     ('cores', 'a core includes only its own folder',
      lambda f: under(f, 'cores'),
@@ -51,6 +51,9 @@ RULES = [
     ('gamedata', 'the game data includes nothing of the board, the host or the harness',
      lambda f: under(f, 'gamedata'),
      lambda f, target, name: target is not None and under(target, 'machine', 'host', 'harness')),
+    ('extras', 'the extras include only themselves, the board and the game data',
+     lambda f: under(f, 'extras'),
+     lambda f, target, name: target is not None and not under(target, 'extras', 'machine', 'gamedata')),
     ('menu', 'the menus include nothing of the harness or the program',
      lambda f: under(f, 'menu'),
      lambda f, target, name: target is not None and under(target, 'harness', 'app')),

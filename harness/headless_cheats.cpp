@@ -1,0 +1,89 @@
+#include "harness/headless_cheats.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "extras/cheats.h"
+#include "gamedata/game_profile.h"
+#include "machine/vx.h"
+
+int cheat_entry_next(const char** text, cheat_entry* e)
+{
+    unsigned long long f;
+    int used = 0;
+    if (!**text || sscanf(*text, "%llu,%15[a-z],%d,%d%n", &f, e->name, &e->a, &e->b, &used) != 4)
+        return 0;
+    e->frame = f;
+    *text += used;
+    if (**text == ';') (*text)++;
+    else *text += strlen(*text);   // nothing may follow an entry but the next
+    return 1;
+}
+
+void headless_cheats_prepare(void)
+{
+    const char* v;
+    if ((v = getenv("QM_DIPS"))) cheats_dips = (uint16_t)strtoul(v, NULL, 16);
+    if (getenv("QM_DEVMODE")) cheats_devmode = 1;
+    if ((v = getenv("QM_START_MISSION"))) cheats_start_mission = atoi(v) - 1;
+    if ((v = getenv("QM_MISSION_ONCE"))) {
+        cheats_start_mission_once = atoi(v) - 1;
+        if (profile_current()->start_mission_addr)
+            cheats_mission_from = profile_current()->boot_frames;
+    }
+    cheats_apply();
+}
+
+void headless_cheats_open_log(void)
+{
+    const char* v = getenv("QM_SPAWN_POKES");
+    if (v) cheats_spawn_log = fopen(v, "w");
+}
+
+// The entry's action; -1 for a name with none, else what the setter said.
+static int apply(const cheat_entry& e)
+{
+    const char* n = e.name;
+    if (!strcmp(n, "weapon")) return cheats_give_weapon(e.a, e.b);
+    if (!strcmp(n, "bombs")) return cheats_set_bombs(e.a, e.b);
+    if (!strcmp(n, "lives")) return cheats_set_lives(e.a, e.b);
+    if (!strcmp(n, "soldier")) return cheats_set_soldier(e.a, e.b);
+    if (!strcmp(n, "form")) return cheats_set_form(e.a, e.b);
+    if (!strcmp(n, "vehicle")) return cheats_spawn_vehicle(e.b);
+    if (!strcmp(n, "spawntype")) return cheats_spawn_type(e.b);
+    if (!strcmp(n, "devmenu")) {
+        cheats_dev_menu();
+    } else if (!strcmp(n, "poke")) {
+        // The player's object plus the high bits of b: for trying a byte of it.
+        uint32_t base = profile_current()->player_objects[e.a ? 1 : 0];
+        vx.work_ram[(base + ((uint32_t)e.b >> 8)) & 0xFFFF] = (uint8_t)e.b;
+    }
+    return -1;
+}
+
+void headless_cheats_before(uint64_t n)
+{
+    const char* list = getenv("QM_CHEAT");
+    cheat_entry e;
+    for (const char* p = list ? list : ""; cheat_entry_next(&p, &e);) {
+        if (e.frame != n || apply(e) != 0) continue;
+        fprintf(stderr, "QM_CHEAT: %s not applied at frame %llu (not in game)\n", e.name,
+                (unsigned long long)n);
+    }
+    cheats_input(&vx.p1_joy, &vx.p1_sys);
+}
+
+void headless_cheats_after(uint64_t n)
+{
+    int m = cheats_start_mission_once;
+    cheats_frame();
+    if (m >= 0 && cheats_start_mission_once < 0)
+        printf("start mission %d written at frame %llu\n", m + 1, (unsigned long long)n);
+}
+
+void headless_cheats_end(void)
+{
+    if (cheats_spawn_log) fclose(cheats_spawn_log);
+    cheats_spawn_log = NULL;
+}
