@@ -1,4 +1,6 @@
-#include "menu_test_util.h"
+#include "test_profile.h"
+
+#include <stddef.h>
 
 // A few rows in the profile's three modes, as the stand-in game plays them.
 static const sound_row ROWS[] = {

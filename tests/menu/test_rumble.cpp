@@ -8,7 +8,7 @@
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
-#include "menu_test_util.h"
+#include "test_profile.h"
 
 namespace {
 

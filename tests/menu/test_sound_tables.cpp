@@ -5,13 +5,14 @@
 #include "gamedata/profile_seam.h"
 #include "host/lang.h"
 #include "menu/sound_tables.h"
-#include "menu_test_util.h"
+#include "test_profile.h"
+#include "tests/support/files.h"
 
 namespace {
 
 struct SoundTables : ::testing::Test {
     test_sound_profile own{true};
-    std::string dir = menu_temp_dir(), path = dir + "/sounds.ini";
+    std::string dir = fresh_dir("tables"), path = dir + "/sounds.ini";
     void SetUp() override
     {
         profile_install(&own.p);
@@ -26,7 +27,7 @@ struct SoundTables : ::testing::Test {
     }
     void read(const std::string& text)
     {
-        menu_write(path, text);
+        write_file(path, text);
         ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
     }
     const char* name(int r, int c) { return sound_user.names[r][c]; }
@@ -141,12 +142,12 @@ TEST_F(SoundTables, WritesTheFileAndReadsItBack)
         "; Key: the sound driver's mode and command, in hexadecimal.\n\n"
         "[names]\n0830= Theme two\n1A05=Big blast\n\n"
         "; rumble: off, light, medium or strong\n[rumble]\n1A05=strong\n1823=off\n";
-    EXPECT_EQ(menu_read(path), want);
+    EXPECT_EQ(read_file(path), want);
 
     sounds_forget();
     ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
     ASSERT_EQ(user_save(), 0);
-    EXPECT_EQ(menu_read(path), want);
+    EXPECT_EQ(read_file(path), want);
 }
 
 TEST_F(SoundTables, AMissingFileOrAPathTooLongLeavesNothing)
