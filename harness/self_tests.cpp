@@ -73,7 +73,8 @@ int selftest_state(int frames)
     fingerprint_span(3);
     if (vx_state_load(s, size) != 0) {
         printf("state rejected\n");
-        return 1;  // the blob stays allocated, as the run ends anyway
+        free(s);
+        return 1;
     }
     uint32_t b = fingerprint_span(frames);
     free(s);
