@@ -51,6 +51,12 @@ const char VX_PROFILE_WINDOWS_SHA256[65] = "";  // SUPPLIED
 
 const char* const vx_store_registry_key = SUPPLIED;
 
+// The bosses' names are the game's own content, SUPPLIED with the copy; the
+// numbered names stand in for them until then.
+const char* const vx_boss_names[VX_BOSS_NAME_COUNT] = {
+    "BOSS 1", "BOSS 2", "BOSS 3", "BOSS 4", "BOSS 5", "BOSS 6", "BOSS 7", "BOSS 8", "BOSS 9",
+};
+
 // The game's 319 sound rows (19 of mode 0x08, 90 of 0x1A, 210 of 0x18):
 // SUPPLIED; no row until they are.
 const sound_row KORVAN4_SOUNDS[1] = {{0, 0, 0, SUPPLIED}};

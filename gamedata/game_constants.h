@@ -27,6 +27,11 @@ extern const char VX_PROFILE_WINDOWS_SHA256[65];
 // SOFTWARE\WOW6432Node); NULL switches the store-record search off.
 extern const char* const vx_store_registry_key;
 
+// The bosses' display names, one per row of the game profile's boss table
+// (9 rows); NULL shows the translated word "BOSS".
+enum { VX_BOSS_NAME_COUNT = 9 };
+extern const char* const vx_boss_names[VX_BOSS_NAME_COUNT];
+
 // The game's sound table (modes, commands, lengths and built-in names), its
 // own content; empty until the supported copy's rows are supplied.
 extern const sound_row KORVAN4_SOUNDS[];

@@ -22,10 +22,13 @@ static const profile_window WINDOWS[19] = {
 static const uint8_t FORM_EVENTS[8] = {0x01, 0x02, 0x03, 0x04, 0x07, 0x08, 0x13, 0x14};
 static const uint8_t SOLDIER_INTERNAL[4] = {0, 3, 1, 2};
 
+// The names come with the supported copy (game_constants.cpp).
 static const boss_row BOSSES[9] = {
-    {0x16500, 0x167A0, 0, NULL},    {0x6DF00, 0x6EC80, 0, NULL},    {0x6B600, 0x6BD10, 5000, NULL},
-    {0x110E0, 0x111D0, 3000, NULL}, {0x13C40, 0x13F40, 750, NULL},  {0x60800, 0x60EC0, 500, NULL},
-    {0x70D70, 0x71150, 2800, NULL}, {0x72020, 0x72450, 2800, NULL}, {0x73070, 0x73960, 6400, NULL},
+    {0x16500, 0x167A0, 0, vx_boss_names[0]},    {0x6DF00, 0x6EC80, 0, vx_boss_names[1]},
+    {0x6B600, 0x6BD10, 5000, vx_boss_names[2]}, {0x110E0, 0x111D0, 3000, vx_boss_names[3]},
+    {0x13C40, 0x13F40, 750, vx_boss_names[4]},  {0x60800, 0x60EC0, 500, vx_boss_names[5]},
+    {0x70D70, 0x71150, 2800, vx_boss_names[6]}, {0x72020, 0x72450, 2800, vx_boss_names[7]},
+    {0x73070, 0x73960, 6400, vx_boss_names[8]},
 };
 
 static const rush_step RUSH[7] = {

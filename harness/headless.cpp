@@ -2,6 +2,7 @@
 
 #include "harness/harness_env.h"
 #include "harness/headless_cheats.h"
+#include "harness/headless_extras.h"
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
@@ -38,10 +39,6 @@ struct missing_feature {
 // Variables that drive modules still to come; asking for one must not pass
 // silently for a run that did it.
 static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_BOSSRUSH", "game extras"},
-    {"QM_PROGRESS", "game extras"},
-    {"QM_RECORDS", "game extras"},
-    {"QM_BOSSBAR", "game extras"},
     {"QM_RUNAHEAD", "run-ahead"},
 };
 
@@ -169,12 +166,14 @@ int headless_run(const run_options* o)
 {
     arm_blood(o);
     headless_cheats_prepare();
+    headless_extras_start();
     int bad = load_inputs(o);
     if (bad) return bad;
     run_opts = o;
     selftest_inputs = selftest_frame_inputs;
     hooks_arm();
     headless_cheats_open_log();
+    headless_extras_load();
     arm_watches();
     const char* v = getenv("QM_SAVE_STATE");
     save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
@@ -189,7 +188,9 @@ int headless_run(const run_options* o)
         vx_run_frame();
         apply_pokes(n);
         headless_cheats_after(n);
+        headless_extras_progress(n);
         save_state(n);
+        headless_extras_after(n);
         count_end_frame();
         outputs_frame(n);
     }

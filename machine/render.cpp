@@ -10,7 +10,7 @@
 #include <string.h>
 
 // Horizontal shrink masks: entry h has h + 1 columns set, bit 15 = column 0.
-static const uint16_t ZOOM_X[16] = {
+static constexpr uint16_t ZOOM_X[16] = {
     0x0080, 0x0880, 0x0888, 0x2888, 0x288A, 0x2A8A, 0x2AAA, 0xAAAA,
     0xAAEA, 0xBAEA, 0xBAEB, 0xBBEB, 0xBBEF, 0xFBEF, 0xFBFF, 0xFFFF,
 };

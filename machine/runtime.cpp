@@ -1,19 +1,12 @@
 #include "machine/runtime.h"
 
-#include "cores/m68k/m68k.h"
+#include "cores/m68k/m68k_inline.h"
 #include "machine/bus.h"
 #include "machine/rc_timing.h"
 #include "machine/scheduler.h"
 
 #include <stddef.h>
 #include <string.h>
-
-#include <array>
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 rc_cpu vx_cpu;
 int64_t rc_cycle_limit = INT64_MAX;
@@ -39,52 +32,11 @@ static bool core_owns;
 static uint32_t core_pc;
 
 // The flags x, n, z, v, c, s, t and mask lie side by side in rc_cpu, so the
-// eight of them are compared and stored as one word. core_flags is the
-// core's SR in that form.
+// eight of them are compared and stored as one word, the form in which the
+// core gives them (m68k_flag_bytes). core_flags is the core's SR in that
+// form.
 static_assert(offsetof(rc_cpu, mask) == offsetof(rc_cpu, x) + 7, "the flag bytes must be adjacent");
 static uint64_t core_flags;
-
-static constexpr uint64_t flag_bytes(int x, int n, int z, int v, int c, int s, int t, int mask)
-{
-    return std::bit_cast<uint64_t>(std::array<uint8_t, 8>{(uint8_t)x, (uint8_t)n, (uint8_t)z, (uint8_t)v,
-                                                            (uint8_t)c, (uint8_t)s, (uint8_t)t, (uint8_t)mask});
-}
-
-// The flag bytes of an SR: ccr by its bits 4-0, system by its
-// high byte (bit 15 t, bit 13 s, bits 10-8 mask), the two ORed.
-struct sr_flag_tables {
-    uint64_t ccr[32];
-    uint64_t system[256];
-};
-
-static constexpr sr_flag_tables build_sr_flag_tables(void)
-{
-    sr_flag_tables t{};
-    for (int b = 0; b < 32; b++) t.ccr[b] = flag_bytes(b >> 4 & 1, b >> 3 & 1, b >> 2 & 1, b >> 1 & 1, b & 1, 0, 0, 0);
-    for (int b = 0; b < 256; b++) t.system[b] = flag_bytes(0, 0, 0, 0, 0, b >> 5 & 1, b >> 7 & 1, b & 7);
-    return t;
-}
-
-static constexpr sr_flag_tables SR_FLAGS = build_sr_flag_tables();
-
-static inline uint64_t flags_of_sr(uint32_t sr) { return SR_FLAGS.ccr[sr & 0x1F] | SR_FLAGS.system[(sr >> 8) & 0xFF]; }
-
-// The core keeps x, n, z, v, c, s, t and mask as words, each 0 or 1 (mask
-// 0-7), in the order of the flag bytes: narrowed to bytes they are the
-// flag bytes of its SR, without building the SR.
-static_assert(offsetof(m68k_state, mask) == offsetof(m68k_state, x) + 28, "the core's flag words must be adjacent");
-
-static inline uint64_t core_flag_bytes(void)
-{
-#if defined(__SSE2__)
-    __m128i low = _mm_loadu_si128((const __m128i*)&m68k_s.x);
-    __m128i high = _mm_loadu_si128((const __m128i*)&m68k_s.c);
-    __m128i words = _mm_packs_epi32(low, high);
-    return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(words, words));
-#else
-    return flags_of_sr(m68k_sr());
-#endif
-}
 
 static inline uint64_t cpu_flags(const rc_cpu* cpu)
 {
@@ -267,7 +219,7 @@ static inline void interpret(rc_cpu* cpu)
     core_owns = true;
     cpu->cycles += (used >> cpu_turbo) - (base >> cpu_turbo);
 
-    core_flags = core_flag_bytes();
+    core_flags = m68k_flag_bytes();
     memcpy(&cpu->x, &core_flags, 8);
     core_pc = m68k_pc() & 0xFFFFFF;
     cpu->pc = core_pc;

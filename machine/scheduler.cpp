@@ -160,86 +160,180 @@ void vx_catch_up(int64_t t)
     }
 }
 
+// --- the interrupt sampling point ------------------------------------------
+//
 // The point inside the instruction just run at which the 68000 samples its
-// interrupt lines: a level raised later waits for the next instruction.
-static int64_t sample_point(uint16_t ir, int64_t S, int64_t F)
+// interrupt lines: a level raised later waits for the next instruction. S is
+// the instruction's start, F its end; m is the EA mode (bits 5-3), r the EA
+// register (bits 2-0), opm bits 8-6. The rows are read first to last and the
+// first whose mask and match fit the opcode gives its point; the last row,
+// F - 4, catches every opcode no other row names.
+
+enum sample_base : uint8_t {
+    FROM_START,     // S + offset
+    FROM_END,       // F + offset
+    SCC_DN,         // F - 2 when the Scc took more than 5 cycles, else S
+    SHORT_BRANCH,   // S when the branch took exactly 8 cycles (not taken), else F - 4
+};
+
+struct sample_rule {
+    sample_base base;
+    int8_t offset;
+};
+
+struct sample_row {
+    uint16_t mask, match;
+    const char* name;
+    sample_rule rule;
+};
+
+static constexpr sample_rule at_s(int k) { return {FROM_START, (int8_t)k}; }
+static constexpr sample_rule at_f(int k) { return {FROM_END, (int8_t)-k}; }
+static constexpr sample_rule SCC = {SCC_DN, 0};
+static constexpr sample_rule BRANCH = {SHORT_BRANCH, 0};
+
+static constexpr sample_row SAMPLE_ROWS[] = {
+    // line 0
+    {0xFFF8, 0x0C80, "CMPI.L #,Dn", at_f(2)},
+    {0xFFF8, 0x0800, "BTST #n,Dn", at_f(2)},
+    {0xF1F8, 0x0100, "BTST Dm,Dn", at_f(2)},
+    {0xF1FF, 0x013C, "BTST Dn,#imm", at_f(2)},
+    {0xFFF8, 0x0840, "BCHG #n,Dn", at_s(8)},
+    {0xFFF8, 0x0880, "BCLR #n,Dn", at_s(8)},
+    {0xFFF8, 0x08C0, "BSET #n,Dn", at_s(8)},
+    {0xF1F8, 0x0140, "BCHG Dm,Dn", at_s(4)},
+    {0xF1F8, 0x0180, "BCLR Dm,Dn", at_s(4)},
+    {0xF1F8, 0x01C0, "BSET Dm,Dn", at_s(4)},
+    // lines 1-3: source mode m, destination mode opm
+    {0xF1F8, 0x1000, "MOVE.B Dn,Dn", at_s(0)},
+    {0xF1B0, 0x2000, "MOVE.L, MOVEA.L Rn,Rn", at_s(0)},
+    {0xF1B0, 0x3000, "MOVE.W, MOVEA.W Rn,Rn", at_s(0)},
+    // line 4
+    {0xFFFF, 0x4E71, "NOP", at_s(0)},
+    {0xFFF0, 0x4E60, "MOVE USP", at_s(0)},
+    {0xF1F8, 0x41D0, "LEA (An),An", at_s(0)},
+    {0xFFF8, 0x4840, "SWAP", at_s(0)},
+    {0xFFF8, 0x4880, "EXT.W", at_s(0)},
+    {0xFFF8, 0x48C0, "EXT.L", at_s(0)},
+    {0xFFF8, 0x4AC0, "TAS Dn", at_s(0)},
+    {0xF9B8, 0x4000, "NEGX, CLR, NEG, NOT .B/.W Dn", at_s(0)},
+    {0xFFB8, 0x4A00, "TST.B/.W Dn", at_s(0)},
+    {0xFFF8, 0x4A80, "TST.L Dn", at_s(0)},
+    {0xF1F8, 0x41F0, "LEA d8(An,Xn),An", at_f(6)},
+    {0xF1FF, 0x41FB, "LEA d8(PC,Xn),An", at_f(6)},
+    {0xFFF8, 0x40C0, "MOVE SR,Dn", at_f(2)},
+    {0xFFF8, 0x4800, "NBCD Dn", at_f(2)},
+    {0xF9F8, 0x4080, "NEGX, CLR, NEG, NOT .L Dn", at_f(2)},
+    // line 5
+    {0xF0F8, 0x50C0, "Scc Dn", SCC},
+    {0xF0B8, 0x5000, "ADDQ, SUBQ .B/.W #,Dn", at_s(0)},
+    // line 6: the 8-bit displacements of Bcc and BRA; BSR and the 16-bit ones sample late
+    {0xFF00, 0x6100, "BSR", at_f(4)},
+    {0xF0FF, 0x6000, "Bcc.W", at_f(4)},
+    {0xF000, 0x6000, "Bcc.S", BRANCH},
+    // line 7
+    {0xF000, 0x7000, "MOVEQ", at_s(0)},
+    // lines 8, 9, B, C, D: OR, SUB, CMP/EOR, AND, ADD
+    {0xF1F8, 0x8000, "OR.B Dn,Dn", at_s(0)},
+    {0xF1F8, 0x9000, "SUB.B Dn,Dn", at_s(0)},
+    {0xF1F8, 0xB000, "CMP.B Dn,Dn", at_s(0)},
+    {0xF1F8, 0xC000, "AND.B Dn,Dn", at_s(0)},
+    {0xF1F8, 0xD000, "ADD.B Dn,Dn", at_s(0)},
+    {0xF1F0, 0x8040, "OR.W Rn,Dn", at_s(0)},
+    {0xF1F0, 0x9040, "SUB.W Rn,Dn", at_s(0)},
+    {0xF1F0, 0xB040, "CMP.W Rn,Dn", at_s(0)},
+    {0xF1F0, 0xC040, "AND.W Rn,Dn", at_s(0)},
+    {0xF1F0, 0xD040, "ADD.W Rn,Dn", at_s(0)},
+    {0xF1C0, 0xB080, "CMP.L <ea>,Dn", at_f(2)},
+    {0xF1F0, 0x8080, "OR.L Rn,Dn", at_f(4)},
+    {0xF1F0, 0x9080, "SUB.L Rn,Dn", at_f(4)},
+    {0xF1F0, 0xC080, "AND.L Rn,Dn", at_f(4)},
+    {0xF1F0, 0xD080, "ADD.L Rn,Dn", at_f(4)},
+    {0xF1FF, 0x80BC, "OR.L #,Dn", at_f(4)},
+    {0xF1FF, 0x90BC, "SUB.L #,Dn", at_f(4)},
+    {0xF1FF, 0xC0BC, "AND.L #,Dn", at_f(4)},
+    {0xF1FF, 0xD0BC, "ADD.L #,Dn", at_f(4)},
+    {0xF1C0, 0x8080, "OR.L <mem>,Dn", at_f(2)},
+    {0xF1C0, 0x9080, "SUB.L <mem>,Dn", at_f(2)},
+    {0xF1C0, 0xC080, "AND.L <mem>,Dn", at_f(2)},
+    {0xF1C0, 0xD080, "ADD.L <mem>,Dn", at_f(2)},
+    {0xF1C0, 0xB0C0, "CMPA.W", at_f(2)},
+    {0xF1C0, 0xB1C0, "CMPA.L", at_f(2)},
+    {0xF1F0, 0x91C0, "SUBA.L Rn,An", at_f(4)},
+    {0xF1F0, 0xD1C0, "ADDA.L Rn,An", at_f(4)},
+    {0xF1FF, 0x91FC, "SUBA.L #,An", at_f(4)},
+    {0xF1FF, 0xD1FC, "ADDA.L #,An", at_f(4)},
+    {0xF1C0, 0x91C0, "SUBA.L <mem>,An", at_f(2)},
+    {0xF1C0, 0xD1C0, "ADDA.L <mem>,An", at_f(2)},
+    // MULU, MULS (line C) and DIVU, DIVS (line 8), opm 3 and 7, by source mode
+    {0xF0F8, 0xC0C0, "MUL Dn", at_s(4)},
+    {0xF0F0, 0xC0D0, "MUL (An), (An)+", at_s(8)},
+    {0xF0FF, 0xC0FC, "MUL #", at_s(8)},
+    {0xF0F8, 0xC0E0, "MUL -(An)", at_s(10)},
+    {0xF0F8, 0xC0E8, "MUL d16(An)", at_s(12)},
+    {0xF0FF, 0xC0F8, "MUL abs.W", at_s(12)},
+    {0xF0FF, 0xC0FA, "MUL d16(PC)", at_s(12)},
+    {0xF0F8, 0xC0F0, "MUL d8(An,Xn)", at_s(14)},
+    {0xF0FF, 0xC0FB, "MUL d8(PC,Xn)", at_s(14)},
+    {0xF0C0, 0xC0C0, "MUL abs.L", at_s(16)},
+    {0xF0F8, 0x80C0, "DIV Dn", at_s(0)},
+    {0xF0F0, 0x80D0, "DIV (An), (An)+", at_s(4)},
+    {0xF0FF, 0x80FC, "DIV #", at_s(4)},
+    {0xF0F8, 0x80E0, "DIV -(An)", at_s(6)},
+    {0xF0F8, 0x80E8, "DIV d16(An)", at_s(8)},
+    {0xF0FF, 0x80F8, "DIV abs.W", at_s(8)},
+    {0xF0FF, 0x80FA, "DIV d16(PC)", at_s(8)},
+    {0xF0F8, 0x80F0, "DIV d8(An,Xn)", at_s(10)},
+    {0xF0FF, 0x80FB, "DIV d8(PC,Xn)", at_s(10)},
+    {0xF0C0, 0x80C0, "DIV abs.L", at_s(12)},
+    {0xF1F8, 0x8100, "SBCD Dy,Dx", at_f(2)},
+    {0xF1F8, 0xC100, "ABCD Dy,Dx", at_f(2)},
+    {0xF1F0, 0xC140, "EXG Dx,Dy; EXG Ax,Ay", at_f(2)},
+    {0xF1F0, 0xC180, "EXG Dx,Ay", at_f(2)},
+    {0xF1B8, 0xB100, "EOR.B, EOR.W Dn,Dn", at_s(0)},
+    {0xF1B8, 0x9100, "SUBX.B, SUBX.W Dy,Dx", at_s(0)},
+    {0xF1B8, 0xD100, "ADDX.B, ADDX.W Dy,Dx", at_s(0)},
+    // line E
+    {0xF0C0, 0xE0C0, "shift, rotate <ea>", at_f(4)},
+    {0xF000, 0xE000, "shift, rotate Dn", at_s(4)},
+    // every other opcode, lines A and F among them
+    {0x0000, 0x0000, "the rest", at_f(4)},
+};
+
+enum : size_t { SAMPLE_ROW_COUNT = sizeof SAMPLE_ROWS / sizeof SAMPLE_ROWS[0] };
+static_assert(SAMPLE_ROW_COUNT <= 256, "a row number fits a byte");
+
+// The row of every opcode word, built once before the program runs.
+static const struct sample_table {
+    uint8_t row[65536];
+    sample_table()
+    {
+        for (uint32_t ir = 0; ir < 65536; ir++) {
+            size_t i = 0;
+            while ((ir & SAMPLE_ROWS[i].mask) != SAMPLE_ROWS[i].match) i++;
+            row[ir] = (uint8_t)i;
+        }
+    }
+} SAMPLE_TABLE;
+
+static inline int64_t sample_point(uint16_t ir, int64_t S, int64_t F)
 {
-    int m = (ir >> 3) & 7, r = ir & 7, opm = (ir >> 6) & 7, size = (ir >> 6) & 3;
-    bool imm = m == 7 && r == 4;
-    switch (ir >> 12) {
-    case 0x0: {
-        if ((ir & 0xFFF8) == 0x0C80) return F - 2;                                      // CMPI.L #,Dn
-        if ((ir & 0xFFF8) == 0x0800 || (ir & 0xF1F8) == 0x0100 || (ir & 0xF1FF) == 0x013C) return F - 2;
-        uint16_t bi = ir & 0xFFF8;
-        if (bi == 0x0840 || bi == 0x0880 || bi == 0x08C0) return S + 8;
-        uint16_t bd = ir & 0xF1F8;
-        if (bd == 0x0140 || bd == 0x0180 || bd == 0x01C0) return S + 4;
-        break;
-    }
-    case 0x1:
-        if (m == 0 && ((ir >> 6) & 7) == 0) return S;
-        break;
-    case 0x2:
-    case 0x3:
-        if (m < 2 && ((ir >> 6) & 7) < 2) return S;
-        break;
-    case 0x4: {
-        bool unary = (ir & 0xF900) == 0x4000 && m == 0;                                 // NEGX CLR NEG NOT Dn
-        if (ir == 0x4E71 || (ir & 0xFFF0) == 0x4E60 || (ir & 0xF1F8) == 0x41D0 || (ir & 0xFFF8) == 0x4840 ||
-            (ir & 0xFFF8) == 0x4880 || (ir & 0xFFF8) == 0x48C0 || (ir & 0xFFF8) == 0x4AC0 ||
-            (unary && size < 2) || ((ir & 0xFF00) == 0x4A00 && size < 3 && m == 0))
-            return S;
-        if ((ir & 0xF1F8) == 0x41F0 || (ir & 0xF1FF) == 0x41FB) return F - 6;
-        if ((ir & 0xFFF8) == 0x40C0 || (ir & 0xFFF8) == 0x4800 || (unary && size == 2)) return F - 2;
-        break;
-    }
-    case 0x5:
-        if ((ir & 0xF0F8) == 0x50C0) return F - S > 5 ? F - 2 : S;                     // Scc Dn
-        if (size < 2 && m == 0) return S;                                               // ADDQ, SUBQ .B/.W Dn
-        break;
-    case 0x6:
-        if ((ir & 0xFF) != 0 && (ir & 0x0F00) != 0x0100 && F - S == 8) return S;
-        break;
-    case 0x7:
-        return S;
-    case 0x8:
-    case 0x9:
-    case 0xB:
-    case 0xC:
-    case 0xD: {
-        int line = ir >> 12;
-        if (opm == 0 && m == 0) return S;
-        if (opm == 1 && m < 2) return S;
-        if (opm == 2) {
-            if (line == 0xB) return F - 2;
-            if (line != 0xB && m >= 2 && !imm) return F - 2;
-            break;
-        }
-        if (line == 0xB && (opm == 3 || opm == 7)) return F - 2;
-        if ((line == 0x9 || line == 0xD) && opm == 7 && m >= 2 && !imm) return F - 2;
-        if ((line == 0xC || line == 0x8) && (opm == 3 || opm == 7)) {
-            if (m == 0) return line == 0xC ? S + 4 : S;
-            int k = 16;
-            if (m == 2 || m == 3 || imm) k = 8;
-            else if (m == 4) k = 10;
-            else if (m == 5 || (m == 7 && (r == 0 || r == 2))) k = 12;
-            else if (m == 6 || (m == 7 && r == 3)) k = 14;
-            return line == 0xC ? S + k : S + k - 4;
-        }
-        if (line == 0x8 && opm == 4 && m == 0) return F - 2;
-        if (line == 0xC && ((opm == 4 && m == 0) || ((opm == 5 || opm == 6) && m < 2))) return F - 2;
-        if (line == 0xB && (opm == 4 || opm == 5) && m == 0) return S;
-        if ((line == 0x9 || line == 0xD) && (opm == 4 || opm == 5) && m == 0) return S;
-        break;
-    }
-    case 0xE:
-        if (size != 3) return S + 4;
-        break;
+    sample_rule r = SAMPLE_ROWS[SAMPLE_TABLE.row[ir]].rule;
+    switch (r.base) {
+    case FROM_START:
+        return S + r.offset;
+    case FROM_END:
+        return F + r.offset;
+    case SCC_DN:
+        return F - S > 5 ? F - 2 : S;
     default:
-        break;
+        return F - S == 8 ? S : F - 4;
     }
-    return F - 4;
 }
+
+int64_t vx_sample_point(uint16_t ir, int64_t start, int64_t end) { return sample_point(ir, start, end); }
+
+const char* vx_sample_row(uint16_t ir) { return SAMPLE_ROWS[SAMPLE_TABLE.row[ir]].name; }
 
 // The earliest raise time of a pending level the mask lets through.
 static int64_t pending_limit(int64_t limit, int mask)

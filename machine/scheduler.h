@@ -29,3 +29,9 @@ void vx_run_frame(void);
 void vx_schedule_at(int64_t t);
 // Nonzero while vx_call68k runs a routine: no catch-up then.
 extern int vx_in_call;
+
+// The point inside the instruction just run (opcode ir, from cycle start to
+// end) at which the 68000 samples its interrupt lines, and the name of the
+// row of the sampling table that gives it.
+int64_t vx_sample_point(uint16_t ir, int64_t start, int64_t end);
+const char* vx_sample_row(uint16_t ir);

@@ -41,7 +41,7 @@ void ym_reset()
 
 void ym_ssg_clock(int n)
 {
-    for (int i = 0; i < n; i++) chip.ssg().clock();
+    if (n > 0) chip.clock_ssg(uint32_t(n));
 }
 
 uint8_t ym_read(uint32_t port) { return chip.read(port & 3); }

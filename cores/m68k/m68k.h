@@ -2,8 +2,10 @@
 //
 // The core owns no memory: every access goes through the six callbacks below,
 // which the embedding program defines, on 24-bit addresses. A long access is
-// two word accesses, high word first. Odd word addresses reach the callbacks
-// as they are (no address-error exception).
+// one call of a 32-bit callback (the high word at the address, the low word
+// at address + 2); an embedder with a 16-bit bus makes it two word accesses,
+// high word first. Odd word addresses reach the callbacks as they are (no
+// address-error exception).
 //
 // Driving it:
 //   m68k_init();
@@ -19,6 +21,10 @@
 // Interrupts are not taken by the core: the embedding program builds the
 // exception itself through the register calls. The trace bit is carried in SR
 // but never traps. There is no prefetch queue kept between calls.
+//
+// An embedder that runs one instruction at a time and reads PC, SR and the
+// stopped state after each includes m68k_inline.h: the same calls without
+// the cost of a call.
 #pragma once
 #include <stdint.h>
 
@@ -79,51 +85,6 @@ void m68k_write_memory_32(unsigned int address, unsigned int value);
 // Reads for a disassembler; the embedder may define them, this core never calls them.
 unsigned int m68k_read_disassembler_16(unsigned int address);
 unsigned int m68k_read_disassembler_32(unsigned int address);
-
-// The running CPU's registers in one flat record: r[0..7] D0-D7, r[8..15]
-// A0-A7 (A7 active). Flags are kept apart, each 0 or 1, so that
-// instructions store them cheaply. It belongs to the core: an embedder
-// changes registers only through m68k_set_reg.
-typedef struct m68k_state {
-    uint32_t r[16];
-    uint32_t pc;
-    uint32_t usp;        // user stack pointer while in supervisor state
-    uint32_t ssp;        // supervisor stack pointer while in user state
-    uint32_t x, n, z, v, c;
-    uint32_t s, t, mask;
-    uint32_t stopped;
-    int reset_charge;
-} m68k_state;
-
-extern m68k_state m68k_s;
-
-// m68k_get_reg of PC and SR and m68k_is_stopped without a call, for an
-// embedder that reads them after every instruction.
-static inline unsigned int m68k_pc(void) { return m68k_s.pc; }
-static inline unsigned int m68k_sr(void)
-{
-    return m68k_s.t << 15 | m68k_s.s << 13 | m68k_s.mask << 8 | m68k_s.x << 4 | m68k_s.n << 3 | m68k_s.z << 2 |
-           m68k_s.v << 1 | m68k_s.c;
-}
-static inline int m68k_stopped(void) { return m68k_s.stopped != 0; }
-
-// The decoder: one handler per opcode, returning the cycles it adds to the
-// opcode's base count.
-typedef int (*m68k_handler)(uint32_t op);
-extern m68k_handler m68k_handlers[65536];
-extern uint8_t m68k_cycle_table[65536];
-
-// m68k_execute(1) without the call, for an embedder that runs one
-// instruction at a time.
-static inline int m68k_execute_one(void)
-{
-    if (m68k_s.reset_charge | m68k_s.stopped) return m68k_execute(1);
-    uint32_t op = m68k_read_memory_16(m68k_s.pc & 0xFFFFFF);
-    m68k_s.pc += 2;
-    int used = m68k_cycle_table[op] + m68k_handlers[op](op);
-    if (used < 1 && !m68k_s.stopped) used += m68k_execute(1 - used);
-    return used;
-}
 
 #ifdef __cplusplus
 }

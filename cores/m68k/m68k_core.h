@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "cores/m68k/m68k.h"
+#include "cores/m68k/m68k_inline.h"
 
 void m68k_build_tables(void);
 

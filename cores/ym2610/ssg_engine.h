@@ -12,28 +12,33 @@
 
 namespace ymfm {
 
-struct ssg_engine {
-    uint8_t regs[16];
-    uint32_t tone_count[3];
-    uint32_t tone_state[3];
-    uint32_t noise_count;
-    uint32_t noise_state;
-    uint32_t envelope_count;
-    uint32_t envelope_state;
-    // Periods as the registers give them, kept at each write.
-    uint32_t tone_period[3];
-    uint32_t noise_period;
-    uint32_t envelope_period;
-
+class ssg_engine {
+public:
     void reset();
+    void write(uint32_t reg, uint8_t data);
+    uint8_t read(uint32_t reg) const { return m_regs[reg & 15]; }
+    // One step at input clock / 32.
     void clock();
     // Sum of the three channels' levels (0-16382 each).
     int32_t output();
-    void write(uint32_t reg, uint8_t data);
-    uint8_t read(uint32_t reg) const { return regs[reg & 15]; }
     void save_restore(ymfm_saved_state& state);
     // The counters and generators within what clock() and write() can leave.
     bool state_valid() const;
+
+private:
+    void update_periods();
+
+    uint8_t m_regs[16];
+    uint32_t m_tone_count[3];
+    uint32_t m_tone_state[3];
+    uint32_t m_noise_count;
+    uint32_t m_noise_state;
+    uint32_t m_envelope_count;
+    uint32_t m_envelope_state;
+    // Periods as the registers give them, kept at each write.
+    uint32_t m_tone_period[3];
+    uint32_t m_noise_period;
+    uint32_t m_envelope_period;
 };
 
 }  // namespace ymfm

@@ -3,8 +3,8 @@
 namespace ymfm {
 
 ym2610::ym2610(ymfm_interface& intf, uint8_t channel_mask)
-    : m_intf(intf), m_fm(intf), m_fm_mask(channel_mask), m_fidelity(FIDELITY_DEFAULT), m_address(0),
-      m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last(0)
+    : m_intf(intf), m_fm(intf), m_adpcm_a(intf), m_adpcm_b(intf), m_fm_mask(channel_mask),
+      m_fidelity(FIDELITY_DEFAULT), m_address(0), m_eos_status(0), m_flag_mask(0), m_ssg_index(0), m_ssg_last(0)
 {
     m_ssg.reset();
     m_adpcm_a.reset();
@@ -80,6 +80,11 @@ void ym2610::write(uint32_t offset, uint8_t data)
     m_intf.ymfm_set_busy_end(32 * 6);
 }
 
+void ym2610::clock_ssg(uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++) m_ssg.clock();
+}
+
 int32_t ym2610::ssg_step()
 {
     m_ssg.clock();
@@ -90,11 +95,11 @@ void ym2610::generate(output_data* output, uint32_t numsamples)
 {
     for (uint32_t s = 0; s < numsamples; s++, output++) {
         uint32_t env_counter = m_fm.clock(m_fm_mask);
-        if (bitfield(env_counter, 0, 2) == 0) m_eos_status |= uint8_t(m_adpcm_a.clock(m_intf, 0x3f));
-        m_adpcm_b.clock(m_intf);
+        if (bitfield(env_counter, 0, 2) == 0) m_eos_status |= uint8_t(m_adpcm_a.clock(0x3f));
+        m_adpcm_b.clock();
         // Bit 6 holds ADPCM-B's own end flag as last seen; the visible bit 7
         // follows it only when it changes, so 0x1C can clear bit 7 meanwhile.
-        uint8_t live = m_adpcm_b.eos ? 0x40 : 0x00;
+        uint8_t live = m_adpcm_b.eos() ? 0x40 : 0x00;
         if ((live ^ m_eos_status) & 0x40) m_eos_status = uint8_t((m_eos_status & ~0xc0) | live | (live << 1));
 
         int32_t* out = output->data;

@@ -23,8 +23,8 @@
 // every third output) and averages 4.5 SSG steps: 5 and 4 on alternate
 // outputs. Timers run through the interface (ym_interface.h).
 #pragma once
-#include "cores/ym2610/adpcm_a.h"
-#include "cores/ym2610/adpcm_b.h"
+#include "cores/ym2610/adpcm_a_engine.h"
+#include "cores/ym2610/adpcm_b_engine.h"
 #include "cores/ym2610/fm_engine.h"
 #include "cores/ym2610/ssg_engine.h"
 #include "cores/ym2610/ym_interface.h"
@@ -53,8 +53,9 @@ public:
     // takes a state from outside.
     bool state_valid() const;
 
-    ssg_engine& ssg() { return m_ssg; }
-    fm_engine& fm() { return m_fm; }
+    // Steps the SSG alone, count steps of input clock / 32, between outputs:
+    // for an owner that carries the SSG's phase over a reset of the chip.
+    void clock_ssg(uint32_t count);
 
 private:
     int32_t ssg_step();

@@ -64,6 +64,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "cores/z80/z80_steps.h"
+
 constexpr uint64_t Z80_A_MASK = 0xFFFFull;          // A0-A15
 constexpr uint64_t Z80_D_MASK = 0xFF0000ull;        // D0-D7
 constexpr uint64_t Z80_M1 = 1ull << 24;
@@ -123,10 +125,8 @@ uint64_t z80_init(z80_t* cpu);
 uint64_t z80_reset(z80_t* cpu);
 // One T-state: pins in with the answer to the last request, pins out.
 uint64_t z80_tick(z80_t* cpu, uint64_t pins);
-// Decoder steps the calls below test; the core checks them against the
-// generated decoder. They are inline: the system asks every T-state.
-constexpr uint16_t Z80_STEP_FETCH_T1 = 1, Z80_STEP_NMI_T1 = 3;
-constexpr uint16_t Z80_STEP_RETN_END = 2393;
+// The calls below test the decoder's step (z80_steps.h, generated with the
+// decoder). They are inline: the system asks every T-state.
 
 // True after the first T-state of an instruction's opcode fetch (see above).
 inline bool z80_opdone(const z80_t* cpu)

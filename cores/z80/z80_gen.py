@@ -8,8 +8,12 @@ own steps, which begin at T3 of that M1. Each step is one `case` of the
 switches in z80_tick.h (the quiet tick and the full one); steps that no
 instruction needs twice are shared.
 
-Run: python3 z80_gen.py > z80_decode.inc
+Run: python3 z80_gen.py [FOLDER]
+It writes z80_decode.inc (the steps and the opcode tables) and z80_steps.h
+(the step numbers z80.h needs) into FOLDER, by default its own.
 """
+import os
+import sys
 
 CC = ['!(c->f & ZF)', '(c->f & ZF)', '!(c->f & CF)', '(c->f & CF)',
       '!(c->f & PF)', '(c->f & PF)', '!(c->f & SF)', '(c->f & SF)']
@@ -311,13 +315,134 @@ def fetch_t0():
     return 'pins = mrd(pins, c->pc) | Z80_M1;'
 
 
+# Instruction names for the decoder's comments, in Zilog's spelling; n and nn
+# stand for immediates, d for a displacement.
+R8 = ['B', 'C', 'D', 'E', 'H', 'L', '(HL)', 'A']
+RP = ['BC', 'DE', 'HL', 'SP']
+RP2 = ['BC', 'DE', 'HL', 'AF']
+CCN = ['NZ', 'Z', 'NC', 'C', 'PO', 'PE', 'P', 'M']
+ALUN = ['ADD A,', 'ADC A,', 'SUB ', 'SBC A,', 'AND ', 'XOR ', 'OR ', 'CP ']
+ROTN = ['RLC', 'RRC', 'RL', 'RR', 'SLA', 'SRA', 'SLL', 'SRL']
+
+
+def r8_name(r, x, plain=False):
+    """Register r; with a DD or FD prefix (HL) is (IX+d) and H, L the index
+    halves, unless the instruction also reads memory (plain)."""
+    X = x.upper()
+    if r == 6:
+        return '(HL)' if x == 'hl' else f'({X}+d)'
+    if r in (4, 5) and x != 'hl' and not plain:
+        return X + 'HL'[r - 4]
+    return R8[r]
+
+
+def rp_name(p, x, table=RP):
+    return x.upper() if p == 2 else table[p]
+
+
+def main_name(op, x):
+    hi, mid, lo = op >> 6, (op >> 3) & 7, op & 7
+    p, q = mid >> 1, mid & 1
+    X = x.upper()
+    if hi == 1:
+        if op == 0x76:
+            return 'HALT'
+        mem = lo == 6 or mid == 6
+        return f'LD {r8_name(mid, x, mem)},{r8_name(lo, x, mem)}'
+    if hi == 2:
+        return ALUN[mid] + r8_name(lo, x)
+    if hi == 0:
+        if lo == 0:
+            return ['NOP', "EX AF,AF'", 'DJNZ d', 'JR d'][mid] if mid < 4 else f'JR {CCN[mid - 4]},d'
+        if lo == 1:
+            return f'LD {rp_name(p, x)},nn' if q == 0 else f'ADD {X},{rp_name(p, x)}'
+        if lo == 2:
+            if p < 2:
+                return f'LD ({RP[p]}),A' if q == 0 else f'LD A,({RP[p]})'
+            if p == 2:
+                return f'LD (nn),{X}' if q == 0 else f'LD {X},(nn)'
+            return 'LD (nn),A' if q == 0 else 'LD A,(nn)'
+        if lo == 3:
+            return ('INC ' if q == 0 else 'DEC ') + rp_name(p, x)
+        if lo == 4:
+            return 'INC ' + r8_name(mid, x)
+        if lo == 5:
+            return 'DEC ' + r8_name(mid, x)
+        if lo == 6:
+            return f'LD {r8_name(mid, x)},n'
+        return ['RLCA', 'RRCA', 'RLA', 'RRA', 'DAA', 'CPL', 'SCF', 'CCF'][mid]
+    if lo == 0:
+        return 'RET ' + CCN[mid]
+    if lo == 1:
+        if q == 0:
+            return 'POP ' + rp_name(p, x, RP2)
+        return ['RET', 'EXX', f'JP ({X})', f'LD SP,{X}'][p]
+    if lo == 2:
+        return f'JP {CCN[mid]},nn'
+    if lo == 3:
+        return ['JP nn', 'CB prefix', 'OUT (n),A', 'IN A,(n)', f'EX (SP),{X}', 'EX DE,HL', 'DI', 'EI'][mid]
+    if lo == 4:
+        return f'CALL {CCN[mid]},nn'
+    if lo == 5:
+        if q == 0:
+            return 'PUSH ' + rp_name(p, x, RP2)
+        return ['CALL nn', 'DD prefix', 'ED prefix', 'FD prefix'][p]
+    if lo == 6:
+        return ALUN[mid] + 'n'
+    return f'RST {mid * 8:02X}h'
+
+
+def ed_name(op):
+    hi, mid, lo = op >> 6, (op >> 3) & 7, op & 7
+    p, q = mid >> 1, mid & 1
+    if hi == 1:
+        if lo == 0:
+            return 'IN (C)' if mid == 6 else f'IN {R8[mid]},(C)'
+        if lo == 1:
+            return 'OUT (C),0' if mid == 6 else f'OUT (C),{R8[mid]}'
+        if lo == 2:
+            return ('SBC HL,' if q == 0 else 'ADC HL,') + RP[p]
+        if lo == 3:
+            return f'LD (nn),{RP[p]}' if q == 0 else f'LD {RP[p]},(nn)'
+        if lo == 4:
+            return 'NEG'
+        if lo == 5:
+            return 'RETI' if mid == 1 else 'RETN'
+        if lo == 6:
+            return f'IM {[0, 0, 1, 2][mid & 3]}'
+        return ['LD I,A', 'LD R,A', 'LD A,I', 'LD A,R', 'RRD', 'RLD', 'ED NOP', 'ED NOP'][mid]
+    if hi == 2 and mid >= 4 and lo <= 3:
+        return [['LDI', 'CPI', 'INI', 'OUTI'], ['LDD', 'CPD', 'IND', 'OUTD'],
+                ['LDIR', 'CPIR', 'INIR', 'OTIR'], ['LDDR', 'CPDR', 'INDR', 'OTDR']][mid - 4][lo]
+    return 'ED NOP'
+
+
+def cb_name(op, operand):
+    hi, mid, lo = op >> 6, (op >> 3) & 7, op & 7
+    if hi == 0:
+        return f'{ROTN[mid]} {operand}'
+    return f'{["", "BIT", "RES", "SET"][hi]} {mid},{operand}'
+
+
+def ddcb_name(op, x):
+    name = cb_name(op, f'({x.upper()}+d)')
+    lo = op & 7
+    if op >> 6 != 1 and lo != 6:
+        name += ',' + R8[lo]
+    return name
+
+
 class Gen:
     def __init__(self):
         self.steps = []          # code per step
+        self.labels = []         # the instruction and T-state of each step, for its comment
         self.cache = {}          # sequence text -> first step
         self.named = {}
 
-    def add(self, seq):
+    def add(self, seq, what, t):
+        """Adds an instruction's steps, the first at T-state t of the
+        instruction; a sequence already present is shared, and its steps
+        keep the name of their first owner."""
         kind = None
         if isinstance(seq, tuple):
             kind, seq = seq
@@ -328,73 +453,86 @@ class Gen:
         if key in self.cache:
             return self.cache[key], kind
         start = len(self.steps)
-        self.steps.extend(seq)
+        self.append(seq, what, t)
         self.cache[key] = start
         return start, kind
 
-    def name(self, name, code):
+    def append(self, seq, what, t):
+        for i, code in enumerate(seq):
+            self.steps.append(code)
+            self.labels.append(f'{what}  T{t + i}')
+
+    def name(self, name, code, what, t):
         self.named[name] = len(self.steps)
-        self.steps.append(code)
+        self.append([code], what, t)
 
 
-def main():
+def build():
     g = Gen()
     # Steps 0-3 are fixed: the fetch at an instruction boundary and the three
     # T2 steps that follow the first T-state of an opcode fetch (z80_opdone).
     g.name('S_FETCH', 'if (boundary(c, in)) return take(c, in, pins); '
-           'c->ei = 0; c->p = 0; c->pq = c->q; c->q = 0; pins = mrd(pins, c->pc) | Z80_M1;')
-    g.name('S_FETCH_T1', fetch_t1('OP_STEP'))
+           'c->ei = 0; c->p = 0; c->pq = c->q; c->q = 0; pins = mrd(pins, c->pc) | Z80_M1;', 'opcode fetch', 1)
+    g.name('S_FETCH_T1', fetch_t1('OP_STEP'), 'opcode fetch', 2)
     g.name('S_HALT_T1', 'Z_WAIT pins = refresh(pins, c); '
-           'c->step = S_NMI_T1 + 1; break;')
-    g.name('S_NMI_T1', 'Z_WAIT pins = refresh(pins, c);')
-    for s in idle(2):
-        g.steps.append(s)
-    g.steps[-1] += ' ' + END           # the rest of a HALT M1 (T3, T4)
+           'c->step = S_NMI_T1 + 1; break;', 'halted fetch', 2)
+    g.name('S_NMI_T1', 'Z_WAIT pins = refresh(pins, c);', 'NMI', 2)
+    rest = idle(2)
+    rest[-1] += ' ' + END              # the rest of a HALT M1 (T3, T4)
+    g.append(rest, 'halted fetch', 3)
     # The NMI: a 5 T opcode fetch whose opcode is dropped, then PC pushed.
     nmi_rest = idle(3) + push_pc('c->pc = c->wz = 0x66;')
+    nmi_rest[-1] += ' ' + END
     nmi_at = len(g.steps)
-    g.steps.extend(nmi_rest)
-    g.steps[-1] += ' ' + END
+    g.append(nmi_rest, 'NMI', 3)
     # Interrupt acknowledge: M1 with IORQ, two wait states, vector on the bus.
-    g.name('S_ACK_T1', 'pins |= Z80_M1;')
-    g.name('S_ACK_T2', 'pins |= Z80_M1 | Z80_IORQ;')
+    g.name('S_ACK_T1', 'pins |= Z80_M1;', 'INT acknowledge', 2)
+    g.name('S_ACK_T2', 'pins |= Z80_M1 | Z80_IORQ;', 'INT acknowledge', 3)
     g.name('S_ACK_T3', 'Z_WAIT c->dlatch = DATA; pins = refresh(pins, c); '
-           'c->step = c->im == 0 ? OP_STEP[c->dlatch] : c->im == 1 ? S_IM1 : S_IM2; break;')
-    im1, _ = g.add(idle(3) + push_pc('c->pc = c->wz = 0x38;'))
+           'c->step = c->im == 0 ? OP_STEP[c->dlatch] : c->im == 1 ? S_IM1 : S_IM2; break;', 'INT acknowledge', 4)
+    im1, _ = g.add(idle(3) + push_pc('c->pc = c->wz = 0x38;'), 'IM 1 response', 5)
     im2, _ = g.add(idle(3) + push_pc('') +
                    mr('(uint16_t)((c->i << 8) | c->dlatch)', 'c->op = DATA;') +
-                   mr('(uint16_t)(((c->i << 8) | c->dlatch) + 1)', 'c->pc = c->wz = (uint16_t)((DATA << 8) | c->op);'))
-    for pfx, table in (('S_CB', 'CB_STEP'), ('S_DD', 'DD_STEP'), ('S_ED', 'ED_STEP'), ('S_FD', 'FD_STEP')):
-        g.name(pfx, fetch_t0())
-        g.name(pfx + '_T1', fetch_t1(table))
+                   mr('(uint16_t)(((c->i << 8) | c->dlatch) + 1)', 'c->pc = c->wz = (uint16_t)((DATA << 8) | c->op);'),
+                   'IM 2 response', 5)
+    for pfx, table, what in (('S_CB', 'CB_STEP', 'CB'), ('S_DD', 'DD_STEP', 'DD'),
+                             ('S_ED', 'ED_STEP', 'ED'), ('S_FD', 'FD_STEP', 'FD')):
+        g.name(pfx, fetch_t0(), f'{what} prefix, opcode fetch', 5)
+        g.name(pfx + '_T1', fetch_t1(table), f'{what} prefix, opcode fetch', 6)
 
+    # An instruction's own steps begin at T3 of its last opcode fetch: T3
+    # unprefixed, T7 after one prefix, T17 for DD CB d op after its head.
     tables = {}
     retn = set()
-    tables['OP_STEP'] = [g.add(main_op(op, 'hl'))[0] for op in range(256)]
+    tables['OP_STEP'] = [g.add(main_op(op, 'hl'), main_name(op, 'hl'), 3)[0] for op in range(256)]
     for name, x in (('DD_STEP', 'ix'), ('FD_STEP', 'iy')):
         t = []
         for op in range(256):
             if op == 0xCB:
-                t.append(g.add(ddcb_head(x))[0])
+                t.append(g.add(ddcb_head(x), f'{x.upper()} bit instruction head', 7)[0])
             else:
-                t.append(g.add(main_op(op, x))[0])
+                t.append(g.add(main_op(op, x), main_name(op, x), 7)[0])
         tables[name] = t
     t = []
     for op in range(256):
-        s, kind = g.add(ed_op(op))
+        s, kind = g.add(ed_op(op), ed_name(op), 7)
         if kind == 'retn':
             retn.add(s)
         t.append(s)
     tables['ED_STEP'] = t
-    tables['CB_STEP'] = [g.add(cb_op(op))[0] for op in range(256)]
-    tables['DDCB_STEP'] = [g.add(ddcb_op(op))[0] for op in range(256)]
+    tables['CB_STEP'] = [g.add(cb_op(op), cb_name(op, R8[op & 7]), 7)[0] for op in range(256)]
+    tables['DDCB_STEP'] = [g.add(ddcb_op(op), ddcb_name(op, 'ix'), 17)[0] for op in range(256)]
     assert len(retn) == 1
     assert [g.named[k] for k in ('S_FETCH', 'S_FETCH_T1', 'S_HALT_T1', 'S_NMI_T1')] == [0, 1, 2, 3]
     assert len(g.steps) < 65536
     retn_start = retn.pop()
     # The last step of RETN: the latch of its second stack read.
     retn_end = retn_start + len(m1() + mr('', '') + mr('', '')) - 1
+    g.steps[g.named['S_NMI_T1']] += f' c->step = {nmi_at}; break;'
+    return g, tables, im1, im2, retn_end
 
+
+def decode_inc(g, tables, im1, im2, retn_end):
     out = []
     out.append('// Generated by z80_gen.py: do not edit.')
     out.append('#ifdef Z80_DECODE_TABLES')
@@ -411,8 +549,6 @@ def main():
         out.append('};')
     out.append('#else')
     for i, code in enumerate(g.steps):
-        if i == g.named['S_NMI_T1']:
-            code = code + f' c->step = {nmi_at}; break;'
         code = code.strip()
         # Each step stores its own successor: no chain through the step
         # loaded, and no two steps share code, so the dispatch's targets
@@ -423,9 +559,35 @@ def main():
                 code = f'Z_WAIT {nxt} {code[len("Z_WAIT"):].strip()}'.strip()
             else:
                 code = f'{nxt} {code}'.strip()
-        out.append(f'case {i}: {code} break;')
+            code += ' break;'
+        out.append(f'case {i}: {code}  // {g.labels[i]}')
     out.append('#endif')
-    print('\n'.join(out))
+    return '\n'.join(out) + '\n'
+
+
+def steps_h(g, retn_end):
+    return '\n'.join([
+        '// Generated by z80_gen.py: do not edit.',
+        '// The decoder steps that the inline calls of z80.h test.',
+        '#pragma once',
+        '#include <stdint.h>',
+        '',
+        '// The T2 steps of an opcode fetch: a plain one, and the one that starts',
+        '// an NMI response; the halted fetch lies between them.',
+        f'constexpr uint16_t Z80_STEP_FETCH_T1 = {g.named["S_FETCH_T1"]};',
+        f'constexpr uint16_t Z80_STEP_NMI_T1 = {g.named["S_NMI_T1"]};',
+        '// The last T-state of RETN, RETI and the ED mirrors of them.',
+        f'constexpr uint16_t Z80_STEP_RETN_END = {retn_end};',
+    ]) + '\n'
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    g, tables, im1, im2, retn_end = build()
+    files = {'z80_decode.inc': decode_inc(g, tables, im1, im2, retn_end), 'z80_steps.h': steps_h(g, retn_end)}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), 'w') as f:
+            f.write(text)
 
 
 if __name__ == '__main__':

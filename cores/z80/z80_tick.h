@@ -346,8 +346,6 @@ Z_INLINE void block_io_repeat(z80_t* c)
 
 // A zeroed record starts at a fetch; z80_opdone() tests one range.
 static_assert(S_FETCH == 0 && S_FETCH_T1 == 1 && S_HALT_T1 == 2 && S_NMI_T1 == 3, "fixed steps");
-static_assert(S_FETCH_T1 == Z80_STEP_FETCH_T1 && S_NMI_T1 == Z80_STEP_NMI_T1 && S_RETN_END == Z80_STEP_RETN_END,
-              "z80.h names the decoder's steps");
 
 // At an instruction boundary: anything but a plain fetch to do?
 Z_INLINE bool boundary(const z80_t* c, uint64_t in)

@@ -554,10 +554,11 @@ bool SDL_RenderDebugText(SDL_Renderer* renderer, float x, float y, const char* s
 
 bool SDL_RenderDebugTextFormat(SDL_Renderer* renderer, float x, float y, const char* fmt, ...)
 {
+    if (!fmt) return SDL_RenderDebugText(renderer, x, y, "");
     char text[256];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
+    vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     return SDL_RenderDebugText(renderer, x, y, text);
 }

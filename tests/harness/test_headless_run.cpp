@@ -167,9 +167,7 @@ TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
         const char* message;
     };
     const refused cases[] = {
-        {{"--frames", "2"}, {{"QM_PROGRESS", "p.ini"}}, "QM_PROGRESS: not available"},
         {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
-        {{"--frames", "2"}, {{"QM_BOSSBAR", "1"}}, "QM_BOSSBAR: not available"},
     };
     for (const refused& c : cases) {
         program_result r = headless(c.args, c.env);

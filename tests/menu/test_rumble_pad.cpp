@@ -73,8 +73,10 @@ TEST(RumblePad, EachEffectReachesTheMotorWithItsLevelsForItsDuration)
         EXPECT_EQ(calls[0].low, e.low);
         EXPECT_EQ(calls[0].high, e.high);
         ASSERT_TRUE(wait_for_stop(calls)) << e.ms;
-        // SDL ends it once the duration has passed, never before.
-        EXPECT_GE(calls.back().at - start, (e.ms - 1) * 1000000) << e.ms;
+        // SDL ends it once the duration has passed on its own clock, which
+        // counts whole milliseconds from a start of its own: never more than
+        // two of ours early.
+        EXPECT_GE(calls.back().at - start, (e.ms - 2) * 1000000) << e.ms;
         SDL_Delay(5);  // SDL counts whole milliseconds: past the driver's own end too
     }
 

@@ -298,6 +298,10 @@ int main(int argc, char** argv)
             windows_sha.empty() ? "  // SUPPLIED" : "");
     fprintf(out, "const char* const vx_store_registry_key = %s;\n",
             store_key ? quoted(store_key).c_str() : "SUPPLIED");
+    // The copy's files do not hold the bosses' names: numbered stand-ins.
+    fprintf(out, "\nconst char* const vx_boss_names[VX_BOSS_NAME_COUNT] = {\n   ");
+    for (int i = 1; i <= 9; i++) fprintf(out, " \"BOSS %d\",", i);
+    fprintf(out, "\n};\n");
     if (write_sounds(out, sounds) != 0) {
         fclose(out);
         return fail("cannot read the sound rows of ", sounds);

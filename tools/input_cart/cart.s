@@ -20,7 +20,8 @@
 | After each vblank the main loop keeps the CPU busy for a number of passes,
 | as a game does, then waits at the idle point (idle.inc) for the next one,
 | so each frame ends there. The game's routines and tables sit at their
-| program offsets (routines.inc).
+| program offsets (routines.inc). Its missions, score, sections and boss
+| answer player 1's B and C buttons (missions.inc).
 |
 | Work RAM: ram.inc. From frame 120 on it shows a title screen (title.inc).
 | The main loop sits at 0x440 and the vblank handler at 0x480 for the tools
@@ -39,6 +40,7 @@ entry:
     move.w  #0x0007,BACKDROP
     bsr.w   sprites
     bsr.w   players_boot
+    bsr.w   missions_boot
     move.w  #PASSES_PER_FRAME,%d3
     move.w  #0x2000,%sr
     bra.s   busy
@@ -103,6 +105,7 @@ vblank:
     addq.b  #1,HELD
 6:  bsr.w   settings_read
     bsr.w   players_start
+    bsr.w   missions_frame
     movem.l (%sp)+,%d0-%d1
     rte
 
@@ -138,6 +141,7 @@ sprites:
 
     .include "players.inc"
     .include "settings.inc"
+    .include "missions.inc"
 | The idle point and the game's routines, at their fixed offsets: last.
     .include "idle.inc"
     .include "routines.inc"

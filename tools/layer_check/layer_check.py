@@ -36,6 +36,12 @@ def is_sdl(name):
     return re.match(r'SDL[0-9]*[/_.]', name) is not None
 
 
+# What the extras may use of the host: the whole-file write, the translation,
+# the UI text and the draw sink (with the SDL types it passes).
+EXTRAS_HOST_SERVICES = ('host/file_write.h', 'host/lang.h', 'host/ui_text.h', 'host/draw_sink.h',
+                        'host/platform/sdl.h')
+
+
 # Each rule: its name, the files it governs, and when an include of theirs
 # breaks it. `target` is the included file relative to ROOT, or None for a
 # header from outside the tree; `name` is the include as written.
@@ -51,9 +57,11 @@ RULES = [
     ('gamedata', 'the game data includes nothing of the board, the host or the harness',
      lambda f: under(f, 'gamedata'),
      lambda f, target, name: target is not None and under(target, 'machine', 'host', 'harness')),
-    ('extras', 'the extras include only themselves, the board and the game data',
+    ('extras', 'the extras include only themselves, the board, the game data and the host '
+     'services they draw and write with',
      lambda f: under(f, 'extras'),
-     lambda f, target, name: target is not None and not under(target, 'extras', 'machine', 'gamedata')),
+     lambda f, target, name: target is not None and not (
+         under(target, 'extras', 'machine', 'gamedata') or target in EXTRAS_HOST_SERVICES)),
     ('menu', 'the menus include nothing of the harness or the program',
      lambda f: under(f, 'menu'),
      lambda f, target, name: target is not None and under(target, 'harness', 'app')),

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cores/m68k/m68k.h"
+#include "cores/m68k/m68k_inline.h"
 
 static uint8_t ram[1 << 24];
 
@@ -80,6 +81,32 @@ TEST_F(M68kCore, RegisterIds)
     EXPECT_EQ(reg(M68K_REG_ISP), 0x11110000u + M68K_REG_A7) << "supervisor: A7 is the ISP";
     m68k_set_reg(M68K_REG_SR, 0x271F);
     EXPECT_EQ(reg(M68K_REG_SR), 0x271Fu);
+}
+
+TEST_F(M68kCore, InlineReadsGiveWhatTheCallsGive)
+{
+    for (uint32_t sr = 0; sr < 0x10000; sr++) {
+        m68k_set_reg(M68K_REG_SR, sr);
+        uint32_t want = sr & 0xA71F;
+        ASSERT_EQ(m68k_sr(), want);
+        uint8_t b[8];
+        uint64_t bytes = m68k_flag_bytes();
+        memcpy(b, &bytes, 8);
+        const uint8_t expect[8] = {uint8_t(want >> 4 & 1),  uint8_t(want >> 3 & 1),  uint8_t(want >> 2 & 1),
+                                   uint8_t(want >> 1 & 1),  uint8_t(want & 1),       uint8_t(want >> 13 & 1),
+                                   uint8_t(want >> 15 & 1), uint8_t(want >> 8 & 7)};
+        ASSERT_EQ(memcmp(b, expect, 8), 0) << "SR " << want << ": X N Z V C S T mask";
+    }
+    m68k_set_reg(M68K_REG_SR, 0x2700);
+    poke16(CODE, 0x4E71);   // NOP
+    poke16(CODE + 2, 0x4E72);   // STOP #$2000
+    poke16(CODE + 4, 0x2000);
+    m68k_set_reg(M68K_REG_PC, CODE);
+    EXPECT_EQ(m68k_execute_one(), 4);
+    EXPECT_EQ(m68k_pc(), CODE + 2);
+    EXPECT_EQ(m68k_execute_one(), 4);
+    EXPECT_TRUE(m68k_stopped());
+    EXPECT_EQ(m68k_execute_one(), 1) << "stopped: nothing runs";
 }
 
 TEST_F(M68kCore, SettingSrSwapsTheStacks)

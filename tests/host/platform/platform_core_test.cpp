@@ -105,10 +105,7 @@ TEST(PlatformFiles, PathInfoRenameAndNestedDirectories)
     EXPECT_EQ(info.type, SDL_PATHTYPE_DIRECTORY);
 
     std::string file = dir + "/old.bin";
-    FILE* f = fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite("12345", 1, 5, f);
-    fclose(f);
+    write_file(file, "12345");
     ASSERT_TRUE(SDL_GetPathInfo(file.c_str(), &info));
     EXPECT_EQ(info.type, SDL_PATHTYPE_FILE);
     EXPECT_EQ(info.size, 5u);

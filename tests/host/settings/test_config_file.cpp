@@ -25,13 +25,7 @@ struct ConfigFile : ::testing::Test {
         remove(path.c_str());
         rmdir(dir.c_str());
     }
-    void write(const std::string& text)
-    {
-        FILE* f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-    }
+    void write(const std::string& text) { write_file(path, text); }
     // The record a file gives when read over the defaults.
     config load(const std::string& text)
     {
@@ -41,17 +35,7 @@ struct ConfigFile : ::testing::Test {
         EXPECT_EQ(config_load(&c, path.c_str()), 0);
         return c;
     }
-    std::string read_back()
-    {
-        FILE* f = fopen(path.c_str(), "rb");
-        std::string s;
-        if (!f) return s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        fclose(f);
-        return s;
-    }
+    std::string read_back() { return read_file(path); }
 };
 
 struct field_case {

@@ -22,19 +22,26 @@ struct adpcm_a_channel {
     int32_t step_index;
 };
 
-struct adpcm_a_engine {
-    uint8_t regs[0x30];
-    adpcm_a_channel ch[6];
+class adpcm_a_engine {
+public:
+    static constexpr int CHANNELS = 6;
+
+    explicit adpcm_a_engine(ymfm_interface& intf) : m_intf(intf) {}
 
     void reset();
     void write(uint32_t reg, uint8_t data);
     // One decoder step of every channel in chanmask; returns the end flags.
-    uint32_t clock(ymfm_interface& intf, uint32_t chanmask);
+    uint32_t clock(uint32_t chanmask);
     // Adds the channels to left and right.
     void output(int32_t out[2]) const;
     void save_restore(ymfm_saved_state& state);
     // Every channel's decoder within what clock() and write() can leave.
     bool state_valid() const;
+
+private:
+    ymfm_interface& m_intf;
+    uint8_t m_regs[0x30];
+    adpcm_a_channel m_ch[CHANNELS];
 };
 
 }  // namespace ymfm

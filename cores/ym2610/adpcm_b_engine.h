@@ -12,28 +12,36 @@
 
 namespace ymfm {
 
-struct adpcm_b_engine {
-    uint8_t regs[0x10];
-    uint32_t playing;
-    uint32_t eos;       // the sample ended; cleared by any write of the control register
-    uint32_t curnibble;
-    uint32_t curbyte;
-    uint32_t curaddress;
-    uint32_t position;  // fraction of the current sample, 16 bits
-    int32_t accumulator;
-    int32_t prev_accum;
-    int32_t adpcm_step;
+class adpcm_b_engine {
+public:
+    explicit adpcm_b_engine(ymfm_interface& intf) : m_intf(intf) {}
 
     void reset();
     void write(uint32_t reg, uint8_t data);
-    void clock(ymfm_interface& intf);
+    // Advances one output.
+    void clock();
+    // Adds the channel to left and right.
     void output(int32_t out[2], uint32_t rshift) const;
+    // The sample ended; cleared by any write of the control register.
+    bool eos() const { return m_eos != 0; }
     void save_restore(ymfm_saved_state& state);
     // The decoder within what clock() and write() can leave.
     bool state_valid() const;
 
 private:
     void load_start();
+
+    ymfm_interface& m_intf;
+    uint8_t m_regs[0x10];
+    uint32_t m_playing;
+    uint32_t m_eos;
+    uint32_t m_curnibble;
+    uint32_t m_curbyte;
+    uint32_t m_curaddress;
+    uint32_t m_position;  // fraction of the current sample, 16 bits
+    int32_t m_accumulator;
+    int32_t m_prev_accum;
+    int32_t m_step;
 };
 
 }  // namespace ymfm

@@ -1,0 +1,168 @@
+// The game extras in a headless run of the stand-in game: its B button
+// steps the mission, its C button hurts the boss (100 a frame, 100 points a
+// hit); a boss falls after 10 hits and the next section begins 20 frames on.
+// Player 1 joins the game with start at frame 5.
+#include "program_run.h"
+#include "tests/support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+program_result headless(std::vector<std::string> args, const env_list& env)
+{
+    args.insert(args.begin(), {"--headless", "--roms", COPY});
+    return run_program(BIN, args, env);
+}
+
+std::string fresh(const std::string& name)
+{
+    std::string d = std::string(testing::TempDir()) + "kp_extras_e2e_" + name + "/";
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+// The event lines: everything but the end summary.
+std::vector<std::string> events(const std::string& out)
+{
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("frames:", 0) != 0 && l.rfind("unmapped", 0) != 0) v.push_back(l);
+    return v;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& line)
+{
+    for (const std::string& l : v)
+        if (l == line) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
+{
+    std::string dir = fresh("progress");
+    write_text(dir + "script.txt",
+               "# mission 2 at 20, ten hits from 40, missions 3-6 every 10 frames from 70\n"
+               "5 5 start1\n20 20 b\n40 49 c\n70 70 b\n80 80 b\n90 90 b\n100 100 b\n110 110 b\n");
+    program_result r = headless({"--frames", "150", "--script", dir + "script.txt"},
+                                {{"QM_PROGRESS", dir + "progress.ini"},
+                                 {"QM_RECORDS", dir + "records.ini"},
+                                 {"QM_RECORDS_MIN_FRAMES", "10"},
+                                 {"QM_BOSSBAR", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> ev = events(r.out);
+    const char* const expected[] = {
+        "mission 2 unlocked at frame 20",
+        "mission 1 completed at frame 20: 15 frames (0:00.25), score 0, new best time, new best score",
+        "bossbar 40: BOSS 1 101000 900/1000",
+        "bossbar 48: BOSS 1 101000 100/1000",
+        "bossbar 49: BOSS 1 101000 0/1000 dead",
+        "mission 3 unlocked at frame 70",
+        "mission 2 completed at frame 70: 50 frames (0:00.84), score 1000, new best time, new best score",
+        "mission 4 unlocked at frame 80",
+        "mission 6 unlocked at frame 100",
+        "game completed at frame 110",
+        "mission 6 completed at frame 110: 10 frames (0:00.16), score 0, new best time, new best score",
+        "bossbar 138: hidden",
+    };
+    for (const char* line : expected) EXPECT_TRUE(has(ev, line)) << line << "\n" << r.out;
+    int unlocks = 0, completions = 0, bars = 0;
+    for (const std::string& l : ev) {
+        unlocks += l.find(" unlocked at frame ") != std::string::npos;
+        completions += l.find(" completed at frame ") != std::string::npos;
+        bars += l.rfind("bossbar ", 0) == 0;
+    }
+    EXPECT_EQ(unlocks, 5);
+    EXPECT_EQ(completions, 7) << "six missions and the game";
+    EXPECT_EQ(bars, 11) << "ten hits, then hidden";
+
+    std::string progress = read_file(dir + "progress.ini");
+    EXPECT_NE(progress.find("\nunlocked=6\n"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("\nboss_rush=0\n"), std::string::npos) << progress;
+    std::string records = read_file(dir + "records.ini");
+    EXPECT_NE(records.find("\nmission1=15,0\nmission2=50,1000\nmission3=10,0\n"), std::string::npos)
+        << records;
+    EXPECT_NE(records.find("\nmission6=10,0\n"), std::string::npos) << records;
+
+    // The files again: nothing more to unlock, and slower missions are no records.
+    write_text(dir + "script2.txt", "5 5 start1\n20 20 b\n50 50 b\n");
+    r = headless({"--frames", "60", "--script", dir + "script2.txt"},
+                 {{"QM_PROGRESS", dir + "progress.ini"},
+                  {"QM_RECORDS", dir + "records.ini"},
+                  {"QM_RECORDS_MIN_FRAMES", "10"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ev = events(r.out);
+    EXPECT_TRUE(has(ev, "mission 1 completed at frame 20: 15 frames (0:00.25), score 0")) << r.out;
+    EXPECT_TRUE(has(ev, "mission 2 completed at frame 50: 30 frames (0:00.50), score 0, new best time"))
+        << r.out;
+    EXPECT_EQ(r.out.find("unlocked"), std::string::npos) << r.out;
+}
+
+TEST(HeadlessExtras, CheatsMakeARunNotClean)
+{
+    std::string dir = fresh("unclean");
+    write_text(dir + "script.txt", "5 5 start1\n20 20 b\n");
+    program_result r = headless({"--frames", "30", "--script", dir + "script.txt", "--turbo", "1"},
+                                {{"QM_RECORDS", dir + "records.ini"},
+                                 {"QM_RECORDS_MIN_FRAMES", "10"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(events(r.out),
+                    "mission 1 completed at frame 20: 15 frames (0:00.25), score 0 (not clean: slowdown off)"))
+        << r.out;
+    r = headless({"--frames", "30", "--script", dir + "script.txt"},
+                 {{"QM_RECORDS", dir + "records.ini"},
+                  {"QM_RECORDS_MIN_FRAMES", "10"},
+                  {"QM_DIPS", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(events(r.out), "mission 1 completed at frame 20: 15 frames (0:00.25), score 0 (not clean)"))
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "records.ini"));
+}
+
+TEST(HeadlessExtras, BossRushFromBossToBoss)
+{
+    std::string dir = fresh("rush");
+    write_text(dir + "script.txt", "5 5 start1\n10 400 c\n");
+    program_result r = headless({"--frames", "260", "--script", dir + "script.txt"},
+                                {{"QM_BOSSRUSH", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> rush;
+    for (const std::string& l : events(r.out))
+        if (l.rfind("bossrush ", 0) == 0) rush.push_back(l);
+    const std::vector<std::string> expected = {
+        "bossrush 39: next boss, 1/7 bosses defeated",  "bossrush 69: next boss, 2/7 bosses defeated",
+        "bossrush 99: next boss, 3/7 bosses defeated",  "bossrush 129: next boss, 4/7 bosses defeated",
+        "bossrush 159: next boss, 5/7 bosses defeated", "bossrush 189: next boss, 6/7 bosses defeated",
+        "bossrush 219: cleared, 7/7 bosses defeated",
+    };
+    EXPECT_EQ(rush, expected) << r.out;
+}
+
+TEST(HeadlessExtras, OneFrameWithTheBossBarAndNoBossPrintsNothing)
+{
+    program_result r = headless({"--frames", "1"}, {{"QM_BOSSBAR", "1"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("bossbar"), std::string::npos) << r.out;
+}
