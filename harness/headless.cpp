@@ -8,6 +8,7 @@
 #include "harness/instr_hooks.h"
 #include "harness/out_files.h"
 #include "harness/outputs.h"
+#include "harness/self_tests.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
 #include "host/runahead.h"
@@ -33,20 +34,6 @@ static int save_state_set;
 static uint64_t save_state_frame;
 static char save_state_name[OUT_PATH_SIZE];
 static volatile sig_atomic_t interrupted;
-
-static int refuse(const char* what, const char* needs)
-{
-    fprintf(stderr, "%s: not available in this build (no %s yet)\n", what, needs);
-    return 2;
-}
-
-int headless_refused(const run_options* o)
-{
-    if (o->test_state) return refuse("--test-state", "self-tests");
-    if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
-    if (o->test_sounds) return refuse("--test-sounds", "self-tests");
-    return 0;
-}
 
 // The script and the recording are read before anything is written, so a
 // run they refuse leaves every earlier output as it was.
@@ -161,12 +148,22 @@ static void on_signal(int sig)
     interrupted = sig;
 }
 
+// The self-tests' frames take the script's inputs; a recording's raw port
+// values stay as they are.
+static const run_options* run_opts;
+static void selftest_frame_inputs(uint64_t n)
+{
+    if (!run_opts->inputs) set_inputs(run_opts, n);
+}
+
 int headless_run(const run_options* o)
 {
     arm_blood(o);
     headless_cheats_prepare();
     headless_extras_start();
     arm_inputs(o);
+    run_opts = o;
+    selftest_inputs = selftest_frame_inputs;
     hooks_arm();
     headless_cheats_open_log();
     headless_extras_load();
@@ -212,13 +209,16 @@ int headless_run(const run_options* o)
     outputs_end();
     headless_cheats_end();
     fflush(stdout);
+    int code = selftests_run(o);
     script_free(&script);
     recording_free(&recording);
     vx_roms_free(&vx_roms);
+    int code = selftests_run(o);
     if (interrupted) {
         fflush(stderr);
         signal(interrupted, SIG_DFL);
         raise(interrupted);
     }
+    if (code) return code;
     return output_failures() ? 1 : 0;
 }

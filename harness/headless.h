@@ -7,9 +7,6 @@
 
 struct run_options;
 
-// Options and variables whose modules this build does not have: a message on
-// stderr and 2 when one is asked for, else 0.
-int headless_refused(const run_options* o);
 // Before power-on: reads the script or recording (2 when it cannot be
 // used, reported), then creates the WAV file (1 when it cannot be, reported)
 // and sets the audio switch. 0 when the run may start; only then may other

@@ -102,9 +102,8 @@ int entry_run(int argc, char** argv)
     if (!base) base = "";
     if (getenv("QM_FIND_PLACES")) return print_places(base);
     if (load_game(&o, base)) return 1;
-    // The ROM tools end before the run; only the run needs what is refused.
+    // The ROM tools end before the run.
     int done = rom_tools();
-    if (done < 0) done = headless_refused(&o) ? 2 : -1;
     if (done >= 0) {
         vx_roms_free(&vx_roms);
         return done;

@@ -176,26 +176,6 @@ TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
     EXPECT_NE(fingerprints("1"), board);
 }
 
-TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
-{
-    struct refused {
-        std::vector<std::string> args;
-        env_list env;
-        const char* message;
-    };
-    const refused cases[] = {
-        {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
-        {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
-        {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
-    };
-    for (const refused& c : cases) {
-        program_result r = headless(c.args, c.env);
-        EXPECT_EQ(r.code, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.out.find("frames:"), std::string::npos);
-    }
-}
-
 TEST(HeadlessRun, ScriptedInputShowsInTheScreenshots)
 {
     std::string dir = fresh_dir("script");
