@@ -213,7 +213,6 @@ int headless_run(const run_options* o)
     script_free(&script);
     recording_free(&recording);
     vx_roms_free(&vx_roms);
-    int code = selftests_run(o);
     if (interrupted) {
         fflush(stderr);
         signal(interrupted, SIG_DFL);

@@ -1,6 +1,6 @@
-// The menus, the control capture, the sound page and the quick save slots
-// as the input module sees them while this build has none of them: never
-// open, nothing captured, nothing edited, and their operations do nothing.
+// The menus, the control capture and the quick save slots as the input
+// module sees them while this build has none of them: never open, nothing
+// captured, and their operations do nothing. The sound page is menu/'s own.
 #include "host/input_calls.h"
 
 int menu_open(void) { return 0; }
@@ -13,12 +13,6 @@ void menu_mouse_wheel(float) {}
 int menu_capturing(void) { return 0; }
 void menu_capture_key(int) {}
 void menu_capture_button(int) {}
-
-int sounds_open(void) { return 0; }
-int sounds_editing(void) { return 0; }
-void sounds_edit_key(int) {}
-void sounds_text(const char*) {}
-void sounds_navigate(int) {}
 
 void fe_state_save(void) {}
 void fe_state_load(void) {}
