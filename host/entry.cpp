@@ -96,7 +96,15 @@ int entry_run(int argc, char** argv)
     }
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
-    if (!o.headless) return window_run(&o);
+    if (!o.headless) {
+        // The window program's traces, completed when it ends.
+        outputs_trace_open(t.trace, &vx_trace);
+        outputs_trace_open(t.trace_io, &vx_trace_io);
+        int code = window_run(&o);
+        vx_trace = vx_trace_io = NULL;
+        outputs_end();
+        return code;
+    }
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
