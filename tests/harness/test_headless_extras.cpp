@@ -2,7 +2,7 @@
 // steps the mission, its C button hurts the boss (100 a frame, 100 points a
 // hit); a boss falls after 10 hits and the next section begins 20 frames on.
 // Player 1 joins the game with start at frame 5.
-#include "program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
