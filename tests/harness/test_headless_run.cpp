@@ -160,12 +160,13 @@ TEST(ProgramCommandLine, WithoutRomsTheFoldersBesideTheProgram)
 
 TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
 {
-    // The cartridge's main loop counts its passes in work RAM, so the
-    // fingerprints tell the CPU's speed.
+    // The registers at each frame's end (where the main loop waits, and how
+    // far past the frame the last instruction ran) tell the CPU's speed.
     std::string dir = fresh_dir("turbo");
     auto fingerprints = [&](const char* turbo) {
         std::string fp = dir + "/fp" + turbo + ".txt";
-        program_result r = headless({"--frames", "3", "--turbo", turbo, "--fingerprints", fp});
+        program_result r = headless({"--frames", "3", "--turbo", turbo, "--fingerprints", fp},
+                                    {{"QM_REGISTERS", "1"}});
         EXPECT_EQ(r.code, 0) << turbo << r.err;
         return read_file(fp);
     };
