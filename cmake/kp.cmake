@@ -104,3 +104,21 @@ function(kp_m68k_image list source output)
     COMMENT "Assembling ${name}")
   set(${list} ${${list}} ${output} PARENT_SCOPE)
 endfunction()
+
+# Fuzz targets (tools/fuzz.sh): a clang build with KP_FUZZ=ON instruments
+# everything for libFuzzer; without it kp_fuzz adds nothing.
+if(KP_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# kp_fuzz(NAME SOURCES... LIBS libs...): one libFuzzer executable.
+function(kp_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KP_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

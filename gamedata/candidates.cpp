@@ -61,6 +61,10 @@ int interesting(const char* lower_name, uint32_t size)
 
 candidate* add(candidate_list* list)
 {
+    if (list->count >= (int32_t)CANDIDATES_MAX) {
+        list->capped = 1;
+        return NULL;
+    }
     if (list->count == list->capacity) {
         int32_t cap = list->capacity ? list->capacity * 2 : 64;
         if (list->capacity > (1 << 24)) return NULL;
@@ -71,20 +75,28 @@ candidate* add(candidate_list* list)
     }
     candidate* c = &list->items[list->count++];
     memset(c, 0, sizeof *c);
+    c->archive = -1;
     return c;
 }
 
 void add_zip(candidate_list* list, const char* zip)
 {
+    if (list->capped) return;   // a full list takes nothing more: not even the listing
     zip_entry* entries;
     int32_t n = zip_list(zip, &entries);
+    int32_t first = list->count;
     for (int32_t i = 0; i < n; i++) {
         const zip_entry* e = &entries[i];
         char name[256];
         base_name_lower(e->name, name);
         if (!interesting(name, e->size)) continue;
+        if (list->zip_count >= (int32_t)ZIP_MAX_CANDIDATES) {
+            list->capped = 1;
+            break;
+        }
         candidate* c = add(list);
         if (!c) break;
+        list->zip_count++;
         snprintf(c->path, sizeof c->path, "%s", zip);
         int dir_len = (int)(strlen(e->name) - strlen(after_separator(e->name)));
         snprintf(c->group, sizeof c->group, "%s|%.*s", zip, dir_len, e->name);
@@ -94,6 +106,8 @@ void add_zip(candidate_list* list, const char* zip)
         c->size = e->size;
         c->crc32 = e->crc32;
         c->crc_known = 1;
+        c->archive = first;
+        list->items[first].archive_end = list->count;
     }
     free(entries);
 }
@@ -118,7 +132,7 @@ static void walk_child(void* ctx, const char* entry)
 
 void walk(candidate_list* list, const char* path, uint32_t depth)
 {
-    if (list->visits++ > (int32_t)WALK_MAX_VISITS) return;
+    if (list->visits++ > (int32_t)WALK_MAX_VISITS || list->capped) return;
     uint64_t size = 0;
     int kind = gd_kind(path, &size);
     if (kind == GD_KIND_DIR) {
@@ -170,13 +184,31 @@ static void keep(candidate_list* list, candidate* c, uint8_t* data)
     }
 }
 
+// A read that did not give the file wanted: the entry, and every entry of
+// its archive sharing its local header (the same bytes), is not read again;
+// an archive or a search past its budget of such reads is not read at all.
+static void spend(candidate_list* list, candidate* c)
+{
+    c->spent = 1;
+    list->failures++;
+    if (c->archive < 0) return;
+    candidate* first = &list->items[c->archive];
+    first->failures++;
+    for (int32_t i = c->archive; i < first->archive_end; i++) {
+        candidate* o = &list->items[i];
+        if (first->failures >= (int32_t)ARCHIVE_MAX_FAILURES ||
+            o->entry.header_offset == c->entry.header_offset)
+            o->spent = 1;
+    }
+}
+
 uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const char* sha1_hex)
 {
     // A row whose digest the build does not know matches nothing.
     if (!sha1_hex) return NULL;
     for (int32_t i = 0; i < list->count; i++) {
         candidate* c = &list->items[i];
-        if (c->size != size) continue;
+        if (c->size != size || c->spent) continue;
         uint8_t* data = NULL;
         if (!c->crc_known) {
             data = read_candidate(c);
@@ -192,15 +224,23 @@ uint8_t* read_mame(candidate_list* list, uint32_t size, uint32_t crc32, const ch
             keep(list, c, data);
             continue;
         }
+        if (list->failures >= (int32_t)SEARCH_MAX_FAILURES) {
+            free(data);
+            continue;
+        }
         // The contents read for the CRC serve the SHA-1 as well.
         if (!data) data = read_candidate(c);
-        if (!data) continue;
+        if (!data) {
+            if (c->in_zip) spend(list, c);
+            continue;
+        }
         uint8_t digest[20];
         char hex[41];
         sha1(data, size, digest);
         hex_string(digest, 20, hex);
         if (strcmp(hex, sha1_hex) == 0) return data;
         free(data);
+        spend(list, c);
     }
     return NULL;
 }

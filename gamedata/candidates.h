@@ -16,6 +16,10 @@ struct candidate {
     uint32_t crc32;
     uint32_t crc_known;  // always for zip entries; loose files once computed
     uint8_t* kept;       // contents read for the CRC, held for a later lookup
+    int32_t archive;     // zip entries: index of the archive's first entry; -1 loose
+    int32_t archive_end; // on an archive's first entry: one past its last
+    int32_t failures;    // on an archive's first entry: entries read that were not the file
+    uint32_t spent;      // 1: read once and not the file wanted; never read again
 };
 
 struct candidate_list {
@@ -24,6 +28,9 @@ struct candidate_list {
     int32_t capacity;
     int32_t visits;      // walk calls made for this list
     uint64_t kept_bytes; // held in the candidates' kept blocks
+    int32_t failures;    // reads of this search that were not the file wanted
+    int32_t zip_count;   // zip entries among the candidates
+    uint32_t capped;     // 1: a cap was reached and the search stopped adding
 };
 
 enum : uint32_t {
@@ -33,6 +40,18 @@ enum : uint32_t {
     // Loose files read for their CRC that another row may want are held up
     // to this many bytes (a whole MAME set fits), so that none is read twice.
     KEPT_MAX_BYTES = 128u << 20,
+    // The work one search may do for a hostile tree or archive: at most this
+    // many candidates in all, as many as the walk examines paths, and of them
+    // at most ZIP_MAX_CANDIDATES zip entries (a whole copy needs fewer than
+    // 50); at most so many reads of entries whose size and CRC-32 matched but
+    // whose contents did not, per archive and per search. Entries that share
+    // one local header are read once.
+    CANDIDATES_MAX = 20000,
+    ZIP_MAX_CANDIDATES = 4096,
+    ARCHIVE_MAX_FAILURES = 16,
+    SEARCH_MAX_FAILURES = 64,
+    // PC-release attempts of one search (each from its own folder).
+    PC_MAX_ATTEMPTS = 16,
 };
 
 void walk(candidate_list* list, const char* path, uint32_t depth);

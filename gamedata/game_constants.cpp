@@ -56,3 +56,8 @@ const char* const vx_store_registry_key = SUPPLIED;
 const char* const vx_boss_names[VX_BOSS_NAME_COUNT] = {
     "BOSS 1", "BOSS 2", "BOSS 3", "BOSS 4", "BOSS 5", "BOSS 6", "BOSS 7", "BOSS 8", "BOSS 9",
 };
+
+// The game's 319 sound rows (19 of mode 0x08, 90 of 0x1A, 210 of 0x18):
+// SUPPLIED; no row until they are.
+const sound_row KORVAN4_SOUNDS[1] = {{0, 0, 0, SUPPLIED}};
+const int KORVAN4_SOUND_COUNT = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
 
 enum : uint32_t {
@@ -30,3 +31,8 @@ extern const char* const vx_store_registry_key;
 // (9 rows); NULL shows the translated word "BOSS".
 enum { VX_BOSS_NAME_COUNT = 9 };
 extern const char* const vx_boss_names[VX_BOSS_NAME_COUNT];
+
+// The game's sound table (modes, commands, lengths and built-in names), its
+// own content; empty until the supported copy's rows are supplied.
+extern const sound_row KORVAN4_SOUNDS[];
+extern const int KORVAN4_SOUND_COUNT;

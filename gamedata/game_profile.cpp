@@ -38,11 +38,8 @@ static const rush_step RUSH[7] = {
 static const sound_mode SOUND_MODES[3] = {{0x08, 0}, {0x1A, 1}, {0x18, 2}};
 static const uint8_t SOUND_STOP[7] = {0x03, 0x0A, 0xA0, 0x08, 0x20, 0x07, 0x20};
 
-// The game's 319 sound rows (commands, lengths and names) are its own
-// content, not held here: the table is empty until the supported copy's
-// rows are supplied.
-static const sound_row KORVAN4_SOUNDS[1] = {{0, 0, 0, NULL}};
-static const int KORVAN4_SOUND_COUNT = 0;
+// The sound rows (KORVAN4_SOUNDS) come with the supported copy, beside the
+// other supplied constants.
 
 const game_profile_desc game_profile = {
     /* title */ "KORVAN 4",

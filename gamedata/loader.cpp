@@ -343,10 +343,18 @@ int vx_roms_load(vx_rom_set* roms, const char* path, char* err, int32_t err_size
     int pc_release = 0;
     if (st.list.count > 0 && g->olvenic_files[0].name) {
         const pc_file* p1 = &g->olvenic_files[0];
-        for (int32_t i = 0; i < st.list.count && result != 0; i++) {
+        int32_t tried[PC_MAX_ATTEMPTS], attempts = 0;
+        for (int32_t i = 0; i < st.list.count && result != 0 && attempts < (int32_t)PC_MAX_ATTEMPTS; i++) {
             const candidate* c = &st.list.items[i];
             if (c->size != p1->size || strcmp(c->name, p1->name) != 0) continue;
             pc_release = 1;
+            // An attempt takes its files by group: a second start in the same
+            // group would only repeat the first.
+            bool repeat = false;
+            for (int32_t k = 0; k < attempts && !repeat; k++)
+                repeat = strcmp(st.list.items[tried[k]].group, c->group) == 0;
+            if (repeat) continue;
+            tried[attempts++] = i;
             candidate start = *c;  // the list is not changed by an attempt
             result = olvenic_attempt(&st, &start, roms, err, err_size);
         }

@@ -12,6 +12,29 @@ static int take_name(const char* rest, char* name, size_t size)
     return 1;
 }
 
+// The first word of rest: blanks (as scanf's %s knows them) before it are
+// skipped, and it ends at the next one.
+static int take_word(const char* rest, char* name, size_t size)
+{
+    static const char BLANKS[] = " \t\n\v\f\r";
+    rest += strspn(rest, BLANKS);
+    size_t n = strcspn(rest, BLANKS);
+    if (n == 0 || n >= size) return 0;
+    memcpy(name, rest, n);
+    name[n] = 0;
+    return 1;
+}
+
+int env_frame_word(const char* text, uint64_t* frame, char* name, size_t name_size)
+{
+    unsigned long long f;
+    int used = 0;
+    if (sscanf(text, "%llu,%n", &f, &used) < 1 || used == 0) return 0;
+    if (!take_word(text + used, name, name_size)) return 0;
+    *frame = f;
+    return 1;
+}
+
 int env_frame_file(const char* text, uint64_t* frame, char* name, size_t name_size)
 {
     unsigned long long f;
@@ -33,7 +56,7 @@ int env_capture(const char* text, uint64_t* frame, int* from, int* to, char* nam
     unsigned long long f;
     int a, b, used = 0;
     if (sscanf(text, "%llu,%d,%d,%n", &f, &a, &b, &used) < 3 || used == 0) return 0;
-    if (!take_name(text + used, name, name_size)) return 0;
+    if (!take_word(text + used, name, name_size)) return 0;
     *frame = f;
     *from = clamp_sprite(a);
     *to = clamp_sprite(b);

@@ -14,8 +14,11 @@ struct poke_entry {
 // "FRAME,FILE": the file name is the whole rest of the line. 0 when a part is
 // missing or the name does not fit name_size.
 int env_frame_file(const char* text, uint64_t* frame, char* name, size_t name_size);
-// "FRAME,FROM,TO,FILE" of the sprite capture; FROM and TO are held to the
-// sprite table (0-380).
+// "FRAME,FILE" where the file name is one word: leading blanks are skipped
+// and the name ends at the next blank (the sprite dump).
+int env_frame_word(const char* text, uint64_t* frame, char* name, size_t name_size);
+// "FRAME,FROM,TO,FILE" of the sprite capture, the name one word as above;
+// FROM and TO are held to the sprite table (0-380).
 int env_capture(const char* text, uint64_t* frame, int* from, int* to, char* name,
                 size_t name_size);
 // "FRAME,ADDR,VALUE;..." (decimal, hexadecimal, hexadecimal), up to 16

@@ -6,9 +6,12 @@
 #include "harness/input_recording.h"
 #include "harness/input_script.h"
 #include "harness/instr_hooks.h"
+#include "harness/out_files.h"
 #include "harness/outputs.h"
+#include "harness/self_tests.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
+#include "host/runahead.h"
 #include "host/platform/sdl.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
@@ -18,6 +21,7 @@
 #include "machine/vx.h"
 #include "gamedata/game_profile.h"
 
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,37 +32,22 @@ static poke_entry pokes[MAX_POKES];
 static int32_t n_pokes = -1;
 static int save_state_set;
 static uint64_t save_state_frame;
-static char save_state_name[1024];
+static char save_state_name[OUT_PATH_SIZE];
+static volatile sig_atomic_t interrupted;
 
-struct missing_feature {
-    const char* name;
-    const char* needs;
-};
-
-// Variables that drive modules still to come; asking for one must not pass
-// silently for a run that did it.
-static const missing_feature MISSING_VARIABLES[] = {
-    {"QM_RUNAHEAD", "run-ahead"},
-};
-
-static int refuse(const char* what, const char* needs)
+// The script and the recording are read before anything is written, so a
+// run they refuse leaves every earlier output as it was.
+static int read_inputs(const run_options* o)
 {
-    fprintf(stderr, "%s: not available in this build (no %s yet)\n", what, needs);
-    return 2;
-}
-
-int headless_refused(const run_options* o)
-{
-    for (const missing_feature& m : MISSING_VARIABLES)
-        if (getenv(m.name)) return refuse(m.name, m.needs);
-    if (o->test_state) return refuse("--test-state", "self-tests");
-    if (o->sound_catalog) return refuse("--sound-catalog", "self-tests");
-    if (o->test_sounds) return refuse("--test-sounds", "self-tests");
+    if (o->script && script_load(&script, o->script) != SCRIPT_OK) return 2;
+    if (o->inputs && recording_load(&recording, o->inputs, (uint64_t)o->frames) != 0) return 2;
     return 0;
 }
 
 int headless_prepare(const run_options* o)
 {
+    int bad = read_inputs(o);
+    if (bad) return bad;
     if (o->wav && outputs_wav_create(o->wav) != 0) {
         fprintf(stderr, "Could not create %s\n", o->wav);
         return 1;
@@ -84,17 +73,14 @@ static void arm_blood(const run_options* o)
     e.pc_to = 0;
 }
 
-static int load_inputs(const run_options* o)
+static void arm_inputs(const run_options* o)
 {
-    if (o->script && script_load(&script, o->script) != SCRIPT_OK) return 2;
     if (o->inputs) {
-        if (recording_load(&recording, o->inputs, (uint64_t)o->frames) != 0) return 2;
         if (recording.n_changes) vx_before_input_read = changes_apply;
         vx.raw_mode = 1;
         const uint8_t start[5] = {0xFF, 0xFF, 0xFF, 0x1F, 0x80};
         for (int i = 0; i < 5; i++) vx.raw[i] = start[i];
     }
-    return 0;
 }
 
 static void arm_watches(void)
@@ -103,7 +89,7 @@ static void arm_watches(void)
     if (v) vx_watch_write = (uint32_t)strtoul(v, NULL, 16) & 0xFFFFFE;
     v = getenv("QM_TRACE_READS");
     if (v) {
-        vx_trace_reads = fopen(v, "w");
+        vx_trace_reads = out_stream_open(v, "w");
         if (!vx_trace_io) {
             vx_trace_from = 0;
             vx_trace_to = INT64_MAX;
@@ -141,19 +127,33 @@ static void apply_pokes(uint64_t n)
             vx.work_ram[pokes[i].address & 0xFFFF] = pokes[i].value;
 }
 
-// The whole machine after the chosen frame, as one file; failures are silent.
+// The whole machine after the chosen frame, as one file.
 static void save_state(uint64_t n)
 {
     if (!save_state_set || save_state_frame != n) return;
     uint64_t size;
     uint8_t* blob = vx_state_save(&size);
-    if (!blob) return;
-    FILE* f = fopen(save_state_name, "wb");
-    if (f) {
-        fwrite(blob, 1, size, f);
-        fclose(f);
+    if (!blob) {
+        output_failed(save_state_name);
+        return;
     }
+    output_write(save_state_name, blob, size);
     free(blob);
+}
+
+// An interrupted run stops after its frame and completes its outputs (the
+// WAV header then matches the samples written), then dies of the signal.
+static void on_signal(int sig)
+{
+    interrupted = sig;
+}
+
+// The self-tests' frames take the script's inputs; a recording's raw port
+// values stay as they are.
+static const run_options* run_opts;
+static void selftest_frame_inputs(uint64_t n)
+{
+    if (!run_opts->inputs) set_inputs(run_opts, n);
 }
 
 int headless_run(const run_options* o)
@@ -161,8 +161,9 @@ int headless_run(const run_options* o)
     arm_blood(o);
     headless_cheats_prepare();
     headless_extras_start();
-    int bad = load_inputs(o);
-    if (bad) return bad;
+    arm_inputs(o);
+    run_opts = o;
+    selftest_inputs = selftest_frame_inputs;
     hooks_arm();
     headless_cheats_open_log();
     headless_extras_load();
@@ -172,8 +173,14 @@ int headless_run(const run_options* o)
                                          sizeof save_state_name);
     outputs_start(o);
 
+    // Run-ahead after every frame; it leaves the machine as it was.
+    v = getenv("QM_RUNAHEAD");
+    int ahead = v ? atoi(v) : 0;
+
+    signal(SIGINT, on_signal);
+    signal(SIGTERM, on_signal);
     uint64_t start = SDL_GetTicksNS();
-    for (int k = 0; k < o->frames; k++) {
+    for (int k = 0; k < o->frames && !interrupted; k++) {
         uint64_t n = vx.frame;
         set_inputs(o, n);
         headless_cheats_before(n);
@@ -185,6 +192,7 @@ int headless_run(const run_options* o)
         headless_extras_after(n);
         count_end_frame();
         outputs_frame(n);
+        if (ahead > 0) runahead_frames(ahead);
     }
     outputs_wait();   // the run ends with its last file
     double seconds = (double)(SDL_GetTicksNS() - start) / 1e9;
@@ -196,11 +204,20 @@ int headless_run(const run_options* o)
            (unsigned long long)vx.unmapped_reads, (unsigned long long)vx.unmapped_writes,
            vx.resets);
     count_summary();
+    vx_trace = vx_trace_io = vx_trace_reads = NULL;   // closed with the other outputs
+    rc_trace = NULL;
     outputs_end();
     headless_cheats_end();
     fflush(stdout);
+    int code = selftests_run(o);
     script_free(&script);
     recording_free(&recording);
     vx_roms_free(&vx_roms);
-    return 0;
+    if (interrupted) {
+        fflush(stderr);
+        signal(interrupted, SIG_DFL);
+        raise(interrupted);
+    }
+    if (code) return code;
+    return output_failures() ? 1 : 0;
 }

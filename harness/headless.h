@@ -7,14 +7,13 @@
 
 struct run_options;
 
-// Options and variables whose modules this build does not have: a message on
-// stderr and 2 when one is asked for, else 0.
-int headless_refused(const run_options* o);
-// Before power-on: the WAV file and the audio switch. 1 when the WAV cannot
-// be created (reported), else 0.
+// Before power-on: reads the script or recording (2 when it cannot be
+// used, reported), then creates the WAV file (1 when it cannot be, reported)
+// and sets the audio switch. 0 when the run may start; only then may other
+// outputs be opened.
 int headless_prepare(const run_options* o);
-// The frame loop and its summary. 0, or 2 when the script or recording
-// cannot be used.
+// The frame loop and its summary. 0, or 1 when an output could not be
+// written (each named on stderr).
 int headless_run(const run_options* o);
 // The vblank-independent hook that replays a recording's timed changes.
 void changes_apply(void);

@@ -54,44 +54,45 @@ static void append_change(input_recording* r, const port_change& c)
     r->changes[r->n_changes++] = c;
 }
 
-int recording_load(input_recording* r, const char* path, uint64_t frame_limit)
+int recording_read(input_recording* r, FILE* f, uint64_t frame_limit)
 {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        fprintf(stderr, "Could not open %s\n", path);
-        return -1;
-    }
     char line[256];
     while (read_line(f, line, sizeof line - 1)) {
         unsigned long long n;
         unsigned v[5];
-        if (sscanf(line, "E %llu %x %x %x %x %x", &n, &v[0], &v[1], &v[2], &v[3], &v[4]) != 6)
+        if (sscanf(line, "E %llu %x %x %x %x %x", &n, &v[0], &v[1], &v[2], &v[3], &v[4]) == 6) {
+            if (n >= frame_limit || !reserve_frame(r, n)) continue;
+            r->raws[n] = {(uint8_t)v[0], (uint8_t)v[1], (uint8_t)v[2], (uint8_t)v[3], (uint8_t)v[4], 1};
             continue;
-        if (n >= frame_limit || !reserve_frame(r, n)) continue;
-        r->raws[n] = {(uint8_t)v[0], (uint8_t)v[1], (uint8_t)v[2], (uint8_t)v[3], (uint8_t)v[4], 1};
-    }
-    fclose(f);
-
-    f = fopen(path, "r");
-    if (f) {
-        while (read_line(f, line, sizeof line - 1)) {
-            double from, to;
-            char name[16];
-            unsigned value;
-            if (sscanf(line, "C %lf %lf %15s %x", &from, &to, name, &value) != 4) continue;
-            int port = port_number(name);
-            int64_t cycle;
-            if (port < 0 || !window_cycle(from, to, &cycle)) continue;
-            append_change(r, {cycle, port, (uint8_t)value});
         }
-        fclose(f);
+        double from, to;
+        char name[16];
+        unsigned value;
+        if (sscanf(line, "C %lf %lf %15s %x", &from, &to, name, &value) != 4) continue;
+        int port = port_number(name);
+        int64_t cycle;
+        if (port < 0 || !window_cycle(from, to, &cycle)) continue;
+        append_change(r, {cycle, port, (uint8_t)value});
     }
     if (r->n_changes) {
         free(r->raws);
         r->raws = NULL;
         r->n_raws = 0;
     }
-    return 0;
+    return ferror(f) ? -1 : 0;
+}
+
+int recording_load(input_recording* r, const char* path, uint64_t frame_limit)
+{
+    FILE* f = open_text_input(path);
+    if (!f) {
+        fprintf(stderr, "Could not open %s\n", path);
+        return -1;
+    }
+    int bad = recording_read(r, f, frame_limit);
+    fclose(f);
+    if (bad) fprintf(stderr, "Could not read %s\n", path);
+    return bad;
 }
 
 const raw_port_frame* recording_frame(const input_recording* r, uint64_t n)

@@ -6,6 +6,7 @@
 // they are used.
 #pragma once
 #include <stdint.h>
+#include <stdio.h>
 
 enum { PORT_P1 = 0, PORT_P2 = 1, PORT_SIS = 2, PORT_MON = 3, PORT_TEST = 4 };
 
@@ -29,10 +30,13 @@ struct input_recording {
     uint64_t i_change;       // next change not yet applied
 };
 
-// Reads the file into r (empty before). Frame lines for frames at or beyond
-// frame_limit can never apply and are not stored. Returns 0, or -1 when the
-// file cannot be opened (reported on stderr).
+// Reads the file into r (empty before), in one pass, so a pipe serves as
+// well as a file. Frame lines for frames at or beyond frame_limit can never
+// apply and are not stored. Returns 0, or -1 when the file is not a regular
+// file or a pipe, cannot be opened or fails while read (reported on stderr).
 int recording_load(input_recording* r, const char* path, uint64_t frame_limit);
+// The same over an open stream, without messages; -1 on a read error.
+int recording_read(input_recording* r, FILE* f, uint64_t frame_limit);
 // The frame line of frame n, or NULL when none set it.
 const raw_port_frame* recording_frame(const input_recording* r, uint64_t n);
 // Applies, in file order, every change due by the given CPU time to raw

@@ -48,13 +48,8 @@ static void append(input_script* s, const script_span& span)
     s->spans[s->n_spans++] = span;
 }
 
-int script_load(input_script* s, const char* path)
+int script_read(input_script* s, FILE* f, char word[512])
 {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        fprintf(stderr, "Could not open script %s\n", path);
-        return SCRIPT_NOT_OPENED;
-    }
     char line[512];
     while (read_line(f, line, sizeof line - 1)) {
         if (line[0] == '#') continue;
@@ -64,15 +59,28 @@ int script_load(input_script* s, const char* path)
         script_span span = {from, to, 0};
         for (char* w = strtok(line + used, " \t\r\n"); w; w = strtok(NULL, " \t\r\n")) {
             if (!word_bits(w, &span.bits)) {
-                fprintf(stderr, "Unknown input in script: %s\n", w);
-                fclose(f);
+                snprintf(word, 512, "%s", w);
                 return SCRIPT_UNKNOWN_WORD;
             }
         }
         append(s, span);
     }
+    return ferror(f) ? SCRIPT_READ_ERROR : SCRIPT_OK;
+}
+
+int script_load(input_script* s, const char* path)
+{
+    FILE* f = open_text_input(path);
+    if (!f) {
+        fprintf(stderr, "Could not open script %s\n", path);
+        return SCRIPT_NOT_OPENED;
+    }
+    char word[512];
+    int r = script_read(s, f, word);
     fclose(f);
-    return SCRIPT_OK;
+    if (r == SCRIPT_UNKNOWN_WORD) fprintf(stderr, "Unknown input in script: %s\n", word);
+    if (r == SCRIPT_READ_ERROR) fprintf(stderr, "Could not read script %s\n", path);
+    return r;
 }
 
 uint32_t script_bits(const input_script* s, uint64_t frame)

@@ -1,6 +1,7 @@
 #include "harness/instr_hooks.h"
 
 #include "harness/harness_env.h"
+#include "harness/out_files.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
 #include "machine/vx.h"
@@ -68,9 +69,9 @@ void hooks_arm(void)
         rc_trace = count_instr;
     }
     v = getenv("QM_TRACE_INSTR");
-    char name[1024];
+    char name[OUT_PATH_SIZE];
     if (v && env_trace_instr(v, name, sizeof name, &trace_from, &trace_to)) {
-        instr_trace = fopen(name, "w");
+        instr_trace = out_stream_open(name, "w");
         if (instr_trace) {
             rc_interpreter_only = 1;
             trace_regs = getenv("QM_TRACE_REGS") != NULL;
@@ -82,12 +83,14 @@ void hooks_arm(void)
 void count_end_frame(void)
 {
     static FILE* detail;
+    static int detail_tried;
     if (!count_pc) return;
     frames_counted++;
     count_total += count_frame;
     if (count_frame == 0) frames_without_loop++;
     const char* path = getenv("QM_COUNT_FILE");
-    if (!detail && path) detail = fopen(path, "w");
+    if (!detail_tried && path) detail = out_stream_open(path, "w");
+    detail_tried = 1;
     if (detail) fputc(count_frame < 10 ? (int)('0' + count_frame) : '+', detail);
     count_frame = 0;
 }

@@ -5,16 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
-#endif
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -35,38 +32,82 @@ int path_format(char* out, size_t size, const char* format, ...)
     return 0;
 }
 
-#if defined(_WIN32)
-// Whole binary files through the C library where there is no write(2).
-static int file_write_whole(const char* path, const void* data, size_t n)
+static std::atomic<int> failures;
+
+void output_failed(const char* path)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return -1;
-    int ok = fwrite(data, 1, n, f) == n;
-    if (fclose(f) != 0) ok = 0;
-    return ok ? 0 : -1;
+    fprintf(stderr, "Could not write %s\n", path);
+    failures++;
 }
-#else
-// Whole binary files with plain system calls: no stream, no allocation.
-static int file_write_whole(const char* path, const void* data, size_t n)
+
+void output_failed_in(const char* folder, const char* name)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    const uint8_t* p = (const uint8_t*)data;
-    int ok = 1;
-    while (n) {
-        ssize_t k = write(fd, p, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) {
-            ok = 0;
-            break;
-        }
-        p += k;
-        n -= (size_t)k;
-    }
-    if (close(fd) != 0) ok = 0;
-    return ok ? 0 : -1;
+    fprintf(stderr, "Could not write %s/%s\n", folder, name);
+    failures++;
 }
-#endif
+
+int output_failures(void)
+{
+    return failures;
+}
+
+int output_write(const char* path, const void* data, size_t n)
+{
+    if (host_write_file_replace(path, data, n) == 0) return 0;
+    output_failed(path);
+    return -1;
+}
+
+enum { MAX_STREAMS = 16 };
+static host_atomic_file streams[MAX_STREAMS];
+
+static FILE* stream_open(const char* path, const char* mode)
+{
+    for (host_atomic_file& a : streams)
+        if (!a.f) return host_atomic_open(&a, path, mode) == 0 ? a.f : NULL;
+    return NULL;
+}
+
+static host_atomic_file* stream_of(FILE* f)
+{
+    for (host_atomic_file& a : streams)
+        if (f && a.f == f) return &a;
+    return NULL;
+}
+
+static int commit(host_atomic_file* a)
+{
+    char path[OUT_PATH_SIZE];
+    snprintf(path, sizeof path, "%s", a->path);
+    if (host_atomic_commit(a, 0) == 0) return 0;
+    output_failed(path);
+    return -1;
+}
+
+FILE* out_stream_open(const char* path, const char* mode)
+{
+    FILE* f = stream_open(path, mode);
+    if (!f) output_failed(path);
+    return f;
+}
+
+int out_stream_close(FILE* f)
+{
+    host_atomic_file* a = stream_of(f);
+    return a ? commit(a) : 0;
+}
+
+void out_stream_discard(FILE* f)
+{
+    host_atomic_file* a = stream_of(f);
+    if (a) host_atomic_discard(a);
+}
+
+void out_streams_close(void)
+{
+    for (host_atomic_file& a : streams)
+        if (a.f) commit(&a);
+}
 
 static void put16(uint8_t* p, uint32_t v)
 {
@@ -160,7 +201,7 @@ static uint8_t* bmp_fill(bmp_buffer* buf, const uint32_t* argb)
 int bmp_write(const char* path, const uint32_t* argb)
 {
     static bmp_buffer buf;
-    return file_write_whole(path, bmp_fill(&buf, argb), BMP_FILE_SIZE);
+    return host_write_file_replace(path, bmp_fill(&buf, argb), BMP_FILE_SIZE);
 }
 
 // The screenshot writer. Creating a 215 KB file costs the kernel about a
@@ -196,8 +237,8 @@ void writer_loop()
         if (writer.written == writer.handed) return;
         bmp_slot* s = &writer.slots[writer.written % WRITER_SLOTS];
         l.unlock();
-        if (file_write_whole(s->path, s->buf.file(), BMP_FILE_SIZE) != 0)
-            fprintf(stderr, "Could not write %s\n", s->path);
+        if (host_write_file_replace(s->path, s->buf.file(), BMP_FILE_SIZE) != 0)
+            output_failed(s->path);
         l.lock();
         writer.written++;
         writer.changed.notify_all();
@@ -241,7 +282,7 @@ bool writer_start()
 void bmp_writer_put(const char* path, const uint32_t* argb)
 {
     if (!writer_start()) {
-        if (bmp_write(path, argb) != 0) fprintf(stderr, "Could not write %s\n", path);
+        if (bmp_write(path, argb) != 0) output_failed(path);
         return;
     }
     std::unique_lock<std::mutex> l(writer.lock);
@@ -250,7 +291,7 @@ void bmp_writer_put(const char* path, const uint32_t* argb)
     bmp_slot* s = &writer.slots[writer.handed % WRITER_SLOTS];
     l.unlock();
     if (path_format(s->path, sizeof s->path, "%s", path) != 0) {
-        fprintf(stderr, "Could not write %s\n", path);
+        output_failed(path);
         return;
     }
     bmp_fill(&s->buf, argb);
@@ -293,7 +334,7 @@ static int wav_header(FILE* f, uint32_t samples)
 
 FILE* wav_create(const char* path)
 {
-    FILE* f = fopen(path, "wb");
+    FILE* f = stream_open(path, "wb");
     if (!f) return NULL;
     // About a second of sound per system call.
     setvbuf(f, NULL, _IOFBF, 1 << 18);
@@ -308,7 +349,7 @@ void wav_append(FILE* f, const int16_t* frames, uint32_t n)
     while (n) {
         uint32_t k = n < 4096 ? n : 4096;
         for (uint32_t i = 0; i < 2 * k; i++) put16(buf + 2 * i, (uint16_t)frames[i]);
-        fwrite(buf, 4, k, f);
+        fwrite(buf, 4, k, f);   // a short write shows in the stream's error flag
         frames += 2 * k;
         n -= k;
     }
@@ -317,21 +358,11 @@ void wav_append(FILE* f, const int16_t* frames, uint32_t n)
 int wav_finish(FILE* f, uint32_t samples, const char* path)
 {
     if (!f) return 0;
-    int ok = fseek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && fseek(f, 0, SEEK_END) == 0;
-    if (ferror(f)) ok = 0;
-    if (fclose(f) != 0) ok = 0;
-    if (!ok) {
-        fprintf(stderr, "Could not write %s\n", path);
-        return -1;
-    }
-    return 0;
-}
-
-void close_checked(FILE* f, const char* path)
-{
-    if (!f) return;
-    int bad = ferror(f);
-    if (fclose(f) != 0 || bad) fprintf(stderr, "Could not write %s\n", path);
+    if (fseek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && fseek(f, 0, SEEK_END) == 0)
+        return out_stream_close(f);
+    out_stream_discard(f);
+    output_failed(path);
+    return -1;
 }
 
 uint32_t fnv1a32(uint32_t h, const uint8_t* p, size_t n)

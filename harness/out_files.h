@@ -8,16 +8,41 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "host/file_write.h"
+
 enum { PICTURE_W = 320, PICTURE_H = 224 };
 enum { BMP_FILE_SIZE = 54 + PICTURE_W * PICTURE_H * 3 };
-enum { OUT_PATH_SIZE = 1200 };
+// Room for any path the system can open (Linux's PATH_MAX, with the name
+// that is added to a folder).
+enum { OUT_PATH_SIZE = 4096 + 64 };
+
+// Every output is written under a temporary name beside it and renamed when
+// complete, so a full disk or a size limit never destroys an earlier good
+// file. An output that could not be written is named on stderr ("Could not
+// write PATH") and counted; the run then ends with exit code 1.
+void output_failed(const char* path);
+// The same for a file of a folder whose path did not fit OUT_PATH_SIZE.
+void output_failed_in(const char* folder, const char* name);
+// How many outputs failed so far.
+int output_failures(void);
+// A whole binary output; reported through output_failed. 0 or -1.
+int output_write(const char* path, const void* data, size_t n);
+// A streamed output, open until out_streams_close (reported through
+// output_failed when it cannot be opened: NULL).
+FILE* out_stream_open(const char* path, const char* mode);
+// Puts one stream in place now (a failure reported); 0 or -1.
+int out_stream_close(FILE* f);
+// Closes a stream and removes its temporary file; an earlier file stays.
+void out_stream_discard(FILE* f);
+// Puts every open stream in place (or reports it).
+void out_streams_close(void);
 
 // Formats a path; -1 when it does not fit (the buffer then holds "").
 int path_format(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// A 320x224 ARGB picture as a 24-bit BMP. 0; -1 when the file cannot be
-// created or was not written completely.
+// A 320x224 ARGB picture as a 24-bit BMP, put in place when complete. 0; -1
+// when the file cannot be created or was not written completely.
 int bmp_write(const char* path, const uint32_t* argb);
 // The same through the screenshot writer's thread: the picture is converted
 // at once, the file written while the caller goes on (at once where the
@@ -30,17 +55,16 @@ void bmp_writer_finish(void);
 // 1: the rows are converted without vector instructions (for tests).
 extern int bmp_portable_only;
 
-// Creates the file with the provisional header (no data); NULL on failure.
+// Creates the file (under its temporary name, as a stream of the list
+// above) with the provisional header; NULL on failure, not reported.
 FILE* wav_create(const char* path);
 // Appends n stereo frames (2n samples); the caller counts them.
 void wav_append(FILE* f, const int16_t* frames, uint32_t n);
-// Writes the final header for `samples` stereo frames and closes; a failure
-// is warned about on stderr with the path. Returns 0, or -1 after a warning.
+// Writes the final header for `samples` stereo frames and puts the file in
+// place; a failure is reported through output_failed. Returns 0, or -1.
 // Safe on a file never opened (NULL).
 int wav_finish(FILE* f, uint32_t samples, const char* path);
 
-// Closes a text output; a failed close is warned about on stderr.
-void close_checked(FILE* f, const char* path);
 
 // FNV-1a 32 continued over bytes.
 uint32_t fnv1a32(uint32_t h, const uint8_t* p, size_t n);

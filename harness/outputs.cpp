@@ -17,7 +17,6 @@ static FILE* wav;
 static uint32_t wav_samples;   // stereo frames written to it so far
 static char wav_path[OUT_PATH_SIZE];
 static FILE* fingerprint_file;
-static char fingerprint_path[OUT_PATH_SIZE];
 static uint64_t n_vblanks;
 static int sprite_boxes_on;
 
@@ -28,7 +27,7 @@ static const char* vblank_dir = ".";
 static int dump_vram, registers;
 static int sprite_list_set, capture_set;
 static uint64_t sprite_list_frame, capture_frame;
-static char sprite_list_name[1024], capture_name[1024];
+static char sprite_list_name[OUT_PATH_SIZE], capture_name[OUT_PATH_SIZE];
 static int capture_from, capture_to;
 
 int save_bmp(const char* path)
@@ -44,6 +43,13 @@ int outputs_wav_create(const char* path)
     return wav ? 0 : -1;
 }
 
+// An empty folder value is the current folder, as a missing one is: a path is
+// never made by putting a separator after nothing.
+static const char* folder_or_here(const char* v)
+{
+    return v && *v ? v : ".";
+}
+
 static uint32_t ram_digest(void)
 {
     return fnv1a32(FNV_START, vx.work_ram, sizeof vx.work_ram);
@@ -56,33 +62,43 @@ static uint32_t bank_digest(void)
 
 void outputs_start(const run_options* o)
 {
-    if (o->output) out_dir = o->output;
+    out_dir = folder_or_here(o->output);
     number_list_read(&screenshot_frames, o->screenshots, 10);
     number_list_read(&dump_frames, o->dump, 10);
     number_list_read(&vblank_dumps, getenv("QM_DUMP_V"), 10);
-    if (getenv("QM_DUMP_DIR")) vblank_dir = getenv("QM_DUMP_DIR");
+    vblank_dir = folder_or_here(getenv("QM_DUMP_DIR"));
     dump_vram = getenv("QM_DUMP_VRAM") != NULL;
     registers = getenv("QM_REGISTERS") != NULL;
     const char* v = getenv("QM_DUMP_SPRITES");
-    sprite_list_set = v && env_frame_file(v, &sprite_list_frame, sprite_list_name,
+    sprite_list_set = v && env_frame_word(v, &sprite_list_frame, sprite_list_name,
                                           sizeof sprite_list_name);
     v = getenv("QM_CAPTURE_SPRITES");
     capture_set = v && env_capture(v, &capture_frame, &capture_from, &capture_to, capture_name,
                                    sizeof capture_name);
-    if (!o->fingerprints ||
-        path_format(fingerprint_path, sizeof fingerprint_path, "%s", o->fingerprints) != 0)
-        return;
-    fingerprint_file = fopen(o->fingerprints, "w");
+    if (!o->fingerprints) return;
+    fingerprint_file = out_stream_open(o->fingerprints, "w");
     if (fingerprint_file) vx_on_vblank_ack = fingerprint_vblank;
 }
 
-// A binary file written whole; failures are not reported.
+void outputs_trace_open(const char* path, FILE** slot)
+{
+    if (path) *slot = out_stream_open(path, "w");
+}
+
 static void write_file(const char* path, const void* data, size_t n)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return;
-    fwrite(data, 1, n, f);
-    fclose(f);
+    output_write(path, data, n);
+}
+
+// folder + "/" + the numbered name; false (reported) when it does not fit.
+static bool out_path(char (&path)[OUT_PATH_SIZE], const char* folder, const char* format,
+                     uint64_t n)
+{
+    char name[64];
+    snprintf(name, sizeof name, format, (unsigned long long)n);
+    if (path_format(path, sizeof path, "%s/%s", folder, name) == 0) return true;
+    output_failed_in(folder, name);
+    return false;
 }
 
 static void write_vram(const char* path)
@@ -105,12 +121,9 @@ void fingerprint_vblank(void)
             vx.work_ram[0x8A]);
     if (!number_list_has(&vblank_dumps, n_vblanks)) return;
     char path[OUT_PATH_SIZE];
-    if (path_format(path, sizeof path, "%s/ram_port_v%06llu.bin", vblank_dir,
-                    (unsigned long long)n_vblanks) == 0)
+    if (out_path(path, vblank_dir, "ram_port_v%06llu.bin", n_vblanks))
         write_file(path, vx.work_ram, sizeof vx.work_ram);
-    if (dump_vram &&
-        path_format(path, sizeof path, "%s/vram_port_v%06llu.bin", vblank_dir,
-                    (unsigned long long)n_vblanks) == 0)
+    if (dump_vram && out_path(path, vblank_dir, "vram_port_v%06llu.bin", n_vblanks))
         write_vram(path);
 }
 
@@ -129,8 +142,12 @@ static void sprite_list_dump(uint64_t n)
     }
     vx_dbg.enabled = 1;
     if (sprite_list_frame != n) return;
-    FILE* f = fopen(sprite_list_name, "w");
-    if (!f) return;
+    host_atomic_file out;
+    if (host_atomic_open(&out, sprite_list_name, "w") != 0) {
+        output_failed(sprite_list_name);
+        return;
+    }
+    FILE* f = out.f;
     const uint16_t* vr = vx.vram;
     for (int i = 0; i < VX_SPRITES; i++) {
         const vx_box& b = vx_dbg.boxes_last[i];
@@ -140,7 +157,7 @@ static void sprite_list_dump(uint64_t n)
                 i, b.x0, b.y0, b.x1, b.y1, vr[0x8000 + i], vr[0x8200 + i], vr[0x8400 + i], tile0,
                 vr[64 * i + 1]);
     }
-    fclose(f);
+    if (host_atomic_commit(&out, 0) != 0) output_failed(sprite_list_name);
 }
 
 // The chosen sprites alone, magenta where none is, written as the picture;
@@ -155,7 +172,7 @@ static void capture_sprites(uint64_t n)
         if (!p) p = 0xFFFF00FFu;
     memcpy(kept, vx.frame_argb, sizeof kept);
     memcpy(vx.frame_argb, img, sizeof img);
-    save_bmp(capture_name);
+    if (save_bmp(capture_name) != 0) output_failed(capture_name);
     memcpy(vx.frame_argb, kept, sizeof kept);
 }
 
@@ -177,8 +194,7 @@ static void ram_dump(uint64_t n)
 {
     char path[OUT_PATH_SIZE];
     if (!number_list_has(&dump_frames, n)) return;
-    if (path_format(path, sizeof path, "%s/ram_port_%06llu.bin", out_dir, (unsigned long long)n) ==
-        0)
+    if (out_path(path, out_dir, "ram_port_%06llu.bin", n))
         write_file(path, vx.work_ram, sizeof vx.work_ram);
 }
 
@@ -197,10 +213,7 @@ static void screenshot(uint64_t n)
 {
     char path[OUT_PATH_SIZE];
     if (!number_list_has(&screenshot_frames, n)) return;
-    if (path_format(path, sizeof path, "%s/port_%06llu.bmp", out_dir, (unsigned long long)n) != 0)
-        fprintf(stderr, "Could not write %s/port_%06llu.bmp\n", out_dir, (unsigned long long)n);
-    else
-        bmp_writer_put(path, vx.frame_argb);
+    if (out_path(path, out_dir, "port_%06llu.bmp", n)) bmp_writer_put(path, vx.frame_argb);
 }
 
 void outputs_frame(uint64_t n)
@@ -223,10 +236,8 @@ void outputs_end(void)
     bmp_writer_finish();
     wav_finish(wav, wav_samples, wav_path);
     wav = NULL;
-    if (fingerprint_file) {
-        close_checked(fingerprint_file, fingerprint_path);
-        fingerprint_file = NULL;
-    }
+    out_streams_close();   // the fingerprint file and the traces
+    fingerprint_file = NULL;
     vx_on_vblank_ack = NULL;
     number_list_free(&screenshot_frames);
     number_list_free(&dump_frames);

@@ -2,6 +2,7 @@
 // captures, fingerprints, RAM dumps, the WAV and the screenshots.
 #pragma once
 #include <stdint.h>
+#include <stdio.h>
 
 struct run_options;
 
@@ -10,12 +11,16 @@ int save_bmp(const char* path);
 // Creates the --wav file with its provisional header; -1 when it cannot be.
 int outputs_wav_create(const char* path);
 // Before the first frame: reads the output options and variables once and
-// opens the fingerprint file (hooking the vblank acknowledge; silent on failure).
+// opens the fingerprint file (hooking the vblank acknowledge).
 void outputs_start(const run_options* o);
+// Opens a trace file into *slot (NULL when it cannot be, reported); it is
+// put in place at the end of the run.
+void outputs_trace_open(const char* path, FILE** slot);
 void fingerprint_vblank(void);
 // The per-frame writers, in their order, after frame n.
 void outputs_frame(uint64_t n);
 // Waits for the screenshots still being written.
 void outputs_wait(void);
-// Completes the WAV and closes the fingerprint file (unhooking the vblank).
+// Completes the WAV, puts the fingerprint file and the traces in place
+// (unhooking the vblank).
 void outputs_end(void);

@@ -29,16 +29,12 @@ int dump_roms(const char* folder)
 {
     rom_region r[REGIONS];
     regions_of(&vx_roms, r);
+    // An empty folder is the current one, never the root.
+    if (!folder || !*folder) folder = ".";
     for (const rom_region& g : r) {
         char path[OUT_PATH_SIZE];
-        int ok = path_format(path, sizeof path, "%s/%s.bin", folder, g.name) == 0;
-        FILE* f = ok ? fopen(path, "wb") : NULL;
-        if (f) {
-            ok = g.size == 0 || fwrite(g.data, 1, g.size, f) == g.size;
-            if (fclose(f) != 0) ok = 0;
-        } else {
-            ok = 0;
-        }
+        int ok = path_format(path, sizeof path, "%s/%s.bin", folder, g.name) == 0 &&
+                 host_write_file_replace(path, g.data, g.size) == 0;
         if (!ok) {
             fprintf(stderr, "could not write %s/%s.bin\n", folder, g.name);
             return 1;

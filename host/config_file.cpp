@@ -148,7 +148,10 @@ static void apply_game(config* c, const char* k, const char* v)
 {
     if (is_key(k, "turbo", nullptr)) set_clamped(&c->turbo, v, 0, 2);
     else if (is_key(k, "slot", "ranura")) set_clamped(&c->slot, v, 1, 9);
-    else if (is_key(k, "roms", nullptr)) copy_cut(c->roms, sizeof c->roms, v);
+    else if (is_key(k, "roms", nullptr)) {
+        // A path cut short would name another place: a longer one keeps the default.
+        if (strlen(v) < sizeof c->roms) copy_cut(c->roms, sizeof c->roms, v);
+    }
     else if (is_key(k, "autofire1", "autodisparo1")) set_word(&c->autofire1, AUTO_NAME, AUTO_NAME_OLD, 3, v);
     else if (is_key(k, "autofire2", "autodisparo2")) set_word(&c->autofire2, AUTO_NAME, AUTO_NAME_OLD, 3, v);
     else if (is_key(k, "autofire_per_second", "autodisparo_por_segundo"))
@@ -325,10 +328,16 @@ static const char* pad_name(pad_input in)
     return n ? n : "";
 }
 
-// A text field written up to its terminator or its size, whichever comes first.
+// A text field written up to its terminator or its size, whichever comes
+// first, as the reader gives it back: without blanks at either end. A value
+// with a line break, which no line can hold, is written empty.
 static std::string text_of(const char* field, size_t cap)
 {
-    return std::string(field, strnlen(field, cap));
+    size_t n = strnlen(field, cap), a = 0;
+    while (a < n && is_space((unsigned char)field[a])) a++;
+    while (n > a && is_space((unsigned char)field[n - 1])) n--;
+    std::string t(field + a, n - a);
+    return t.find_first_of("\r\n") == std::string::npos ? t : std::string();
 }
 
 int config_save(const config* c, const char* path)

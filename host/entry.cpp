@@ -5,6 +5,7 @@
 #include "gamedata/rom_set.h"
 #include "gamedata/places.h"
 #include "harness/headless.h"
+#include "harness/outputs.h"
 #include "harness/rom_tools.h"
 #include "host/launch_options.h"
 #include "host/platform/sdl.h"
@@ -93,8 +94,6 @@ int entry_run(int argc, char** argv)
     case LAUNCH_RUN:
         break;
     }
-    vx_trace = t.trace;
-    vx_trace_io = t.trace_io;
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
     if (!o.headless) return window_run(&o);
@@ -103,15 +102,17 @@ int entry_run(int argc, char** argv)
     if (!base) base = "";
     if (getenv("QM_FIND_PLACES")) return print_places(base);
     if (load_game(&o, base)) return 1;
-    // The ROM tools end before the run; only the run needs what is refused.
+    // The ROM tools end before the run.
     int done = rom_tools();
-    if (done < 0) done = headless_refused(&o) ? 2 : -1;
     if (done >= 0) {
         vx_roms_free(&vx_roms);
         return done;
     }
     cpu_turbo = o.turbo > 0 ? o.turbo : 0;
-    if (headless_prepare(&o)) return 1;
+    int refused = headless_prepare(&o);
+    if (refused) return refused;
+    outputs_trace_open(t.trace, &vx_trace);
+    outputs_trace_open(t.trace_io, &vx_trace_io);
     machine_start(&o);
     return headless_run(&o);
 }

@@ -1,6 +1,5 @@
 #include "host/file_write.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,28 +19,82 @@ static int replace_file(const char* from, const char* to)
 #endif
 }
 
-int host_write_file_atomic(const char* path, const void* data, size_t size)
+static void release(host_atomic_file* a)
 {
-    if (!path || !*path || (!data && size)) return -1;
+    free(a->path);
+    free(a->tmp);
+    memset(a, 0, sizeof *a);
+}
+
+int host_atomic_open(host_atomic_file* a, const char* path, const char* mode)
+{
+    memset(a, 0, sizeof *a);
+    if (!path || !*path) return -1;
     static const char SUFFIX[] = ".tmp";
     size_t n = strlen(path);
-    char* tmp = (char*)malloc(n + sizeof SUFFIX);
-    if (!tmp) return -1;
-    memcpy(tmp, path, n);
-    memcpy(tmp + n, SUFFIX, sizeof SUFFIX);
-
-    int ok = 0;
-    FILE* f = fopen(tmp, "wb");
-    if (f) {
-        ok = (size == 0 || fwrite(data, 1, size, f) == size) && fflush(f) == 0;
-#ifndef _WIN32
-        // The data must reach the disk before the rename makes it the file.
-        if (ok) ok = fsync(fileno(f)) == 0;
-#endif
-        if (fclose(f) != 0) ok = 0;
-        if (ok) ok = replace_file(tmp, path) == 0;
-        if (!ok) remove(tmp);
+    a->path = (char*)malloc(n + 1);
+    a->tmp = (char*)malloc(n + sizeof SUFFIX);
+    if (!a->path || !a->tmp) {
+        release(a);
+        return -1;
     }
-    free(tmp);
+    memcpy(a->path, path, n + 1);
+    memcpy(a->tmp, path, n);
+    memcpy(a->tmp + n, SUFFIX, sizeof SUFFIX);
+    a->f = fopen(a->tmp, mode);
+    if (!a->f) {
+        release(a);
+        return -1;
+    }
+    return 0;
+}
+
+int host_atomic_commit(host_atomic_file* a, int durable)
+{
+    if (!a->f) {
+        release(a);
+        return 0;
+    }
+    int ok = fflush(a->f) == 0 && !ferror(a->f);
+#ifndef _WIN32
+    // The data must reach the disk before the rename makes it the file.
+    if (ok && durable) ok = fsync(fileno(a->f)) == 0;
+#endif
+    if (fclose(a->f) != 0) ok = 0;
+    a->f = NULL;
+    if (ok) ok = replace_file(a->tmp, a->path) == 0;
+    if (!ok) remove(a->tmp);
+    release(a);
     return ok ? 0 : -1;
+}
+
+void host_atomic_discard(host_atomic_file* a)
+{
+    if (a->f) {
+        fclose(a->f);
+        remove(a->tmp);
+    }
+    release(a);
+}
+
+static int write_whole(const char* path, const void* data, size_t size, int durable)
+{
+    if (!path || !*path || (!data && size)) return -1;
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") != 0) return -1;
+    if (size && fwrite(data, 1, size, a.f) != size) {
+        host_atomic_discard(&a);
+        return -1;
+    }
+    return host_atomic_commit(&a, durable);
+}
+
+int host_write_file_atomic(const char* path, const void* data, size_t size)
+{
+    return write_whole(path, data, size, 1);
+}
+
+int host_write_file_replace(const char* path, const void* data, size_t size)
+{
+    return write_whole(path, data, size, 0);
 }

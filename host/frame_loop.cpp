@@ -9,10 +9,14 @@
 #include "extras/progress.h"
 #include "extras/records.h"
 #include "host/config.h"
+#include "host/debug_overlay.h"
+#include "host/input.h"
+#include "host/input_calls.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
 #include "host/notice.h"
 #include "host/picture.h"
+#include "host/runahead.h"
 #include "host/window.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
@@ -35,6 +39,7 @@ void loop_begin(loop_state* L)
     L->schedule = L->start_ns;
     const char* q = SDL_getenv("QM_QUIT_AFTER");
     L->quit_after = q ? atof(q) : 0.0;
+    input_reset(L->start_ns);
 }
 
 static void focus_lost(loop_state* L)
@@ -67,9 +72,12 @@ void loop_events(loop_state* L)
             L->hz = refresh_rate();
             break;
         case SDL_EVENT_WINDOW_DISPLAY_CHANGED: L->hz = refresh_rate(); break;
-        default: break;
+        default: input_event(&e, &L->paused, &L->step); break;
         }
     }
+    input_cursor(SDL_GetTicksNS());
+    // Fast forward acts while held, never behind a page or while paused.
+    L->fast_forward = !L->paused && !menu_open() && !sounds_open() && hk_held(HK_FAST_FORWARD);
 }
 
 void loop_frames(loop_state* L)
@@ -108,6 +116,7 @@ static void records_notice(void)
 static void game_frame_after(void)
 {
     cheats_frame();
+    debug_frame();
     if (!rush_active())
         if (int u = progress_frame()) fe_notify(tr("Mission %d unlocked"), u);
     // A completion counts in an Arcade run or a game started from Mission mode.
@@ -123,8 +132,8 @@ static void game_frame_after(void)
 
 void game_frame(loop_state* L)
 {
-    // The input bytes hold what was last written; the service button is up.
-    vx.test = 0x80;
+    input_sample();
+    vx.test = hk_held(HK_SERVICE) ? 0 : 0x80;
     vx_run_frame();
     game_frame_after();
     L->step = 0;
@@ -185,7 +194,11 @@ void loop_pass(loop_state* L)
     loop_frames(L);
     loop_run(L);
     loop_audio(L);
+    if (cfg.runahead && L->game_frame_ran && !L->fast_forward) runahead_frames(cfg.runahead);
     picture_draw(L);
+    int w = 0, h = 0;
+    SDL_GetRenderOutputSize(render, &w, &h);
+    debug_draw(render, picture_rect, w, h, cfg.turbo);
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     picture_notice();

@@ -2,6 +2,8 @@
 
 #include "gamedata/rom_set.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,10 +44,15 @@ static int64_t us_to_cycles(const char* text)
     return (int64_t)c;
 }
 
-static void reopen(FILE** slot, const char* path)
+// A decimal number read as atoi reads it, refused (0) when it lies beyond
+// the range of an int, so that no value wraps into another.
+static int int_value(const char* text, int* out)
 {
-    if (*slot) fclose(*slot);
-    *slot = fopen(path, "w");
+    errno = 0;
+    long long v = strtoll(text, NULL, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return 0;
+    *out = (int)v;
+    return 1;
 }
 
 // The options that take one text value, in the order they are compared
@@ -85,18 +92,24 @@ launch_result launch_parse(int argc, char** argv, run_options* o, launch_traces*
         int three = i + 3 < argc;
 
         if (v && strcmp(a, "--roms") == 0) { o->roms = v; i += 2; continue; }
-        if (v && strcmp(a, "--scale") == 0) { o->scale = atoi(v); i += 2; continue; }
-        if (v && strcmp(a, "--turbo") == 0) { o->turbo = atoi(v); i += 2; continue; }
-        if (v && strcmp(a, "--frames") == 0) { o->frames = (int)atol(v); i += 2; continue; }
+        int* number = NULL;
+        if (v && strcmp(a, "--scale") == 0) number = &o->scale;
+        if (v && strcmp(a, "--turbo") == 0) number = &o->turbo;
+        if (v && strcmp(a, "--frames") == 0) number = &o->frames;
+        if (v && strcmp(a, "--test-state") == 0) number = &o->test_state;
+        if (number) {
+            if (!int_value(v, number)) return LAUNCH_BAD;
+            i += 2;
+            continue;
+        }
         if (v && match_text(a, o, v)) { i += 2; continue; }
         if (strcmp(a, "--no-audio") == 0) { o->no_audio = 1; i += 1; continue; }
-        if (v && strcmp(a, "--test-state") == 0) { o->test_state = atoi(v); i += 2; continue; }
         if (v && strcmp(a, "--sound-catalog") == 0) { o->sound_catalog = v; i += 2; continue; }
         if (strcmp(a, "--test-sounds") == 0) { o->test_sounds = 1; i += 1; continue; }
         if (strcmp(a, "--blood") == 0) { o->blood = 1; i += 1; continue; }
-        if (v && strcmp(a, "--trace") == 0) { reopen(&t->trace, v); i += 2; continue; }
+        if (v && strcmp(a, "--trace") == 0) { t->trace = v; i += 2; continue; }
         if (three && strcmp(a, "--trace-io") == 0) {
-            reopen(&t->trace_io, v);
+            t->trace_io = v;
             t->trace_from = us_to_cycles(argv[i + 2]);
             t->trace_to = us_to_cycles(argv[i + 3]);
             i += 4;

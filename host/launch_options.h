@@ -1,8 +1,9 @@
 // The launch options: the command line read into one record.
 //
-// The parser only reads; the entry decides what runs. The two trace files are
-// opened while parsing (their names are not kept) and handed back in
-// launch_traces, which the entry installs into the machine's trace globals.
+// The parser only reads; the entry decides what runs. The names of the two
+// trace files come back in launch_traces; the entry opens them only once
+// every check before the first frame has passed, so a refused command line
+// or --version leaves earlier traces as they were.
 #pragma once
 #include <stdint.h>
 #include <stdio.h>
@@ -30,10 +31,10 @@ struct run_options {
     int date_set;
 };
 
-// The files of --trace and --trace-io; NULL when not given or not openable.
+// The files of --trace and --trace-io; NULL when not given.
 struct launch_traces {
-    FILE* trace;
-    FILE* trace_io;
+    const char* trace;
+    const char* trace_io;
     int64_t trace_from;        // CPU cycles, inclusive
     int64_t trace_to;
 };

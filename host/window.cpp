@@ -13,9 +13,11 @@
 #include "host/config.h"
 #include "host/config_file.h"
 #include "host/crt.h"
+#include "host/debug_overlay.h"
 #include "host/entry.h"
 #include "host/file_write.h"
 #include "host/frame_loop.h"
+#include "host/input.h"
 #include "host/lang.h"
 #include "host/launch_options.h"
 #include "host/loop_math.h"
@@ -166,6 +168,7 @@ static void machine_prepare(const run_options* o)
         if (blob && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
         SDL_free(blob);
     }
+    debug_enable(cfg.debug);
     if (!o->empty_sram) sram_read();
 }
 
@@ -266,6 +269,7 @@ static void shutdown(void)
         if (p) SDL_CloseGamepad(p);
         p = nullptr;
     }
+    debug_destroy();
     font_destroy();
     crt_destroy();
     picture_destroy();
@@ -306,6 +310,9 @@ int window_run(const run_options* o)
     extras_prepare();
     audio_open();
     start_notices();
+    // Pads connected before now: the finder, when it opened, took their
+    // arrival events, and the announcement outlasts the start notices.
+    input_pads_scan();
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
     shutdown();

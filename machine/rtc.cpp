@@ -181,7 +181,7 @@ static bool record_ok(const state_cursor* c)
 {
     constexpr int64_t MAX_BEHIND = (int64_t)1 << 44;
     int64_t base = STATE_PEEK(c, rtc_state, time_base);
-    if (base > c->cycles + SECOND || c->cycles - base > MAX_BEHIND) return false;
+    if (!state_time_ok(base) || base > c->cycles + SECOND || c->cycles - base > MAX_BEHIND) return false;
     int64_t times[4] = {STATE_PEEK(c, rtc_state, tp_start), STATE_PEEK(c, rtc_state, tp_half),
                         STATE_PEEK(c, rtc_state, data_start), STATE_PEEK(c, rtc_state, data_half)};
     for (int64_t t : times)
@@ -195,7 +195,7 @@ static bool record_ok(const state_cursor* c)
 void vx_rtc_state(state_cursor* c)
 {
     if (c->checking) {
-        if (!record_ok(c)) c->ok = 0;
+        if (c->ok && !record_ok(c)) c->ok = 0;
         c->position += sizeof rtc;
         return;
     }

@@ -507,7 +507,7 @@ void vx_sound_state(state_cursor* c)
     if (c->checking) {
         // The record, then a YM2610 block of exactly this build's length
         // holding only values the chip could hold itself.
-        if (c->position + sizeof s + 4 + n != c->capacity || !record_ok(c)) c->ok = 0;
+        if (c->ok && (c->position + sizeof s + 4 + n != c->capacity || !record_ok(c))) c->ok = 0;
         c->position += sizeof s;
         if (c->ok && state_peek<uint32_t>(c, 0) != n) c->ok = 0;
         if (c->ok && ym_state_check(c->buffer + c->position + 4, n) != 0) c->ok = 0;

@@ -95,8 +95,10 @@ void vx_machine_state(state_cursor* c)
         bool ok = true;
         uint64_t at = c->position;
         c->position = at + sizeof vx;
-        ok = cpu_ok(c);
-        int64_t cycles = c->cycles = STATE_PEEK(c, rc_cpu, cycles);
+        // Later checks do arithmetic on the blob's cycle count: it is kept
+        // only once the CPU's own check has passed.
+        ok = c->ok && cpu_ok(c);
+        int64_t cycles = c->cycles = ok ? STATE_PEEK(c, rc_cpu, cycles) : 0;
         c->position = at;
         ok = ok && board_ok(c, cycles);
         c->position = at + sizeof vx + sizeof vx_cpu;

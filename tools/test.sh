@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once optimised,
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# fuzz targets for a minute each (clang with libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -19,3 +20,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZ
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -LE "long|window" -j "$jobs")
 (cd build-asan && "${xvfb[@]}" ctest --output-on-failure -R test_window_start)
+
+# The clang step: every fuzz target built with libFuzzer and run for a minute
+# (the zip reader and inflate, the save-state loader, the settings file, the
+# headless run's text inputs); a finding fails the run.
+KP_JOBS="$jobs" bash tools/fuzz.sh 60

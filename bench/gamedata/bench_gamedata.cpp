@@ -1,9 +1,13 @@
 // bench_gamedata: loads the full-size synthetic copies (PC release from a
 // folder and from a zip, the MAME set from a zip and loose) and compares
-// inflate with zlib on the same data.
+// inflate with zlib on the same data; then the loader on two hostile trees
+// (time and peak memory of a load in a process of its own).
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -42,6 +46,27 @@ static double time_load(const std::string& path)
     return best;
 }
 
+// One load that is meant to fail, in a child process of its own so that its
+// peak memory is its own: milliseconds and peak resident MB, or false.
+static bool hostile_load(const std::string& path, double* ms, double* mb)
+{
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        vx_rom_set roms;
+        char err[VX_ERROR_SIZE];
+        _exit(vx_roms_load(&roms, path.c_str(), err, sizeof err) == -1 ? 0 : 1);
+    }
+    double t0 = now_ms();
+    int status = 0;
+    rusage use = {};
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    *ms = now_ms() - t0;
+    *mb = use.ru_maxrss / 1024.0;   // kilobytes on Linux
+    return true;
+}
+
 // Text-like and binary-like data, as game archives hold.
 static std::vector<uint8_t> sample(size_t size)
 {
@@ -75,6 +100,11 @@ int main()
     double zip = time_load(cases + "pc_zip/korvan4.zip");
     double mame = time_load(cases + "mame_zip/korvan4.zip");
     double mame_loose = time_load(cases + "mame_loose");
+    std::string hostile = gd_fixture("hostile");
+    double links_ms = 0, links_mb = 0, forged_ms = 0, forged_mb = 0;
+    if (hostile.empty() || !hostile_load(hostile + "/links", &links_ms, &links_mb) ||
+        !hostile_load(hostile + "/forged", &forged_ms, &forged_mb))
+        return 1;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     if (folder < 0 || zip < 0 || mame < 0 || mame_loose < 0) return 1;
@@ -115,5 +145,7 @@ int main()
     printf("load zip: %.0f ms\n", zip);
     printf("load mame: %.0f ms\n", mame);
     printf("inflate: %.0f MB/s, zlib %.0f MB/s\n", mb / (ours / 1e3), mb / (theirs / 1e3));
+    printf("hostile 30 links to 65,535 entries: %.0f ms, peak %.0f MB\n", links_ms, links_mb);
+    printf("hostile 65,535 entries on one header: %.0f ms, peak %.0f MB\n", forged_ms, forged_mb);
     return 0;
 }

@@ -119,7 +119,21 @@ static_assert(int(KP3TEST_DISPLAY_CHANGED) == int(::SDL_WINDOWEVENT_DISPLAY_CHAN
 
 bool kp3test_text_input_active(void) { return ::SDL_IsTextInputActive() != 0; }
 
-SDL_JoystickID kp3test_attach_virtual_gamepad(const char* name, Uint16 vendor, Uint16 product)
+struct virtual_motor {
+    void (*rumble)(void*, Uint16, Uint16);
+    void* user;
+};
+static virtual_motor motors[8];
+static int n_motors;
+
+static int SDLCALL motor_rumble(void* userdata, Uint16 low, Uint16 high)
+{
+    const virtual_motor* m = static_cast<const virtual_motor*>(userdata);
+    m->rumble(m->user, low, high);
+    return 0;
+}
+
+static SDL_JoystickID attach(const char* name, Uint16 vendor, Uint16 product, virtual_motor* motor)
 {
     ::SDL_VirtualJoystickDesc desc;
     memset(&desc, 0, sizeof desc);
@@ -130,9 +144,28 @@ SDL_JoystickID kp3test_attach_virtual_gamepad(const char* name, Uint16 vendor, U
     desc.vendor_id = vendor;
     desc.product_id = product;
     desc.name = name;
+    if (motor) {
+        desc.userdata = motor;
+        desc.Rumble = motor_rumble;
+    }
     int index = ::SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) return 0;
     return id_of(::SDL_JoystickGetDeviceInstanceID(index));
+}
+
+SDL_JoystickID kp3test_attach_virtual_gamepad(const char* name, Uint16 vendor, Uint16 product)
+{
+    return attach(name, vendor, product, nullptr);
+}
+
+SDL_JoystickID kp3test_attach_virtual_gamepad_rumble(const char* name, Uint16 vendor, Uint16 product,
+                                                     void (*rumble)(void* user, Uint16 low, Uint16 high),
+                                                     void* user)
+{
+    if (!rumble || n_motors == 8) return 0;
+    virtual_motor* m = &motors[n_motors++];
+    *m = {rumble, user};
+    return attach(name, vendor, product, m);
 }
 
 bool kp3test_detach_virtual_gamepad(SDL_JoystickID id)

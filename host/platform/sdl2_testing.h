@@ -21,6 +21,11 @@ bool kp3test_text_input_active(void);
 
 // SDL2's virtual joystick as a gamepad: returns its instance id, or 0.
 SDL_JoystickID kp3test_attach_virtual_gamepad(const char* name, Uint16 vendor, Uint16 product);
+// The same with a motor: SDL calls rumble with each effect's levels as it
+// starts, and with 0, 0 when SDL itself ends it after its duration.
+SDL_JoystickID kp3test_attach_virtual_gamepad_rumble(const char* name, Uint16 vendor, Uint16 product,
+                                                     void (*rumble)(void* user, Uint16 low, Uint16 high),
+                                                     void* user);
 bool kp3test_detach_virtual_gamepad(SDL_JoystickID id);
 bool kp3test_set_virtual_button(SDL_JoystickID id, int button, bool down);
 bool kp3test_set_virtual_axis(SDL_JoystickID id, int axis, Sint16 value);

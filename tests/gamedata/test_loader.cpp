@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gamedata/candidates.h"
 #include "gamedata/digest.h"
 #include "gamedata/game_constants.h"
 #include "gamedata/loader.h"
@@ -199,4 +200,38 @@ TEST(Loader, ConstantsCameFromTheTool)
     EXPECT_NE(vx_game->olvenic_files[0].sha256_hex, nullptr);
     EXPECT_EQ(vx_game->mame_count, 11);
     EXPECT_STREQ(vx_store_registry_key, "Synthetic Store");
+}
+
+// Archives made to keep a search busy: 30 links to one zip of 65,535 empty
+// entries named like the game's files, and 65,535 entries that all point at
+// one local header whose data has a system file's size and CRC-32 but not its
+// SHA-1. The search stops adding at its cap and reads the shared header once;
+// the loader ends with the message for what it found.
+TEST(Loader, HostileArchivesAreCappedAndReadOnce)
+{
+    std::string d = gd_fixture("hostile");
+    ASSERT_FALSE(d.empty());
+    candidate_list l = {};
+    walk(&l, (d + "/links").c_str(), 0);
+    EXPECT_EQ(l.count, (int32_t)ZIP_MAX_CANDIDATES);
+    EXPECT_EQ(l.capped, 1u);
+    candidates_free(&l);
+
+    walk(&l, (d + "/forged").c_str(), 0);
+    ASSERT_EQ(l.count, (int32_t)ZIP_MAX_CANDIDATES);
+    const uint32_t crc = l.items[0].crc32;
+    EXPECT_EQ(read_mame(&l, 0x20000, crc, "0000000000000000000000000000000000000000"), nullptr);
+    EXPECT_EQ(l.failures, 1);
+    for (int32_t i = 0; i < l.count; i++) ASSERT_EQ(l.items[i].spent, 1u) << i;
+    EXPECT_EQ(read_mame(&l, 0x20000, crc, "0000000000000000000000000000000000000000"), nullptr);
+    EXPECT_EQ(l.failures, 1);
+    candidates_free(&l);
+
+    for (const char* sub : {"/links", "/forged"}) {
+        vx_rom_set roms;
+        char err[VX_ERROR_SIZE];
+        std::string path = d + sub;
+        EXPECT_EQ(vx_roms_load(&roms, path.c_str(), err, sizeof err), -1);
+        EXPECT_EQ(std::string(err), "No Korvan 4 files found in " + path) << sub;
+    }
 }

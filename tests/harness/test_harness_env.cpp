@@ -29,16 +29,31 @@ TEST(EnvFrameFile, NameThatDoesNotFitIsRefused)
     EXPECT_FALSE(env_frame_file(text.c_str(), &frame, name, sizeof name));
 }
 
+// The sprite files are read as scanf's %s reads: blanks before the name are
+// skipped and the name ends at the next blank.
+TEST(EnvFrameWord, SpriteFileNamesAreOneWord)
+{
+    uint64_t frame = 0;
+    char name[1024];
+    ASSERT_TRUE(env_frame_word("12,  list.txt trailing words", &frame, name, sizeof name));
+    EXPECT_EQ(frame, 12u);
+    EXPECT_STREQ(name, "list.txt");
+    EXPECT_FALSE(env_frame_word("12,   ", &frame, name, sizeof name));
+    int from, to;
+    ASSERT_TRUE(env_capture("30,1,2,\tcap one.bmp", &frame, &from, &to, name, sizeof name));
+    EXPECT_STREQ(name, "cap");
+}
+
 TEST(EnvCapture, SpriteNumbersAreHeldToTheTable)
 {
     uint64_t frame;
     int from, to;
     char name[1024];
-    ASSERT_TRUE(env_capture("30,-5,100000,cap one.bmp", &frame, &from, &to, name, sizeof name));
+    ASSERT_TRUE(env_capture("30,-5,100000,cap.bmp", &frame, &from, &to, name, sizeof name));
     EXPECT_EQ(frame, 30u);
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 380);
-    EXPECT_STREQ(name, "cap one.bmp");
+    EXPECT_STREQ(name, "cap.bmp");
     ASSERT_TRUE(env_capture("1,2,3,c.bmp", &frame, &from, &to, name, sizeof name));
     EXPECT_EQ(from, 2);
     EXPECT_EQ(to, 3);

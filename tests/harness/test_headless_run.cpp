@@ -176,27 +176,6 @@ TEST(ProgramCommandLine, NegativeTurboRunsAtTheBoardsSpeed)
     EXPECT_NE(fingerprints("1"), board);
 }
 
-TEST(ProgramCommandLine, WhatThisBuildLacksIsRefused)
-{
-    struct refused {
-        std::vector<std::string> args;
-        env_list env;
-        const char* message;
-    };
-    const refused cases[] = {
-        {{"--frames", "2"}, {{"QM_RUNAHEAD", "1"}}, "QM_RUNAHEAD: not available"},
-        {{"--frames", "2", "--test-state", "5"}, {}, "--test-state: not available"},
-        {{"--frames", "2", "--sound-catalog", "c.txt"}, {}, "--sound-catalog: not available"},
-        {{"--frames", "2", "--test-sounds"}, {}, "--test-sounds: not available"},
-    };
-    for (const refused& c : cases) {
-        program_result r = headless(c.args, c.env);
-        EXPECT_EQ(r.code, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.out.find("frames:"), std::string::npos);
-    }
-}
-
 TEST(HeadlessRun, ScriptedInputShowsInTheScreenshots)
 {
     std::string dir = fresh_dir("script");
@@ -367,16 +346,17 @@ TEST(HeadlessRun, SpriteListAndCaptureOfTheProgramsSprites)
     // 100 on lines 50-81, sprite 2 chained to it, eight columns wide. The
     // boxes start empty when the list is switched on after frame 0.
     std::string dir = fresh_dir("sprites");
-    std::string list = dir + "/sprite list.txt", capture = dir + "/capture one.bmp";
+    // The file names are one word each: leading blanks are skipped, and the
+    // name ends at the next blank.
+    std::string list = dir + "/sprites.txt", capture = dir + "/capture.bmp";
     program_result r = headless({"--frames", "6", "--screenshots", "5", "--output", dir},
-                                {{"QM_DUMP_SPRITES", "1," + list},
-                                 {"QM_CAPTURE_SPRITES", "5,-3,9999," + capture}});
+                                {{"QM_DUMP_SPRITES", "1, " + list + " more words"},
+                                 {"QM_CAPTURE_SPRITES", "5,-3,9999,\t" + capture + " x"}});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(read_file(list),
               "  1 box  100,  50- 115,  81 scb2 0FFF scb3 DF02 scb4 3200 tile0 12345 attr FF11\n"
               "  2 box  116,  50- 123,  81 scb2 07FF scb3 0040 scb4 1234 tile0 00000 attr 0F00\n");
-    EXPECT_FALSE(fs::exists(dir + "/sprite"));
-    EXPECT_FALSE(fs::exists(dir + "/capture"));
+    EXPECT_FALSE(fs::exists(dir + "/sprites.txt more words"));
 
     // Sprite 1 is drawn in the backdrop's colour, so the picture shows only
     // the backdrop while the capture shows the sprite alone; sprite 2's tile
@@ -451,10 +431,12 @@ TEST(HeadlessRun, CountAndWatchOfOneAddress)
     EXPECT_EQ(lines_starting(r.out, "W ").size(), 1u) << r.out;
     EXPECT_EQ(lines_starting(r.out, "W f=0 ").size(), 1u) << r.out;
 
-    // A trace whose file cannot be made arms nothing: the watch stays.
+    // A trace whose file cannot be made arms nothing: the watch stays, and
+    // the run names the file and ends with 1.
     r = headless({"--frames", "10"},
                  {{"QM_WATCH_PC", "480,9"}, {"QM_TRACE_INSTR", "/nonexistent/t.txt,0,100"}});
-    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Could not write /nonexistent/t.txt\n");
     EXPECT_EQ(lines_starting(r.out, "W f=9 ").size(), 1u);
 
     // A trace armed after it wins: nothing is counted.
@@ -511,12 +493,12 @@ TEST(HeadlessRun, InputsThatCannotBeUsedEndTheRunWithTwo)
 TEST(HeadlessRun, ScreenshotThatCannotBeWrittenIsReported)
 {
     program_result r = headless({"--frames", "2", "--screenshots", "0", "--output", "/nonexistent"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Could not write /nonexistent/port_000000.bmp\n");
-    // A path too long for its buffer is not cut short: it is not written.
+    // A path the system cannot open is not cut short: it is not written.
     std::string deep = fresh_dir("deep") + "/" + std::string(1200, 'd');
     r = headless({"--frames", "1", "--screenshots", "0", "--output", deep});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Could not write " + deep + "/port_000000.bmp\n");
 }
 
@@ -638,10 +620,10 @@ TEST(HeadlessRun, SavedStateIsTheMachineAfterItsFrame)
     EXPECT_EQ(vx.frame, 1u);
     EXPECT_EQ(vx_rtc.fixed, 0u);
 
-    // A file that cannot be made is skipped without a word.
+    // A file that cannot be made is named, and the run ends with 1.
     r = headless({"--frames", "2"}, {{"QM_SAVE_STATE", "1,/nonexistent/s.state"}});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Could not write /nonexistent/s.state\n");
 }
 
 // A second copy that differs from the synthetic one in one program byte.

@@ -3,7 +3,9 @@
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,21 @@
 #include <vector>
 
 namespace {
+
+// A file-size limit for this process while in scope: writes beyond it fail
+// (SIGXFSZ ignored), as on a full disk.
+struct size_limit {
+    rlimit old;
+    explicit size_limit(rlim_t bytes)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~size_limit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at)
 {
@@ -88,14 +105,21 @@ TEST(Bmp, BlackPictureIsHeaderAndZeros)
     EXPECT_EQ(nonzero, 0u);
 }
 
-TEST(Bmp, FailuresAreReported)
+// A picture that cannot be written completely leaves the earlier file.
+TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     EXPECT_EQ(bmp_write("/nonexistent-folder/x.bmp", pic.data()), -1);
-    // A device that takes nothing: the picture is not written completely.
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(bmp_write("/dev/full", pic.data()), -1);
+    std::string path = scratch_path("kp_kept.bmp");
+    ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
+    const std::vector<uint8_t> before = read_bytes(path);
+    std::fill(pic.begin(), pic.end(), 0xFF123456u);
+    {
+        size_limit limit(100000);
+        EXPECT_EQ(bmp_write(path.c_str(), pic.data()), -1);
     }
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_FALSE(file_exists(path + ".tmp"));
 }
 
 // More pictures than the writer has slots, each changed right after it is
@@ -104,6 +128,7 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H);
     std::vector<std::vector<uint8_t>> want;
+    int failed = output_failures();
     testing::internal::CaptureStderr();
     for (int k = 0; k < 9; k++) {
         for (size_t i = 0; i < pic.size(); i++) pic[i] = (uint32_t)((i + 7 * k) * 2654435761u);
@@ -114,15 +139,20 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
         std::fill(pic.begin(), pic.end(), 0xFFFFFFFFu);
     }
     bmp_writer_put("/nonexistent-folder/queued.bmp", pic.data());
-    if (access("/dev/full", W_OK) == 0) bmp_writer_put("/dev/full", pic.data());
+    std::string limited = scratch_path("kp_limited.bmp");
     bmp_writer_finish();
+    {
+        size_limit limit(1000);
+        bmp_writer_put(limited.c_str(), pic.data());
+        bmp_writer_finish();
+    }
     std::string err = testing::internal::GetCapturedStderr();
     for (int k = 0; k < 9; k++)
         EXPECT_EQ(read_bytes(scratch_path("kp_queued" + std::to_string(k) + ".bmp")), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
-    if (access("/dev/full", W_OK) == 0) {
-        EXPECT_NE(err.find("Could not write /dev/full\n"), std::string::npos) << err;
-    }
+    EXPECT_NE(err.find("Could not write " + limited + "\n"), std::string::npos) << err;
+    EXPECT_FALSE(file_exists(limited) || file_exists(limited + ".tmp"));
+    EXPECT_EQ(output_failures(), failed + 2);
     bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
 
@@ -131,7 +161,7 @@ TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
     std::string path = scratch_path("kp_audio.wav");
     FILE* w = wav_create(path.c_str());
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(read_bytes(path).size(), 0u);  // buffered until closed
+    EXPECT_EQ(read_bytes(path + ".tmp").size(), 0u);  // buffered until closed
     std::vector<int16_t> s(2 * 5000);
     for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
     wav_append(w, s.data(), 5000);
@@ -169,28 +199,55 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
     EXPECT_EQ(le32(d, 40), 0u);
 }
 
-TEST(Wav, FailedFinalWriteIsWarned)
+// A WAV that cannot be completed is reported and leaves the earlier one.
+TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
 {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    FILE* w = wav_create("/dev/full");
+    std::string path = scratch_path("kp_kept.wav");
+    FILE* w = wav_create(path.c_str());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(wav_finish(w, 0, path.c_str()), 0);
+    const std::vector<uint8_t> before = read_bytes(path);
+    w = wav_create(path.c_str());
     ASSERT_NE(w, nullptr);
     std::vector<int16_t> s(2 * 20000, 7);
-    wav_append(w, s.data(), 20000);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(wav_finish(w, 20000, "/dev/full"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
+    {
+        size_limit limit(4096);
+        wav_append(w, s.data(), 20000);
+        EXPECT_EQ(wav_finish(w, 20000, path.c_str()), -1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + path + "\n");
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_FALSE(file_exists(path + ".tmp"));
     EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
 }
 
-TEST(TextOutput, FailedCloseIsWarned)
+// Streams are put in place at the end; one that failed leaves the earlier file.
+TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
 {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    FILE* f = fopen("/dev/full", "w");
+    std::string good = scratch_path("kp_stream_good.txt"), kept = scratch_path("kp_stream_kept.txt");
+    remove(good.c_str());
+    FILE* f = out_stream_open(kept.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fputs("F 0 0000000000000000\n", f);
+    fputs("earlier\n", f);
+    out_streams_close();
+    FILE* g = out_stream_open(good.c_str(), "w");
+    f = out_stream_open(kept.c_str(), "w");
+    ASSERT_TRUE(f && g);
+    fputs("small\n", g);
+    EXPECT_FALSE(file_exists(good));   // only the temporary file while the run goes on
     testing::internal::CaptureStderr();
-    close_checked(f, "/dev/full");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /dev/full\n");
+    {
+        size_limit limit(8192);
+        for (int i = 0; i < 1000; i++) fputs("F 0 0000000000000000\n", f);
+        out_streams_close();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + kept + "\n");
+    EXPECT_EQ(read_bytes(kept), std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'}));
+    EXPECT_EQ(read_bytes(good).size(), 6u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(out_stream_open("/nonexistent-folder/f.txt", "w"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /nonexistent-folder/f.txt\n");
 }
 
 TEST(PathFormat, TooLongIsAFailureNotAShorterName)

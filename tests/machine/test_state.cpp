@@ -145,6 +145,11 @@ TEST(SaveState, DamagedBlobsAreRefusedAndChangeNothing)
         {"CPU mask 8", [](auto& b) { poke<uint8_t>(b, CPU + offsetof(rc_cpu, mask), 8); }},
         {"CPU PC beyond 24 bits", [](auto& b) { poke<uint32_t>(b, CPU + offsetof(rc_cpu, pc), 0x1000000); }},
         {"CPU cycles negative", [](auto& b) { poke<int64_t>(b, CPU + offsetof(rc_cpu, cycles), -5); }},
+        // Values the later checks would do arithmetic on: the checks stop at
+        // the first that fails and test ranges before they compute.
+        {"CPU cycles at their maximum", [](auto& b) { poke<int64_t>(b, CPU + offsetof(rc_cpu, cycles), INT64_MAX); }},
+        {"CPU cycles at their minimum", [](auto& b) { poke<int64_t>(b, CPU + offsetof(rc_cpu, cycles), INT64_MIN); }},
+        {"calendar second count at its minimum", [](auto& b) { poke<int64_t>(b, RTC + offsetof(rtc_state, time_base), INT64_MIN); }},
         {"CPU flag 2", [](auto& b) { poke<uint8_t>(b, CPU + offsetof(rc_cpu, z), 2); }},
         {"raise time huge", [](auto& b) { poke<int64_t>(b, IRQ_SINCE + 8, 1ll << 62); }},
         {"vblank done 2", [](auto& b) { poke<uint32_t>(b, VBLANK_DONE, 2); }},

@@ -58,3 +58,8 @@ std::string captures_dir(void)
     std::filesystem::create_directories(d);
     return d;
 }
+
+void x_keys(const std::string& id, const std::string& what)
+{
+    shell_line("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool " + what + "; echo");
+}

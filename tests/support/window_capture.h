@@ -21,3 +21,6 @@ std::string game_window_id(void);
 bool capture_window(const std::string& id, const std::string& png);
 // The test's captures folder: window-captures/ in the build folder.
 std::string captures_dir(void);
+// Real key events through the X server to the window, after focusing it:
+// `what` is xdotool's command line ("keydown x", "key F12").
+void x_keys(const std::string& id, const std::string& what);

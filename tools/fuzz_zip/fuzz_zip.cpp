@@ -4,22 +4,19 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include "gamedata/zip.h"
+#include "tools/fuzz_common.h"
 
-static char path[64];
+static std::string path;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!path[0]) snprintf(path, sizeof path, "/tmp/kp_fuzz_zip_%d.zip", (int)getpid());
-    FILE* f = fopen(path, "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    if (path.empty()) path = fuzz_dir() + "/input.zip";
+    if (!fuzz_write(path, data, size)) return 0;
     zip_entry* entries;
-    int32_t n = zip_list(path, &entries);
-    for (int32_t i = 0; i < n && i < 16; i++) free(zip_read(path, &entries[i]));
+    int32_t n = zip_list(path.c_str(), &entries);
+    for (int32_t i = 0; i < n && i < 16; i++) free(zip_read(path.c_str(), &entries[i]));
     free(entries);
 
     if (size >= 2) {

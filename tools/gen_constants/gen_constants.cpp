@@ -4,12 +4,15 @@
 // them as a source file to build in place of gamedata/game_constants.cpp.
 //
 //   gen_constants --out FILE [--pc PATH] [--mame PATH] [--system PATH]
-//                 [--store-key NAME] [--program-tag TAG]
+//                 [--store-key NAME] [--program-tag TAG] [--sounds FILE]
 //
 // Each PATH is a folder or a zip. MAME files are placed by the part of their
 // name that says which chip they are (p1, p2, m1, v1, v2, c1..c6, s1...).
 // System files: "sfix.sfix", "000-lo.lo", every other 128 KiB file a BIOS
-// whose tag is its name without the extension.
+// whose tag is its name without the extension. The sound table's rows
+// (the game's content) come from a tab-separated FILE of lines
+// "MODE<TAB>COMMAND<TAB>LENGTH<TAB>NAME" (hexadecimal mode and command,
+// length in tenths of a second, -1 for a loop); '#' starts a comment.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -91,11 +94,48 @@ bool classify(const std::string& name, uint32_t* region, uint32_t* slot)
     return false;
 }
 
+// The sound table, from the rows file or, without one, empty and marked.
+static int write_sounds(FILE* out, const char* path)
+{
+    std::vector<std::string> rows;
+    if (path) {
+        FILE* f = fopen(path, "r");
+        if (!f) return -1;
+        char line[512];
+        while (fgets(line, sizeof line, f)) {
+            if (line[0] == '#' || line[0] == '\n') continue;
+            line[strcspn(line, "\r\n")] = 0;
+            unsigned mode, command;
+            int length, at = 0;
+            if (sscanf(line, "%x\t%x\t%d\t%n", &mode, &command, &length, &at) != 3 || !at) {
+                fclose(f);
+                return -1;
+            }
+            char row[600];
+            snprintf(row, sizeof row, "    {0x%02X, 0x%02X, %d, %s},\n", mode & 0xFF, command & 0xFF,
+                     length, quoted(line + at).c_str());
+            rows.push_back(row);
+        }
+        fclose(f);
+    }
+    if (rows.empty()) {
+        fprintf(out, "\n// The game's sound rows: SUPPLIED.\n"
+                     "const sound_row KORVAN4_SOUNDS[1] = {{0, 0, 0, NULL}};\n"
+                     "const int KORVAN4_SOUND_COUNT = 0;\n");
+        return 0;
+    }
+    fprintf(out, "\nconst sound_row KORVAN4_SOUNDS[%zu] = {\n", rows.size());
+    for (const std::string& r : rows) fputs(r.c_str(), out);
+    fprintf(out, "};\nconst int KORVAN4_SOUND_COUNT = %zu;\n", rows.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char *out_path = NULL, *pc = NULL, *mame = NULL, *system = NULL, *store_key = NULL;
+    const char* sounds = NULL;
     std::string program_tag = "gog";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string opt = argv[i];
@@ -105,6 +145,7 @@ int main(int argc, char** argv)
         else if (opt == "--system") system = argv[i + 1];
         else if (opt == "--store-key") store_key = argv[i + 1];
         else if (opt == "--program-tag") program_tag = argv[i + 1];
+        else if (opt == "--sounds") sounds = argv[i + 1];
         else return fail("unknown option ", argv[i]);
     }
     if (!out_path || argc % 2 == 0) return fail("usage: gen_constants --out FILE [--pc PATH] [--mame PATH] [--system PATH] [--store-key NAME] [--program-tag TAG]");
@@ -261,6 +302,10 @@ int main(int argc, char** argv)
     fprintf(out, "\nconst char* const vx_boss_names[VX_BOSS_NAME_COUNT] = {\n   ");
     for (int i = 1; i <= 9; i++) fprintf(out, " \"BOSS %d\",", i);
     fprintf(out, "\n};\n");
+    if (write_sounds(out, sounds) != 0) {
+        fclose(out);
+        return fail("cannot read the sound rows of ", sounds);
+    }
     if (fclose(out) != 0) return fail("cannot write ", out_path);
     return 0;
 }

@@ -23,8 +23,9 @@
 | program offsets (routines.inc). Its missions, score, sections and boss
 | answer player 1's B and C buttons (missions.inc).
 |
-| Work RAM: ram.inc. The main loop sits at 0x440 and the vblank handler at
-| 0x480 for the tools that watch an address; the entry at 0x400.
+| Work RAM: ram.inc. From frame 120 on it shows a title screen (title.inc).
+| The main loop sits at 0x440 and the vblank handler at 0x480 for the tools
+| that watch an address; the entry at 0x400.
 |
 | show.inc adds the text, the tone and the backup-RAM pattern.
 
@@ -78,6 +79,7 @@ vblank:
     move.w  #4,ACK
     move.b  %d0,WATCHDOG
     addq.l  #1,FRAMES
+    bsr.w   title_frame
     move.b  P1,%d0
     not.b   %d0                 | the port is active low
     move.b  JOY,%d1
@@ -116,6 +118,8 @@ timer:
     rte
 
     cart_handlers
+
+    .include "title.inc"
 
 | Sprite 1: tile 0x12345 (the copy's one opaque tile), palette 255, mirrored;
 | full width, lines 50-81 (first line 66 of 512, two tiles high), x 100.

@@ -7,8 +7,9 @@ the store's copy, holding a small test cartridge instead of the game.
 FOLDER/Data/rom gets the five release files, FOLDER/vantor the platform's
 three system files. The Z80 program sits in m1.bin's window at 0x10000. Program and BIOS are stored as the release stores them,
 each 16-bit word low byte first. The large files are sparse, all zero but
-for one sprite tile in c1.bin, the program's opaque tile, and the font of
-the program's text in s2.bin.
+for two sprite tiles in c1.bin, the program's opaque tile and its title's
+marker tile, the font of the program's text in s2.bin, and the sound
+driver's two samples in v1.bin.
 """
 import argparse
 import os
@@ -18,6 +19,10 @@ RELEASE = [("p1.bin", 0x500000), ("c1.bin", 0x3000000), ("s2.bin", 0x80000),
 SYSTEM_SIZE = 0x20000
 Z80_WINDOW = 0x10000
 OPAQUE_TILE = 0x12345   # every pixel colour 15
+MARKER_TILE = 0x1CABF   # the title's marker: its first half colour 15
+# ADPCM nibbles of full size and alternating sign: a loud, steady buzz.
+ADPCM_A = (0x0000, 0x4000)
+ADPCM_B = (0x10000, 0x8000)
 # The cartridge's text: the fix tile of a character is its code in the bank
 # the fix layer reads of a large s2.bin while the program sets no bank.
 FONT_BANK = 3 * 4096
@@ -99,8 +104,10 @@ def main():
     bios = open(a.bios, "rb").read()
     heads = {"p1.bin": word_swapped(cart),
              "m1.bin": b"\0" * Z80_WINDOW + open(a.z80, "rb").read()}
-    pieces = {"c1.bin": [(OPAQUE_TILE * 128, b"\xff" * 128)],
-              "s2.bin": [((FONT_BANK + ord(c)) * 32, fix_tile(rows)) for c, rows in FONT.items()]}
+    pieces = {"c1.bin": [(OPAQUE_TILE * 128, b"\xff" * 128),
+                         (MARKER_TILE * 128, b"\xff" * 64)],
+              "s2.bin": [((FONT_BANK + ord(c)) * 32, fix_tile(rows)) for c, rows in FONT.items()],
+              "v1.bin": [(at, b"\x7f" * n) for at, n in (ADPCM_A, ADPCM_B)]}
     for name, size in RELEASE:
         write(os.path.join(rom, name), size, heads.get(name, b""), pieces.get(name, ()))
     write(os.path.join(system, "synthetic.sp1"), SYSTEM_SIZE, word_swapped(bios))

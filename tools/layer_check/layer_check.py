@@ -45,7 +45,7 @@ EXTRAS_HOST_SERVICES = ('host/file_write.h', 'host/lang.h', 'host/ui_text.h', 'h
 # Each rule: its name, the files it governs, and when an include of theirs
 # breaks it. `target` is the included file relative to ROOT, or None for a
 # header from outside the tree; `name` is the include as written.
-# The folders still to come (menu/) add their rows here.
+# Each folder of the tree that has rules of its own has its row here.
 RULES = [
     ('cores', 'a core includes only its own folder',
      lambda f: under(f, 'cores'),
@@ -62,6 +62,9 @@ RULES = [
      lambda f: under(f, 'extras'),
      lambda f, target, name: target is not None and not (
          under(target, 'extras', 'machine', 'gamedata') or target in EXTRAS_HOST_SERVICES)),
+    ('menu', 'the menus include nothing of the harness or the program',
+     lambda f: under(f, 'menu'),
+     lambda f, target, name: target is not None and under(target, 'harness', 'app')),
     ('sdl', 'only host/platform includes SDL; the rest reaches it through host/platform/sdl.h',
      lambda f: not under(f, 'host/platform'),
      lambda f, target, name: is_sdl(name.split('/')[-1]) or is_sdl(name)),

@@ -6,6 +6,11 @@
                                 OUT/cases and OUT/expected.txt
     synth_copy.py zips OUT      reference archives (zipfile and Info-ZIP)
     synth_copy.py digests OUT   random buffers and their hashlib digests
+    synth_copy.py hostile OUT   archives that would make a search work without
+                                bound: OUT/links (30 links to one zip of 65,535
+                                empty entries) and OUT/forged/forged.zip (65,535
+                                entries on one local header whose data matches
+                                a system file's size and CRC-32, not its SHA-1)
 
 Everything is deterministic. Large files are sparse: a small random start
 and zeros up to the exact size. The expected machine images are computed
@@ -408,13 +413,72 @@ def write_digests(out):
         f.writelines(lines)
 
 
+def forge_crc(prefix, target):
+    """prefix + 4 bytes whose CRC-32 is target: the CRC is affine in the
+    last 32 bits, so the bytes solve a 32 x 32 system over GF(2)."""
+    base = zlib.crc32(prefix + bytes(4))
+    cols = [zlib.crc32(prefix + (1 << k).to_bytes(4, "little")) ^ base for k in range(32)]
+    rows = [(cols[k], 1 << k) for k in range(32)]   # (image bits, chosen suffix bits)
+    want, basis = target ^ base, {}
+    for img, bits in rows:   # elimination on the images' highest bits
+        for hb in sorted(basis, reverse=True):
+            if img >> hb & 1:
+                img ^= basis[hb][0]
+                bits ^= basis[hb][1]
+        if img:
+            basis[img.bit_length() - 1] = (img, bits)
+    suffix = 0
+    for hb in sorted(basis, reverse=True):
+        if want >> hb & 1:
+            want ^= basis[hb][0]
+            suffix ^= basis[hb][1]
+    assert want == 0
+    data = prefix + suffix.to_bytes(4, "little")
+    assert zlib.crc32(data) == target
+    return data
+
+
+def raw_zip(path, data, method, names, crc, size):
+    """One local header holding data; every central entry points at it."""
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0, crc, len(data), size, 1, 0) + b"x"
+    central = bytearray()
+    for n in names:
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, 0, 0, crc, len(data),
+                               size, len(n), 0, 0, 0, 0, 0, 0) + n
+    start = len(local) + len(data)
+    eocd = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(names), len(names), len(central), start, 0)
+    with open(path, "wb") as f:
+        f.write(local + data + bytes(central) + eocd)
+
+
+def write_hostile(out):
+    entries = 65535
+    os.makedirs(os.path.join(out, "links"), exist_ok=True)
+    os.makedirs(os.path.join(out, "forged"), exist_ok=True)
+    names = [b"korvan4_%05d" % i for i in range(entries)]
+    with zipfile.ZipFile(os.path.join(out, "empty.zip"), "w", zipfile.ZIP_STORED) as z:
+        for n in names:
+            z.writestr(n.decode(), b"")
+    for i in range(30):
+        dst = os.path.join(out, "links", "copy%02d.zip" % i)
+        if not os.path.lexists(dst):
+            os.symlink(os.path.join("..", "empty.zip"), dst)
+    sfix = system_contents()["sfix.sfix"]
+    data = forge_crc(bytes(SYSTEM_SIZE - 4), zlib.crc32(sfix))
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = c.compress(data) + c.flush()
+    raw_zip(os.path.join(out, "forged", "forged.zip"), packed, 8, [b"f%05d.bin" % i for i in range(entries)],
+            zlib.crc32(data), len(data))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("copy", "all", "zips", "digests"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("copy", "all", "zips", "digests", "hostile"):
         sys.stderr.write(__doc__)
         return 2
     out = sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    {"copy": write_copy, "all": write_all, "zips": write_zips, "digests": write_digests}[sys.argv[1]](out)
+    {"copy": write_copy, "all": write_all, "zips": write_zips, "digests": write_digests,
+     "hostile": write_hostile}[sys.argv[1]](out)
     return 0
 
 

@@ -136,31 +136,47 @@ TEST(LaunchOptions, NumbersThatAreNotNumbersReadAsZero)
     EXPECT_EQ(p.o.scale, 0);
 }
 
-TEST(LaunchOptions, TraceFilesOpenWhileParsing)
+// The parser opens nothing: a refused command line or --version must not
+// empty an earlier trace.
+TEST(LaunchOptions, TraceFilesAreNamedNotOpened)
 {
-    std::string trace = tmp_path("kp_trace.txt"), io = tmp_path("kp_trace_io.txt");
+    std::string trace = tmp_path("kp_trace_named.txt"), io = tmp_path("kp_trace_io_named.txt");
     parsed p = parse({"--trace", trace, "--trace-io", io, "10", "20", "--no-audio"});
     ASSERT_EQ(p.result, LAUNCH_RUN);
-    ASSERT_NE(p.t.trace, nullptr);
-    ASSERT_NE(p.t.trace_io, nullptr);
+    EXPECT_EQ(p.t.trace, trace);
+    EXPECT_EQ(p.t.trace_io, io);
     EXPECT_EQ(p.t.trace_from, 120);
     EXPECT_EQ(p.t.trace_to, 240);
     EXPECT_EQ(p.o.no_audio, 1);   // the walk goes on after TO_US
-    fclose(p.t.trace);
-    fclose(p.t.trace_io);
-    EXPECT_EQ(access(trace.c_str(), F_OK), 0);
-    EXPECT_EQ(access(io.c_str(), F_OK), 0);
-}
-
-TEST(LaunchOptions, TraceThatCannotBeOpenedIsOff)
-{
-    parsed p = parse({"--trace", "/nonexistent-folder/t.txt", "--trace-io",
-                      "/nonexistent-folder/io.txt", "1.5", "2.25"});
-    ASSERT_EQ(p.result, LAUNCH_RUN);
-    EXPECT_EQ(p.t.trace, nullptr);
-    EXPECT_EQ(p.t.trace_io, nullptr);
+    EXPECT_NE(access(trace.c_str(), F_OK), 0);
+    EXPECT_NE(access(io.c_str(), F_OK), 0);
+    p = parse({"--trace", "/nonexistent-folder/t.txt", "--trace-io", "/nonexistent-folder/io.txt",
+               "1.5", "2.25", "--version"});
+    EXPECT_EQ(p.result, LAUNCH_VERSION);
     EXPECT_EQ(p.t.trace_from, 18);
     EXPECT_EQ(p.t.trace_to, 27);
+}
+
+// A number beyond its field's range is refused rather than wrapped.
+TEST(LaunchOptions, NumbersBeyondAnIntAreRefused)
+{
+    const struct {
+        const char* option;
+        const char* value;
+        launch_result result;
+    } rows[] = {
+        {"--frames", "4294967301", LAUNCH_BAD},
+        {"--frames", "2147483648", LAUNCH_BAD},
+        {"--frames", "2147483647", LAUNCH_RUN},
+        {"--scale", "4294967298", LAUNCH_BAD},
+        {"--turbo", "-4294967295", LAUNCH_BAD},
+        {"--turbo", "-2147483648", LAUNCH_RUN},
+        {"--test-state", "99999999999999999999", LAUNCH_BAD},
+    };
+    for (const auto& r : rows) {
+        parsed p = parse({"--headless", "--frames", "5", r.option, r.value});
+        EXPECT_EQ(p.result, r.result) << r.option << " " << r.value;
+    }
 }
 
 std::string printed(void (*print)(FILE*))

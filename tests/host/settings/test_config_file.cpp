@@ -135,8 +135,34 @@ TEST_F(ConfigFile, TextsAreCutToTheirFields)
     EXPECT_STREQ(c.roms, "C:\\Games\\Korvan;4 # here");
     EXPECT_EQ(strlen(c.device[0]), 39u);
     EXPECT_STREQ(c.profiles[1].device, "abc");
-    c = load("[game]\nroms=" + std::string(1100, 'r') + "\n");
+    // A path cut short would name another place: one over 1,023 characters
+    // keeps the default, one that fits is taken whole.
+    c = load("[game]\nroms=" + std::string(1024, 'r') + "\n");
+    EXPECT_STREQ(c.roms, "");
+    c = load("[game]\nroms=" + std::string(1023, 'r') + "\n");
     EXPECT_EQ(strlen(c.roms), 1023u);
+}
+
+// The file holds what the reader gives back: blanks at the ends of a text
+// are not written, and a text no line can hold is written empty.
+TEST_F(ConfigFile, TextsAreWrittenAsTheyReadBack)
+{
+    config c;
+    config_defaults(&c);
+    snprintf(c.device[0], sizeof c.device[0], "%s", "0300abcd  ");
+    snprintf(c.profiles[2].device, sizeof c.profiles[2].device, "%s", " \tbeef");
+    snprintf(c.roms, sizeof c.roms, "%s", "/games/k4\nscale=9");
+    ASSERT_EQ(config_save(&c, path.c_str()), 0);
+    std::string once = read_back();
+    config back;
+    config_defaults(&back);
+    ASSERT_EQ(config_load(&back, path.c_str()), 0);
+    EXPECT_STREQ(back.device[0], "0300abcd");
+    EXPECT_STREQ(back.profiles[2].device, "beef");
+    EXPECT_STREQ(back.roms, "");
+    EXPECT_EQ(back.scale, c.scale);
+    ASSERT_EQ(config_save(&back, path.c_str()), 0);
+    EXPECT_EQ(read_back(), once);
 }
 
 TEST_F(ConfigFile, AMissingFileLeavesTheRecordUntouched)

@@ -242,13 +242,13 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
 // The frame counter as the loop thread leaves it.
 uint64_t frame_now(void) { return __atomic_load_n(&vx.frame, __ATOMIC_RELAXED); }
 
-// Player 1's buttons held for `frames` frames, then released.
-void hold(uint8_t* byte, uint8_t bits, uint64_t frames)
+// A key of player 1 held for `frames` frames, then released.
+void hold(const std::string& id, const char* key, uint64_t frames)
 {
-    __atomic_store_n(byte, bits, __ATOMIC_RELAXED);
+    x_keys(id, std::string("keydown ") + key);
     uint64_t until = frame_now() + frames;
     while (frame_now() < until && !quit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    __atomic_store_n(byte, (uint8_t)0, __ATOMIC_RELAXED);
+    x_keys(id, std::string("keyup ") + key);
 }
 
 void wait_frames(uint64_t frames)
@@ -257,8 +257,8 @@ void wait_frames(uint64_t frames)
     while (frame_now() < until && !quit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-// The stand-in game played in the window: start, B steps to mission 2, a
-// few hits with C. The capture shows the notice of the unlock and the boss
+// The stand-in game played in the window with the default keys: start, B
+// steps to mission 2, a few hits with C. The capture shows the notice of the unlock and the boss
 // bar over the picture; the progress is kept in the preferences folder.
 TEST_F(WindowStart, MissionUnlockAndTheBossBar)
 {
@@ -274,11 +274,11 @@ TEST_F(WindowStart, MissionUnlockAndTheBossBar)
         std::string id = game_window_id();
         while (!quit && (boot_until == 0 || frame_now() < boot_until + 10))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        hold(&vx.p1_sys, 0x01, 3);     // start
+        hold(id, "1", 3);     // start
         wait_frames(10);
-        hold(&vx.p1_joy, 0x20, 3);     // B: mission 2
+        hold(id, "x", 3);     // B: mission 2
         wait_frames(5);
-        hold(&vx.p1_joy, 0x40, 3);     // C: three hits
+        hold(id, "c", 2);     // C: a few hits
         wait_frames(45);               // the bar has slid in
         if (!id.empty()) capture_window(id, png);
         shown_notice = notice;

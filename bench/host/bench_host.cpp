@@ -1,0 +1,53 @@
+// The cost of run-ahead at its setting 2: one pass of state save, two
+// frames and state load, on the sound cartridge with every FM, SSG and
+// ADPCM channel playing and both YM2610 timers interrupting.
+#include "host/runahead.h"
+#include "machine/scheduler.h"
+#include "machine/sound.h"
+#include "tests/support/sound_fixture.h"
+
+#include <stdio.h>
+#include <time.h>
+
+static double seconds(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+int main(void)
+{
+    sound_script s;
+    s.command(CMD_EVERYTHING);
+    s.command(CMD_TIMER_A);
+    s.command(CMD_TIMER_B);
+    s.wait(20);
+    s.again();
+    if (!sound_boot(s)) {
+        fprintf(stderr, "bench_host: the sound cartridge images are missing\n");
+        return 1;
+    }
+    vx_audio_enabled = 1;
+    static int16_t audio[2 * 4096];
+    for (int i = 0; i < 30; i++) {
+        vx_run_frame();
+        vx_audio_read(audio, 4096);
+    }
+    // The best of several rounds: every round does the same work, the rounds
+    // only filter out other load on the machine.
+    const int rounds = 5, passes = 60;
+    double best = 1e9;
+    for (int r = 0; r < rounds; r++) {
+        double t0 = seconds();
+        for (int i = 0; i < passes; i++)
+            if (runahead_frames(2) != 1) {
+                fprintf(stderr, "bench_host: the state did not load back\n");
+                return 1;
+            }
+        double t = (seconds() - t0) / passes;
+        if (t < best) best = t;
+    }
+    printf("runahead2: %.0f us/pass\n", best * 1e6);
+    return 0;
+}

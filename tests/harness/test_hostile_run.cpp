@@ -1,0 +1,325 @@
+// The program against hostile input and failing disks: empty folder values,
+// inputs that are pipes, folders or devices, outputs on a disk that fills or
+// under a file-size limit, refused runs, long paths and an interrupted run.
+// Every file lives in the test's own temporary folders.
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+std::string fresh(const std::string& name)
+{
+    std::string d = std::string(testing::TempDir()) + "kp_hostile_" + name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+std::string put(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return path;
+}
+
+std::vector<std::string> with_copy(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"--headless", "--roms", COPY});
+    return args;
+}
+
+program_result headless(std::vector<std::string> args, const env_list& env = {},
+                        const std::string& dir = "")
+{
+    return run_program(BIN, with_copy(args), env, dir);
+}
+
+// The program run with a file-size limit (SIGXFSZ ignored, so a write past
+// it fails as on a full disk).
+program_result limited(rlim_t bytes, std::vector<std::string> args, const env_list& env)
+{
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = old;
+    r.rlim_cur = bytes;
+    // The child inherits the limit; the test's own files are written after.
+    setrlimit(RLIMIT_FSIZE, &r);
+    program_result res = headless(args, env);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, was);
+    return res;
+}
+
+std::vector<std::string> temporaries(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().extension() == ".tmp") v.push_back(e.path().string());
+    return v;
+}
+
+// An empty folder value is the current folder: the files land there, never
+// in the file system's root.
+TEST(HostileRun, EmptyFolderValuesMeanTheCurrentFolder)
+{
+    std::string dir = fresh("empty_folders");
+    program_result r = headless({"--frames", "3", "--screenshots", "0", "--dump", "1", "--output", "",
+                                 "--fingerprints", "f.txt"},
+                                {{"QM_DUMP_DIR", ""}, {"QM_DUMP_V", "1"}}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir + "/port_000000.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/ram_port_000001.bin"));
+    EXPECT_TRUE(fs::exists(dir + "/ram_port_v000001.bin"));
+    EXPECT_FALSE(fs::exists("/port_000000.bmp"));
+    EXPECT_FALSE(fs::exists("/ram_port_v000001.bin"));
+
+    r = headless({"--frames", "1"}, {{"QM_DUMP_ROMS", ""}}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("./p.bin "), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir + "/p.bin"));
+    EXPECT_FALSE(fs::exists("/p.bin"));
+}
+
+// A recording is read once: through a named pipe its change lines count as
+// they do from a file (and the run does not wait for a second reader).
+TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
+{
+    std::string dir = fresh("fifo");
+    const std::string rec = "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\n";
+    std::string file = put(dir + "/rec.txt", rec);
+    program_result a = headless({"--frames", "16", "--inputs", file, "--fingerprints", dir + "/a.txt"});
+    ASSERT_EQ(a.code, 0) << a.err;
+    std::string fifo = dir + "/rec.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        FILE* f = fopen(fifo.c_str(), "w");
+        if (!f) return;
+        fputs(rec.c_str(), f);
+        fclose(f);
+    });
+    program_result b = headless({"--frames", "16", "--inputs", fifo, "--fingerprints", dir + "/b.txt"});
+    writer.join();
+    ASSERT_EQ(b.code, 0) << b.err;
+    std::string fa = read_file(dir + "/a.txt"), fb = read_file(dir + "/b.txt");
+    EXPECT_FALSE(fa.empty());
+    EXPECT_EQ(fa, fb);
+    program_result c = headless({"--frames", "16", "--inputs", put(dir + "/none.txt", "E 0 f7 ff ff 1f 80\n"),
+                                 "--fingerprints", dir + "/c.txt"});
+    ASSERT_EQ(c.code, 0) << c.err;
+    EXPECT_NE(read_file(dir + "/c.txt"), fa);   // the change lines did count
+}
+
+// A script or recording that is neither a regular file nor a pipe is
+// refused before the first frame.
+TEST(HostileRun, InputsThatAreFoldersOrDevicesAreRefused)
+{
+    std::string dir = fresh("not_files");
+    const struct {
+        const char* option;
+        std::string path;
+        std::string err;
+    } rows[] = {
+        {"--script", dir, "Could not open script " + dir + "\n"},
+        {"--inputs", dir, "Could not open " + dir + "\n"},
+        {"--script", "/dev/zero", "Could not open script /dev/zero\n"},
+        {"--inputs", "/dev/zero", "Could not open /dev/zero\n"},
+    };
+    for (const auto& row : rows) {
+        program_result r = headless({"--frames", "2", row.option, row.path});
+        EXPECT_EQ(r.code, 2) << row.option << " " << row.path;
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// What a run writes, with every kind of output asked for.
+struct outputs {
+    std::string dir;
+    std::vector<std::string> args;
+    env_list env;
+    std::vector<std::string> files;   // the outputs' paths
+};
+
+outputs every_output(const std::string& dir, int frames)
+{
+    outputs o;
+    o.dir = dir;
+    o.args = {"--frames", std::to_string(frames), "--screenshots", "1", "--dump", "1", "--output", dir,
+              "--wav", dir + "/a.wav", "--fingerprints", dir + "/fp.txt", "--trace-io", dir + "/trace.txt", "0", "1e9"};
+    o.env = {{"QM_SAVE_STATE", "1," + dir + "/s.state"},
+             {"QM_DUMP_SPRITES", "1," + dir + "/sprites.txt"},
+             {"QM_CAPTURE_SPRITES", "1,0,380," + dir + "/capture.bmp"},
+             {"QM_TRACE_READS", dir + "/reads.txt"}};
+    o.files = {dir + "/port_000001.bmp", dir + "/ram_port_000001.bin", dir + "/a.wav", dir + "/fp.txt",
+               dir + "/trace.txt", dir + "/s.state", dir + "/sprites.txt", dir + "/capture.bmp",
+               dir + "/reads.txt"};
+    return o;
+}
+
+std::map<std::string, std::string> contents(const outputs& o)
+{
+    std::map<std::string, std::string> m;
+    for (const std::string& f : o.files) m[f] = read_file(f);
+    return m;
+}
+
+// After a failed run: exit 1, every file that failed named, every file
+// either the earlier one or a new complete one, no temporary left.
+void expect_survivors(const outputs& o, const std::map<std::string, std::string>& before,
+                      const program_result& r)
+{
+    EXPECT_EQ(r.code, 1) << r.err;
+    int failed = 0;
+    for (const std::string& f : o.files) {
+        bool named = r.err.find("Could not write " + f + "\n") != std::string::npos;
+        failed += named;
+        if (named) EXPECT_EQ(read_file(f), before.at(f)) << f << " was lost";
+        else EXPECT_FALSE(read_file(f).empty()) << f;
+    }
+    EXPECT_GT(failed, 0) << r.err;
+    EXPECT_TRUE(temporaries(o.dir).empty());
+}
+
+TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
+{
+    outputs o = every_output(fresh("size_limit"), 3);
+    program_result good = headless(o.args, o.env);
+    ASSERT_EQ(good.code, 0) << good.err;
+    std::map<std::string, std::string> before = contents(o);
+    for (const auto& [f, text] : before) ASSERT_FALSE(text.empty()) << f;
+    // 64 KiB: the pictures, the RAM dump and the state do not fit.
+    program_result r = limited(65535, o.args, o.env);
+    expect_survivors(o, before, r);
+    for (const char* name : {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"})
+        EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
+}
+
+TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
+{
+    std::string dir = fresh("full_disk");
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << strerror(errno) << "): skipped";
+    struct unmount {
+        std::string dir;
+        ~unmount() { umount(dir.c_str()); }
+    } unmount_at_end{dir};
+    outputs o = every_output(dir, 3);
+    program_result good = headless(o.args, o.env);
+    ASSERT_EQ(good.code, 0) << good.err;
+    std::map<std::string, std::string> before = contents(o);
+    // Fill the disk up to its last few KiB.
+    std::string filler = dir + "/filler";
+    FILE* f = fopen(filler.c_str(), "wb");
+    std::vector<char> block(4096, 'x');
+    while (fwrite(block.data(), 1, block.size(), f) == block.size()) {}
+    fclose(f);
+    fs::resize_file(filler, fs::file_size(filler) - 16384);
+    program_result r = headless(o.args, o.env);
+    fs::remove(filler);
+    expect_survivors(o, before, r);
+    EXPECT_NE(r.err.find("Could not write " + dir + "/s.state\n"), std::string::npos) << r.err;
+}
+
+// A run refused before its first frame, or --version, changes no file.
+TEST(HostileRun, RefusedRunsDestroyNothing)
+{
+    std::string dir = fresh("refused");
+    std::string trace = put(dir + "/trace.txt", "earlier trace\n");
+    std::string io = put(dir + "/io.txt", "earlier io\n");
+    std::string wav = put(dir + "/a.wav", "earlier wav");
+    const std::vector<std::vector<std::string>> runs = {
+        {"--trace", trace, "--trace-io", io, "1", "2", "--version"},
+        {"--trace", trace, "--trace-io", io, "1", "2", "--headless", "--frames", "x"},
+        {"--trace", trace, "--headless", "--frames", "4294967301"},
+        {"--trace", trace, "--headless", "--roms", COPY, "--frames", "2", "--wav", wav, "--script",
+         dir + "/missing.txt"},
+        {"--trace", trace, "--headless", "--roms", COPY, "--frames", "2", "--wav", wav, "--inputs", dir},
+    };
+    const int codes[] = {0, 2, 2, 2, 2};
+    for (size_t i = 0; i < runs.size(); i++) {
+        program_result r = run_program(BIN, runs[i]);
+        EXPECT_EQ(r.code, codes[i]) << i << ": " << r.err;
+        EXPECT_EQ(read_file(trace), "earlier trace\n") << i;
+        EXPECT_EQ(read_file(io), "earlier io\n") << i;
+        EXPECT_EQ(read_file(wav), "earlier wav") << i;
+    }
+    EXPECT_TRUE(temporaries(dir).empty());
+}
+
+// Paths as long as the system can open are opened.
+TEST(HostileRun, LongPathsAreOpened)
+{
+    std::string deep = fresh("long");
+    while (deep.size() < 1300) deep += "/" + std::string(200, 'd');
+    fs::create_directories(deep);
+    std::string wav = deep + "/a.wav", fp = deep + "/fp.txt", state = deep + "/s.state";
+    ASSERT_GE(wav.size(), 1200u);
+    program_result r = headless({"--frames", "2", "--wav", wav, "--fingerprints", fp, "--screenshots", "0",
+                                 "--output", deep},
+                                {{"QM_SAVE_STATE", "0," + state}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(fs::file_size(wav), 44u);
+    EXPECT_GT(fs::file_size(fp), 0u);
+    EXPECT_GT(fs::file_size(state), 0u);
+    EXPECT_TRUE(fs::exists(deep + "/port_000000.bmp"));
+}
+
+uint32_t le32(const std::string& d, size_t at)
+{
+    return (uint8_t)d[at] | (uint8_t)d[at + 1] << 8 | (uint8_t)d[at + 2] << 16 | (uint32_t)(uint8_t)d[at + 3] << 24;
+}
+
+// An interrupted run completes its WAV: the header matches the samples.
+TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
+{
+    std::string dir = fresh("sigint");
+    std::string wav = dir + "/a.wav";
+    std::vector<std::string> args = with_copy({"--frames", "1000000", "--wav", wav});
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(BIN.c_str())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(BIN.c_str(), argv.data());
+        _exit(127);
+    }
+    // Wait until sound has reached the file, then interrupt.
+    for (int i = 0; i < 600; i++) {
+        std::error_code ec;
+        if (fs::file_size(wav + ".tmp", ec) > (1u << 18) && !ec) break;
+        usleep(50000);
+    }
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    std::string d = read_file(wav);
+    ASSERT_GT(d.size(), 44u);
+    EXPECT_EQ(le32(d, 4), d.size() - 8);
+    EXPECT_EQ(le32(d, 40), d.size() - 44);
+    EXPECT_FALSE(fs::exists(wav + ".tmp"));
+}
+
+}  // namespace

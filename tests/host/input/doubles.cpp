@@ -1,0 +1,64 @@
+#include "doubles.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "host/input_calls.h"
+
+double_state dbl;
+
+void doubles_reset(void)
+{
+    dbl = double_state{};
+}
+
+std::string calls_text(void)
+{
+    std::string s;
+    for (const std::string& c : dbl.calls) s += (s.empty() ? "" : " ") + c;
+    return s;
+}
+
+static void log(const char* name, int arg)
+{
+    dbl.calls.push_back(std::string(name) + "(" + std::to_string(arg) + ")");
+}
+static void log(const char* name)
+{
+    dbl.calls.push_back(name);
+}
+
+int menu_open(void) { return dbl.menu_open; }
+void menu_navigate(int code) { log("menu_navigate", code); }
+void menu_pause(void) { log("menu_pause"); }
+void menu_set_gamepad(int) {}
+void menu_mouse_move(float x, float y) { log("menu_mouse_move", (int)x * 1000 + (int)y); }
+void menu_mouse_click(float x, float y) { log("menu_mouse_click", (int)x * 1000 + (int)y); }
+void menu_mouse_wheel(float dy) { log("menu_mouse_wheel", (int)dy); }
+int menu_capturing(void) { return dbl.capturing; }
+void menu_capture_key(int scancode) { log("menu_capture_key", scancode); }
+void menu_capture_button(int code) { log("menu_capture_button", code); }
+int sounds_open(void) { return dbl.sounds_open; }
+int sounds_editing(void) { return dbl.editing; }
+void sounds_edit_key(int scancode) { log("sounds_edit_key", scancode); }
+void sounds_text(const char* utf8) { dbl.calls.push_back(std::string("sounds_text(") + utf8 + ")"); }
+void sounds_navigate(int code) { log("sounds_navigate", code); }
+void fe_state_save(void) { log("fe_state_save"); }
+void fe_state_load(void) { log("fe_state_load"); }
+void fe_dev_menu(void) { log("fe_dev_menu"); }
+void screenshot(void) { log("screenshot"); }
+void fe_notify(const char* format, ...)
+{
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    dbl.notices.push_back(text);
+}
+int machine_recompiled(void) { return 0; }
+
+SDL_Window* window;
+SDL_Renderer* render;
+SDL_Gamepad* pads[2];
+uint8_t no_wait;

@@ -1,0 +1,232 @@
+// Run-ahead on the synthetic copy, whose program colours the backdrop from
+// player 1's joystick and starts a tone on the sound board when A goes down:
+// the picture shown is the one k frames on, and the machine, its hooks and
+// its traces are exactly as a run without run-ahead leaves them.
+#include "host/runahead.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedata/loader.h"
+#include "gamedata/rom_set.h"
+#include "machine/bus.h"
+#include "machine/hooks.h"
+#include "machine/runtime.h"
+#include "machine/scheduler.h"
+#include "machine/sound.h"
+#include "machine/state.h"
+#include "machine/video.h"
+#include "machine/vx.h"
+
+namespace {
+
+const int FRAMES = 70;
+
+// Player 1's joystick per frame: A from 20 to 44, right from 30 to 54.
+uint8_t joy_at(int f)
+{
+    return (uint8_t)((f >= 20 && f <= 44 ? 0x10 : 0) | (f >= 30 && f <= 54 ? 0x08 : 0));
+}
+
+void drain_audio()
+{
+    static int16_t buf[2 * 4096];
+    while (vx_audio_read(buf, 4096) > 0) {
+    }
+}
+
+// The state blob without the picture, which run-ahead alone changes.
+std::vector<uint8_t> state_without_picture()
+{
+    uint64_t size = 0;
+    uint8_t* blob = vx_state_save(&size);
+    std::vector<uint8_t> v(blob, blob + size);
+    free(blob);
+    size_t at = STATE_HEADER + offsetof(vx_machine, frame_argb);
+    memset(v.data() + at, 0, sizeof vx.frame_argb);
+    return v;
+}
+
+std::vector<uint32_t> picture()
+{
+    return std::vector<uint32_t>(vx.frame_argb, vx.frame_argb + VX_WIDTH * VX_HEIGHT);
+}
+
+class RunAhead : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char err[1200];
+        ASSERT_EQ(vx_roms_load(&vx_roms, KP_COPY_DIR, err, sizeof err), 0) << err;
+        rc_interpreter_only = 1;
+        rc_interpreter_init();
+        // Every run starts from one state, so the calendar's start is shared too.
+        vx_audio_enabled = 1;
+        vx_power_on();
+        start = vx_state_save(&start_size);
+    }
+    static void TearDownTestSuite()
+    {
+        free(start);
+        vx_roms_free(&vx_roms);
+    }
+    void SetUp() override { restart(); }
+    static void restart()
+    {
+        vx_audio_enabled = 1;
+        ASSERT_EQ(vx_state_load(start, start_size), 0);
+    }
+    static uint8_t* start;
+    static uint64_t start_size;
+    void TearDown() override
+    {
+        vx_audio_enabled = 0;
+        vx_on_vblank_ack = nullptr;
+        vx_on_sound_command = nullptr;
+        vx_before_input_read = nullptr;
+        rc_trace = nullptr;
+        vx_trace = nullptr;
+        vx_hook_word = 0;
+        vx_on_hook_write = nullptr;
+    }
+    // One pass of the loop: the frame with its input, the audio taken, then
+    // run-ahead when k > 0.
+    static int pass(int f, int k)
+    {
+        vx.p1_joy = joy_at(f);
+        vx_run_frame();
+        drain_audio();
+        return k > 0 ? runahead_frames(k) : 0;
+    }
+};
+
+uint8_t* RunAhead::start;
+uint64_t RunAhead::start_size;
+
+TEST_F(RunAhead, ThePictureIsKFramesOnAndTheMachineAsWithout)
+{
+    std::vector<std::vector<uint32_t>> pictures;
+    std::vector<std::vector<uint8_t>> states;
+    for (int f = 0; f < FRAMES; f++) {
+        pass(f, 0);
+        pictures.push_back(picture());
+        states.push_back(state_without_picture());
+    }
+    ASSERT_NE(pictures[25], pictures[15]) << "A shows in the picture";
+    ASSERT_NE(states[25], states[15]);
+
+    for (int n : {1, 2, 5}) {
+        SCOPED_TRACE(n);
+        int k = n < 2 ? n : 2;
+        restart();
+        for (int f = 0; f < FRAMES; f++) {
+            // The frames run ahead are k frames' work: the program's busy loop runs as long in each.
+            uint64_t s0 = rc_interpreted_steps;
+            vx.p1_joy = joy_at(f);
+            vx_run_frame();
+            drain_audio();
+            uint64_t s1 = rc_interpreted_steps;
+            ASSERT_EQ(runahead_frames(n), 1);
+            double ratio = double(rc_interpreted_steps - s1) / double(s1 - s0);
+            if (f > 2) {
+                EXPECT_NEAR(ratio, k, 0.05) << "frame " << f;
+            }
+            ASSERT_TRUE(state_without_picture() == states[f]) << "frame " << f;
+            // With the input held for the frames run ahead, the picture is that of frame f + k.
+            bool held = true;
+            for (int j = 1; j <= k; j++) held = held && joy_at(f + j) == joy_at(f);
+            if (held && f + k < FRAMES) {
+                EXPECT_TRUE(picture() == pictures[f + k]) << "frame " << f;
+            }
+        }
+    }
+}
+
+int vblanks, commands, reads, steps, hook_writes;
+void count_vblank() { vblanks++; }
+void count_command(uint8_t) { commands++; }
+void count_read() { reads++; }
+void count_step(rc_cpu*) { steps++; }
+void count_hook_write(uint16_t, uint16_t) { hook_writes++; }
+
+TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
+{
+    auto run = [](int k, std::string* trace_text) {
+        restart();
+        vblanks = commands = reads = steps = hook_writes = 0;
+        FILE* trace = tmpfile();
+        FILE* io = tmpfile();
+        FILE* in = tmpfile();
+        FILE* z80 = tmpfile();
+        vx_trace_io = io;
+        vx_trace_reads = in;
+        vx_trace_from = 0;
+        vx_trace_to = INT64_MAX;
+        z80_trace = z80;
+        z80_trace_from = 0;
+        z80_trace_to = (int64_t)24 * 400000;   // the first 0.4 s, while the tone starts
+        vx_on_vblank_ack = count_vblank;
+        vx_on_sound_command = count_command;
+        vx_before_input_read = count_read;
+        rc_trace = count_step;
+        vx_hook_word = 0x100004;   // the joystick byte the program keeps
+        vx_on_hook_write = count_hook_write;
+        vx_trace = trace;
+        for (int f = 0; f < FRAMES; f++) {
+            pass(f, k);
+            EXPECT_EQ(vx_on_vblank_ack, count_vblank);
+            EXPECT_EQ(vx_on_sound_command, count_command);
+            EXPECT_EQ(vx_before_input_read, count_read);
+            EXPECT_EQ(rc_trace, count_step);
+            EXPECT_EQ(vx_hook_word, 0x100004u);
+            EXPECT_EQ(vx_on_hook_write, count_hook_write);
+            EXPECT_EQ(vx_trace, trace);
+            EXPECT_EQ(vx_trace_io, io);
+            EXPECT_EQ(vx_trace_reads, in);
+            EXPECT_EQ(z80_trace, z80);
+            EXPECT_EQ(vx_audio_enabled, 1u);
+            EXPECT_EQ(vx_audio_read(nullptr, 0), 0u);
+        }
+        vx_trace = vx_trace_io = vx_trace_reads = z80_trace = nullptr;
+        *trace_text = "";
+        for (FILE* f : {trace, io, in, z80}) {
+            rewind(f);
+            std::string text;
+            char buf[65536];
+            size_t got;
+            while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+            fclose(f);
+            EXPECT_FALSE(text.empty());
+            *trace_text += text + "\n----\n";
+        }
+        return std::vector<int>{vblanks, commands, reads, steps, hook_writes};
+    };
+    std::string plain_trace, ahead_trace;
+    std::vector<int> plain = run(0, &plain_trace);
+    EXPECT_EQ(plain[1], 2) << "the tone on and off";
+    EXPECT_GT(plain[4], 0);
+    EXPECT_NE(plain_trace.find("CMD 30"), std::string::npos);
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(run(k, &ahead_trace), plain);
+        EXPECT_EQ(ahead_trace, plain_trace);
+    }
+}
+
+TEST_F(RunAhead, NothingHappensForNoFramesAndARefusedLoadKeepsTheHooks)
+{
+    for (int f = 0; f < 5; f++) pass(f, 0);
+    std::vector<uint8_t> before = state_without_picture();
+    std::vector<uint32_t> pic = picture();
+    EXPECT_EQ(runahead_frames(0), 0);
+    EXPECT_EQ(runahead_frames(-3), 0);
+    EXPECT_TRUE(state_without_picture() == before);
+    EXPECT_TRUE(picture() == pic);
+}
+
+}  // namespace
