@@ -1,8 +1,9 @@
 // What the cheats' two halves share: the queues, the kept forms and the
-// readers of work RAM and of the program's tables.
+// readers of the program's tables (work RAM's are in extras_ram.h).
 #pragma once
 #include <stdint.h>
 
+#include "extras/extras_ram.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
 #include "machine/hooks.h"
@@ -12,12 +13,7 @@ extern int keep_fat[2];
 extern int give_player, give_weapon;
 extern int spawn_type, spawn_param;
 
-enum : uint32_t { PLAYER_STATE = 0x10FDB6 };   // one byte per player, 1 = playing
-
 static inline const game_profile_desc* prof(void) { return profile_current(); }
-static inline uint8_t ram8(uint32_t a) { return vx.work_ram[a & 0xFFFF]; }
-static inline uint16_t ram16(uint32_t a) { return (uint16_t)(ram8(a) << 8 | ram8(a + 1)); }
-static inline uint32_t ram32(uint32_t a) { return (uint32_t)ram16(a) << 16 | ram16(a + 2); }
 
 // A byte of a program table. The index comes from work RAM, which the game
 // (or a poke) may have filled with anything: outside the image it reads 0.

@@ -2,6 +2,12 @@
 
 #include <stdlib.h>
 
+#include "extras/bossbar_draw.h"
+#include "extras/bosses.h"
+#include "extras/bossrush.h"
+#include "extras/cheats.h"
+#include "extras/progress.h"
+#include "extras/records.h"
 #include "host/config.h"
 #include "host/debug_overlay.h"
 #include "host/input.h"
@@ -91,12 +97,45 @@ static void release_inputs(void)
     vx.test = 0x80;
 }
 
+static bool rush_active(void) { return arc.active && arc.rush; }
+
+// Records: a finished mission's new best, or why a run did not count.
+static void records_notice(void)
+{
+    record_result r;
+    if (!records_frame(&r)) return;
+    char time[32];
+    records_time_text(r.frames, time, sizeof time);
+    if (r.new_time || r.new_score) fe_notify(tr("New record: mission %d in %s"), (int)r.mission, time);
+    else if (!r.clean && !rush_active())
+        fe_notify("%s", r.turbo_used ? tr("Record not saved: the slowdown is off (Settings > Game)")
+                                     : tr("Record not saved: cheats, debug options or a loaded game"));
+}
+
+// The looks at the game after each of its frames.
+static void game_frame_after(void)
+{
+    cheats_frame();
+    debug_frame();
+    if (!rush_active())
+        if (int u = progress_frame()) fe_notify(tr("Mission %d unlocked"), u);
+    // A completion counts in an Arcade run or a game started from Mission mode.
+    if (progress_take_completed() && ((arc.active && !arc.rush) || mission_game == 1) && bossrush_supported() &&
+        !progress_rush_unlocked()) {
+        progress_unlock_rush();
+        fe_notify("%s", tr("Boss Rush unlocked!"));
+    }
+    bossbar_frame();
+    if (rush_active()) records_invalidate();
+    records_notice();
+}
+
 void game_frame(loop_state* L)
 {
     input_sample();
     vx.test = hk_held(HK_SERVICE) ? 0 : 0x80;
     vx_run_frame();
-    debug_frame();
+    game_frame_after();
     L->step = 0;
 }
 

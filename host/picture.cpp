@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "extras/bossbar_draw.h"
 #include "gamedata/rom_set.h"
 #include "host/config.h"
 #include "host/crt.h"
@@ -66,7 +67,9 @@ void picture_draw(const loop_state* L)
     SDL_SetRenderDrawColor(render, 0, 0, 0, 255);
     SDL_RenderClear(render);
     picture_rect = game_rect(W, H, cfg.aspect, cfg.filter, cfg.integer_scale);
-    if (!L->boot_pass && tex) draw_game(picture_rect);
+    if (L->boot_pass || !tex) return;
+    draw_game(picture_rect);
+    if (cfg.boss_bar) bossbar_draw(render, &picture_rect);
 }
 
 void picture_notice(void)

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "extras/progress.h"
+#include "extras/records.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/places.h"
@@ -29,6 +31,8 @@
 
 char pref_dir[PREF_DIR_SIZE];
 char cfg_path[PREF_PATH_SIZE];
+arcade_run arc;
+uint8_t mission_game;
 SDL_Window* window;
 SDL_Renderer* render;
 SDL_Texture* tex;
@@ -193,6 +197,14 @@ static int window_open(void)
     return 0;
 }
 
+static bool extras_path(char (&path)[PREF_PATH_SIZE], const char* name)
+{
+    int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
+    if (n >= 0 && n < (int)sizeof path) return true;
+    fprintf(stderr, "The path of %s is too long; it is not read or written.\n", name);
+    return false;
+}
+
 static void extras_prepare(void)
 {
     font_create(render);
@@ -202,6 +214,11 @@ static void extras_prepare(void)
     snprintf(names, sizeof names, "%ssounds.ini", pref_dir);
     snprintf(old, sizeof old, "%ssonidos.ini", pref_dir);
     if (!exists(names) && exists(old)) SDL_RenamePath(old, names);
+    // Too long a folder cuts the name short: nothing is read from or
+    // written to the file that names, and the player is told.
+    char path[PREF_PATH_SIZE];
+    if (extras_path(path, "progress.ini")) progress_load(path);
+    if (extras_path(path, "records.ini")) records_load(path);
 }
 
 static void audio_open(void)

@@ -10,6 +10,7 @@
 #include "tests/support/program_run.h"
 
 #include "tests/support/files.h"
+#include "tests/support/window_capture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -31,14 +32,6 @@ const std::string BIN = KP_FIXTURE_BIN;
 const std::string COPY = KP_COPY_DIR;
 using env_list = std::vector<std::pair<std::string, std::string>>;
 
-std::string captures_dir()
-{
-    const char* b = getenv("KP_BUILD_DIR");
-    std::string d = std::string(b ? b : ".") + "/window-captures/";
-    fs::create_directories(d);
-    return d;
-}
-
 std::string settings(const std::string& extra)
 {
     return "[video]\nvsync=0\n" + extra + "\n[game]\nfocus_pause=0\nstart_screen=0\n";
@@ -58,43 +51,11 @@ protected:
     }
 };
 
-struct picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;   // 0xRRGGBB
-    uint32_t at(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
-};
-
-picture load_png(const std::string& path)
-{
-    picture p;
-    SDL_Surface* s = SDL_LoadPNG(path.c_str());
-    if (!s) return p;
-    p.w = s->w;
-    p.h = s->h;
-    for (int y = 0; y < s->h; y++)
-        for (int x = 0; x < s->w; x++) p.px.push_back(((const uint32_t*)((const uint8_t*)s->pixels + y * s->pitch))[x]);
-    SDL_DestroySurface(s);
-    return p;
-}
-
 int red(uint32_t c) { return c >> 16 & 0xFF; }
 int green(uint32_t c) { return c >> 8 & 0xFF; }
 int blue(uint32_t c) { return c & 0xFF; }
 // The cartridge's backdrop: dark blue.
 bool backdrop(uint32_t c) { return blue(c) > 0x30 && red(c) < 0x30 && green(c) < 0x30; }
-
-// The first line a shell command prints ("" when it fails).
-std::string shell_line(const std::string& command)
-{
-    FILE* f = popen(command.c_str(), "r");
-    if (!f) return "";
-    char line[256] = "";
-    if (!fgets(line, sizeof line, f)) line[0] = 0;
-    int status = pclose(f);
-    std::string s = status == 0 ? line : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
 
 // Starts the program, waits for its window and captures it until the
 // picture shows at `probe` (the hidden boot may take a while on a busy
@@ -114,14 +75,10 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
         execv(BIN.c_str(), argv.data());
         _exit(127);
     }
-    std::string id;
-    for (int i = 0; i < 200 && id.empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        id = shell_line("xdotool search --onlyvisible --name '^Korvan 4$' 2>/dev/null");
-    }
+    std::string id = game_window_id();
     for (int i = 0; i < 40 && !id.empty(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        shell_line("xwd -silent -id " + id + " | convert xwd:- png:'" + png + "'");
+        capture_window(id, png);
         SDL_Surface* s = SDL_LoadPNG(png.c_str());
         bool shown = s && probe.x < s->w && probe.y < s->h &&
                      (((const uint32_t*)((const uint8_t*)s->pixels + probe.y * s->pitch))[probe.x] & 0xFFFFFF) != 0;

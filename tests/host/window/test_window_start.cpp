@@ -13,9 +13,12 @@
 #include "host/platform/sdl.h"
 #include "host/platform/sdl2_testing.h"
 #include "host/window.h"
+#include "extras/bosses.h"
+#include "extras/progress.h"
 #include "machine/vx.h"
 
 #include "tests/support/files.h"
+#include "tests/support/window_capture.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -234,6 +237,75 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
     screenshot();
     EXPECT_STREQ(notice, "Could not save the screenshot");
     for (const auto& e : fs::directory_iterator(pref + "screenshots")) EXPECT_EQ(fs::file_size(e.path()), 5u);
+}
+
+// The frame counter as the loop thread leaves it.
+uint64_t frame_now(void) { return __atomic_load_n(&vx.frame, __ATOMIC_RELAXED); }
+
+// A key of player 1 held for `frames` frames, then released.
+void hold(const std::string& id, const char* key, uint64_t frames)
+{
+    x_keys(id, std::string("keydown ") + key);
+    uint64_t until = frame_now() + frames;
+    while (frame_now() < until && !quit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    x_keys(id, std::string("keyup ") + key);
+}
+
+void wait_frames(uint64_t frames)
+{
+    uint64_t until = frame_now() + frames;
+    while (frame_now() < until && !quit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// The stand-in game played in the window with the default keys: start, B
+// steps to mission 2, a few hits with C. The capture shows the notice of the unlock and the boss
+// bar over the picture; the progress is kept in the preferences folder.
+TEST_F(WindowStart, MissionUnlockAndTheBossBar)
+{
+    std::string pref = fresh_dir("bossbar") + "/";
+    write_file(pref + "korvan4.ini", "[video]\nvsync=0\nscale=3\n[game]\nfocus_pause=0\nstart_screen=0\n");
+    setenv("QM_PREF", pref.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "8", 1);
+    o.roms = COPY.c_str();
+    std::string png = captures_dir() + "boss_bar_and_unlock.png";
+    std::string shown_notice;
+    int shown_boss = -2;
+    std::thread player([&] {
+        std::string id = game_window_id();
+        while (!quit && (boot_until == 0 || frame_now() < boot_until + 10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        hold(id, "1", 3);     // start
+        wait_frames(10);
+        hold(id, "x", 3);     // B: mission 2
+        wait_frames(5);
+        hold(id, "c", 2);     // C: a few hits
+        wait_frames(45);               // the bar has slid in
+        if (!id.empty()) capture_window(id, png);
+        shown_notice = notice;
+        shown_boss = bossbar_current();
+        quit = 1;
+    });
+    int code = window_run(&o);
+    player.join();
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown_notice, "Mission 2 unlocked");
+    EXPECT_GE(shown_boss, 0);
+    EXPECT_EQ(progress_unlocked(), 2);
+    EXPECT_NE(read_file(pref + "progress.ini").find("unlocked=2"), std::string::npos) << read_file(pref + "progress.ini");
+
+    // The bar: a column over the right edge of the picture (an 896x672
+    // window filled by it; the bar 27x396 at x 839, y 150) that is not the
+    // game's backdrop.
+    picture p = load_png(png);
+    ASSERT_EQ(p.w, 896) << png;
+    ASSERT_EQ(p.h, 672);
+    auto backdrop = [](uint32_t c) { return (c & 0xFF) > 0x30 && (c >> 16 & 0xFF) < 0x30 && (c >> 8 & 0xFF) < 0x30; };
+    int bar = 0;
+    for (int y = 200; y < 500; y++) bar += !backdrop(p.at(850, y));
+    EXPECT_GT(bar, 200) << "no boss bar at the right edge of the picture";
+    EXPECT_TRUE(backdrop(p.at(450, 400))) << "the middle of the picture is the game's";
 }
 
 }  // namespace

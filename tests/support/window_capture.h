@@ -1,0 +1,26 @@
+// Captures of the program's window on the X server the window tests run
+// on, and the pixels of a PNG file.
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;   // 0xRRGGBB
+    uint32_t at(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+// The pixels of a PNG file; w and h 0 when it cannot be read.
+picture load_png(const std::string& path);
+// The first line a shell command prints ("" when it fails).
+std::string shell_line(const std::string& command);
+// The X id of the visible game window, waiting up to 10 s for it ("" if none).
+std::string game_window_id(void);
+// The window's contents saved as a PNG file; false when that failed.
+bool capture_window(const std::string& id, const std::string& png);
+// The test's captures folder: window-captures/ in the build folder.
+std::string captures_dir(void);
+// Real key events through the X server to the window, after focusing it:
+// `what` is xdotool's command line ("keydown x", "key F12").
+void x_keys(const std::string& id, const std::string& what);
