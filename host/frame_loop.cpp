@@ -21,6 +21,8 @@
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/vx.h"
+#include "menu/rumble.h"
+#include "menu/sound_page.h"
 
 loop_state loop;
 
@@ -117,6 +119,7 @@ static void game_frame_after(void)
 {
     cheats_frame();
     debug_frame();
+    rumble_frame();
     if (!rush_active())
         if (int u = progress_frame()) fe_notify(tr("Mission %d unlocked"), u);
     // A completion counts in an Arcade run or a game started from Mission mode.
@@ -143,7 +146,7 @@ void loop_run(loop_state* L)
 {
     L->boot_pass = 0;
     L->game_frame_ran = 0;
-    int boot = boot_batch(vx.frame, boot_until);
+    int boot = sounds_open() ? 0 : boot_batch(vx.frame, boot_until);
     if (boot > 0) {
         L->boot_pass = 1;
         release_inputs();
@@ -151,6 +154,10 @@ void loop_run(loop_state* L)
         return;
     }
     for (int i = 0; i < L->n; i++) {
+        if (sounds_open()) {   // only the sound side runs behind the page
+            sounds_frame();
+            continue;
+        }
         if (L->paused && !L->step) continue;
         game_frame(L);
         L->game_frame_ran = 1;
@@ -199,6 +206,7 @@ void loop_pass(loop_state* L)
     int w = 0, h = 0;
     SDL_GetRenderOutputSize(render, &w, &h);
     debug_draw(render, picture_rect, w, h, cfg.turbo);
+    if (sounds_open()) sounds_draw(render, w, h);
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     picture_notice();

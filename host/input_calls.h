@@ -7,14 +7,10 @@
 
 #include "host/platform/sdl.h"
 
-// Navigation codes of the menus and the sound page.
-enum menu_input : int {
-    NAV_NONE = -1,
-    NAV_UP, NAV_DOWN, NAV_LEFT, NAV_RIGHT, NAV_ACCEPT, NAV_BACK, NAV_CLEAR,
-    NAV_RENAME,   // the sound page only
-    NAV_RUMBLE,   // the sound page only
-    NAV_TAB_PREV, NAV_TAB_NEXT
-};
+#include "menu/menu_input.h"
+
+// No navigation: what an input that navigates nothing maps to.
+constexpr int NAV_NONE = -1;
 
 // The menus.
 int menu_open(void);

@@ -28,6 +28,10 @@
 #include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
+#include "menu/logo.h"
+#include "menu/rumble.h"
+#include "menu/sound_page.h"
+#include "menu/sound_tables.h"
 
 char pref_dir[PREF_DIR_SIZE];
 char cfg_path[PREF_PATH_SIZE];
@@ -169,6 +173,8 @@ static void machine_prepare(const run_options* o)
         SDL_free(blob);
     }
     debug_enable(cfg.debug);
+    rumble_init(pads, 2);
+    rumble_strength(cfg.rumble);
     if (!o->empty_sram) sram_read();
 }
 
@@ -208,15 +214,17 @@ static bool extras_path(char (&path)[PREF_PATH_SIZE], const char* name)
 static void extras_prepare(void)
 {
     font_create(render);
-    fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)",
-            "not available (the title screen was not found)");
-    char names[PREF_PATH_SIZE], old[PREF_PATH_SIZE];
-    snprintf(names, sizeof names, "%ssounds.ini", pref_dir);
-    snprintf(old, sizeof old, "%ssonidos.ini", pref_dir);
-    if (!exists(names) && exists(old)) SDL_RenamePath(old, names);
     // Too long a folder cuts the name short: nothing is read from or
     // written to the file that names, and the player is told.
     char path[PREF_PATH_SIZE];
+    int logo = extras_path(path, "title_logo.png") ? logo_prepare(render, path) : -1;
+    fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)",
+            logo == 0 ? "ok" : "not available (the title screen was not found)");
+    char old[PREF_PATH_SIZE];
+    if (extras_path(path, "sounds.ini") && extras_path(old, "sonidos.ini")) {
+        if (!exists(path) && exists(old)) SDL_RenamePath(old, path);
+        sounds_init(window, path);
+    }
     if (extras_path(path, "progress.ini")) progress_load(path);
     if (extras_path(path, "records.ini")) records_load(path);
 }
@@ -257,6 +265,7 @@ static void start_notices(void)
 
 static void shutdown(void)
 {
+    sounds_close();   // an open sound page gives the game back its state
     if (!options->empty_sram) sram_write();
     config_save(&cfg, cfg_path);
     if (vx_trace) {
@@ -271,6 +280,7 @@ static void shutdown(void)
     }
     debug_destroy();
     font_destroy();
+    logo_destroy();
     crt_destroy();
     picture_destroy();
     if (tex) SDL_DestroyTexture(tex);

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include "tests/support/files.h"
 #include <string>
 
 inline std::string fresh_folder(const char* name)
 {
-    std::string d = std::string(testing::TempDir()) + "kp_extras_" + name;
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d + "/";
+    return fresh_dir(std::string("extras_") + name) + "/";
 }
 
 inline std::string slurp(const std::string& path)

@@ -27,10 +27,7 @@ program_result headless(std::vector<std::string> args, const env_list& env)
 
 std::string fresh(const std::string& name)
 {
-    std::string d = std::string(testing::TempDir()) + "kp_extras_e2e_" + name + "/";
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
+    return fresh_dir("extras_e2e_" + name) + "/";
 }
 
 void write_text(const std::string& path, const std::string& text)

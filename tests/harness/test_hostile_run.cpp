@@ -2,6 +2,7 @@
 // inputs that are pipes, folders or devices, outputs on a disk that fills or
 // under a file-size limit, refused runs, long paths and an interrupted run.
 // Every file lives in the test's own temporary folders.
+#include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,7 @@ using env_list = std::vector<std::pair<std::string, std::string>>;
 
 std::string fresh(const std::string& name)
 {
-    std::string d = std::string(testing::TempDir()) + "kp_hostile_" + name;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
+    return fresh_dir("hostile_" + name);
 }
 
 std::string put(const std::string& path, const std::string& text)

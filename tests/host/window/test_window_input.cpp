@@ -45,7 +45,8 @@ std::string captures_dir()
 
 std::string fresh_pref(const std::string& name)
 {
-    std::string d = std::string(testing::TempDir()) + "kp_window_" + name + "/";
+    // Named for this process: other runs may use the same names beside it.
+    std::string d = std::string(testing::TempDir()) + "kp_window_" + std::to_string(getpid()) + "_" + name + "/";
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -125,7 +126,8 @@ void geometry(const std::string& xwin, int* x, int* y, int* w, int* h)
 capture grab(const std::string& xwin, const std::string& name, bool whole_screen = false)
 {
     capture c;
-    std::string xwd = std::string(testing::TempDir()) + "kp_grab.xwd";
+    // Named for this process: other runs may be grabbing beside it.
+    std::string xwd = std::string(testing::TempDir()) + "kp_grab_" + std::to_string(getpid()) + ".xwd";
     int gx, gy, gw, gh;
     geometry(xwin, &gx, &gy, &gw, &gh);
     run("xwd -silent -root -out " + xwd);

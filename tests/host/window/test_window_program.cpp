@@ -139,7 +139,7 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
         program_result r = run_and_capture({"--scale", std::to_string(l.scale), "--roms", COPY},
                                            window_env(pref, "20"), png, {w / 2, h / 2});
         EXPECT_EQ(r.code, 0) << l.name << r.err;
-        EXPECT_EQ(r.err, "Preferences: " + pref + "\nTitle logo: not available (the title screen was not found)\n");
+        EXPECT_EQ(r.err, "Preferences: " + pref + "\nTitle logo: ok\n");
         picture p = load_png(png);
         ASSERT_EQ(p.w, w) << l.name;
         ASSERT_EQ(p.h, h) << l.name;
