@@ -5,6 +5,7 @@
 #include "gamedata/rom_set.h"
 #include "gamedata/places.h"
 #include "harness/headless.h"
+#include "harness/out_files.h"
 #include "harness/outputs.h"
 #include "harness/rom_tools.h"
 #include "host/launch_options.h"
@@ -96,7 +97,16 @@ int entry_run(int argc, char** argv)
     }
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
-    if (!o.headless) return window_run(&o);
+    if (!o.headless) {
+        outputs_trace_open(t.trace, &vx_trace);
+        outputs_trace_open(t.trace_io, &vx_trace_io);
+        int code = window_run(&o);
+        // The traces are written whole at the end, like the headless run's.
+        if (vx_trace) out_stream_close(vx_trace);
+        if (vx_trace_io) out_stream_close(vx_trace_io);
+        vx_trace = vx_trace_io = nullptr;
+        return code;
+    }
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
