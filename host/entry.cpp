@@ -5,7 +5,6 @@
 #include "gamedata/rom_set.h"
 #include "gamedata/places.h"
 #include "harness/headless.h"
-#include "harness/out_files.h"
 #include "harness/outputs.h"
 #include "harness/rom_tools.h"
 #include "host/launch_options.h"
@@ -98,13 +97,12 @@ int entry_run(int argc, char** argv)
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
     if (!o.headless) {
+        // The window program's traces, completed when it ends.
         outputs_trace_open(t.trace, &vx_trace);
         outputs_trace_open(t.trace_io, &vx_trace_io);
         int code = window_run(&o);
-        // The traces are written whole at the end, like the headless run's.
-        if (vx_trace) out_stream_close(vx_trace);
-        if (vx_trace_io) out_stream_close(vx_trace_io);
-        vx_trace = vx_trace_io = nullptr;
+        vx_trace = vx_trace_io = NULL;
+        outputs_end();
         return code;
     }
 

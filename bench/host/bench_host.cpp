@@ -18,13 +18,7 @@ static double seconds(void)
 
 int main(void)
 {
-    sound_script s;
-    s.command(CMD_EVERYTHING);
-    s.command(CMD_TIMER_A);
-    s.command(CMD_TIMER_B);
-    s.wait(20);
-    s.again();
-    if (!sound_boot(s)) {
+    if (!sound_boot_busy()) {
         fprintf(stderr, "bench_host: the sound cartridge images are missing\n");
         return 1;
     }

@@ -27,6 +27,17 @@ static bool read_image(const std::string& name, uint8_t* dst, size_t max)
     return read_file_into(std::string(KP_CART_DIR) + "/" + name, dst, max, &got) && got > 0;
 }
 
+bool sound_boot_busy(void)
+{
+    sound_script s;
+    s.command(CMD_EVERYTHING);
+    s.command(CMD_TIMER_A);
+    s.command(CMD_TIMER_B);
+    s.wait(20);
+    s.again();
+    return sound_boot(s);
+}
+
 bool sound_boot(const sound_script& script)
 {
     if (!cart_boot(cart_script{}, 0)) return false;

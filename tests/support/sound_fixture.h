@@ -56,6 +56,9 @@ constexpr int64_t TIMER_B_TICKS = 16 * 56 * 144 * 3;
 uint8_t sound_rom_byte(uint32_t offset);
 // Boots the sound cartridge with the op list; false when images are missing.
 bool sound_boot(const sound_script& script);
+// Boots it busy, as the benchmarks run it: every FM, SSG and ADPCM channel
+// playing and both timers interrupting, again and again.
+bool sound_boot_busy(void);
 // The Z80's RAM word at F800 + offset, little-endian.
 uint16_t z80_ram_word(uint32_t offset);
 // FNV-1a over the frames in the ring, without taking them.
