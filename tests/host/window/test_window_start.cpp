@@ -242,6 +242,19 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
 // The frame counter as the loop thread leaves it.
 uint64_t frame_now(void) { return __atomic_load_n(&vx.frame, __ATOMIC_RELAXED); }
 
+bool backdrop(uint32_t c) { return (c & 0xFF) > 0x30 && (c >> 16 & 0xFF) < 0x30 && (c >> 8 & 0xFF) < 0x30; }
+
+// The bar: a column over the right edge of the picture (an 896x672 window
+// filled by it; the bar 27x396 at x 839, y 150) that is not the game's
+// backdrop.
+bool bar_shown(const picture& p)
+{
+    if (p.w != 896 || p.h != 672) return false;
+    int bar = 0;
+    for (int y = 200; y < 500; y++) bar += !backdrop(p.at(850, y));
+    return bar > 250;
+}
+
 // A key of player 1 held for `frames` frames, then released.
 void hold(const std::string& id, const char* key, uint64_t frames)
 {
@@ -278,9 +291,10 @@ TEST_F(WindowStart, MissionUnlockAndTheBossBar)
         wait_frames(10);
         hold(id, "x", 3);     // B: mission 2
         wait_frames(5);
-        hold(id, "c", 2);     // C: a few hits
-        wait_frames(45);               // the bar has slid in
-        if (!id.empty()) capture_window(id, png);
+        x_keys(id, "key c");  // C: one hit
+        wait_frames(35);      // the bar has slid in
+        for (int i = 0; i < 20 && !id.empty() && capture_window(id, png) && !bar_shown(load_png(png)); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         shown_notice = notice;
         shown_boss = bossbar_current();
         quit = 1;
@@ -295,16 +309,10 @@ TEST_F(WindowStart, MissionUnlockAndTheBossBar)
     EXPECT_EQ(progress_unlocked(), 2);
     EXPECT_NE(read_file(pref + "progress.ini").find("unlocked=2"), std::string::npos) << read_file(pref + "progress.ini");
 
-    // The bar: a column over the right edge of the picture (an 896x672
-    // window filled by it; the bar 27x396 at x 839, y 150) that is not the
-    // game's backdrop.
     picture p = load_png(png);
     ASSERT_EQ(p.w, 896) << png;
     ASSERT_EQ(p.h, 672);
-    auto backdrop = [](uint32_t c) { return (c & 0xFF) > 0x30 && (c >> 16 & 0xFF) < 0x30 && (c >> 8 & 0xFF) < 0x30; };
-    int bar = 0;
-    for (int y = 200; y < 500; y++) bar += !backdrop(p.at(850, y));
-    EXPECT_GT(bar, 200) << "no boss bar at the right edge of the picture";
+    EXPECT_TRUE(bar_shown(p)) << "no boss bar at the right edge of the picture";
     EXPECT_TRUE(backdrop(p.at(450, 400))) << "the middle of the picture is the game's";
 }
 
