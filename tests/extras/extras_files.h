@@ -1,37 +1,28 @@
 // Files of the extras' tests: a fresh folder per test and whole-file reads.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "tests/support/files.h"
-#include <string>
 
 inline std::string fresh_folder(const char* name)
 {
     return fresh_dir(std::string("extras_") + name) + "/";
 }
 
+// The whole file, or "<missing>" when there is none.
 inline std::string slurp(const std::string& path)
 {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
+    return file_exists(path) ? read_file(path) : "<missing>";
 }
 
 inline void put_file(const std::string& path, const std::string& text)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+    write_file(path, text);
+    ASSERT_TRUE(file_exists(path));
 }
 
 // A path longer than the extras' 1,100-byte buffers, in folders that exist,
