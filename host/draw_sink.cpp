@@ -29,13 +29,28 @@ static int sdl_get_clip(draw_sink* s, SDL_Rect* r)
 static void sdl_set_clip(draw_sink* s, const SDL_Rect* r) { SDL_SetRenderClipRect(ren(s), r); }
 
 static float sdl_text(draw_sink* s, int font, float px, float spacing, float x, float y,
-                      uint32_t colour, const char* utf8)
+                      uint32_t colour, const char* utf8, int align)
 {
-    return ui_text_centered(ren(s), font, px, spacing, x, y, colour, utf8);
+    if (align == TEXT_CENTRE) return ui_text_centered(ren(s), font, px, spacing, x, y, colour, utf8);
+    if (align == TEXT_RIGHT) return ui_text_right(ren(s), font, px, spacing, x, y, colour, utf8);
+    return ui_text(ren(s), font, px, spacing, x, y, colour, utf8);
 }
 
-static const draw_sink_ops RENDERER_OPS = {sdl_blend, sdl_fill, sdl_geometry, sdl_get_clip,
-                                      sdl_set_clip, sdl_text};
+static float sdl_text_width(draw_sink*, int font, float px, float spacing, const char* utf8)
+{
+    return ui_text_width(font, px, spacing, utf8);
+}
+
+static void sdl_scale(draw_sink* s, float sx, float sy) { SDL_SetRenderScale(ren(s), sx, sy); }
+
+static void sdl_texture(draw_sink* s, SDL_Texture* t, const SDL_FRect* src, SDL_FRect dst, uint8_t alpha)
+{
+    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_RenderTexture(ren(s), t, src, &dst);
+}
+
+static const draw_sink_ops RENDERER_OPS = {sdl_blend, sdl_fill, sdl_geometry, sdl_get_clip, sdl_set_clip,
+                                           sdl_text, sdl_text_width, sdl_scale, sdl_texture};
 
 draw_sink draw_sink_sdl(SDL_Renderer* renderer) { return {&RENDERER_OPS, renderer}; }
 
@@ -102,8 +117,16 @@ static void rec_set_clip(draw_sink* s, const SDL_Rect* c)
     }
 }
 
+static float rec_text_width(draw_sink*, int, float px, float spacing, const char* utf8)
+{
+    int n = 0;
+    for (const char* c = utf8; c && *c; c++)
+        if (((uint8_t)*c & 0xC0) != 0x80) n++;
+    return (float)n * (px / 2 + spacing);
+}
+
 static float rec_text(draw_sink* s, int font, float px, float spacing, float x, float y,
-                      uint32_t colour, const char* utf8)
+                      uint32_t colour, const char* utf8, int align)
 {
     if (draw_op* op = next_op(s, DRAW_TEXT)) {
         op->font = font;
@@ -112,13 +135,33 @@ static float rec_text(draw_sink* s, int font, float px, float spacing, float x, 
         op->x = x;
         op->y = y;
         op->text_colour = colour;
+        op->align = align;
         strncpy(op->text, utf8, sizeof op->text - 1);
     }
-    return 0;
+    return rec_text_width(s, font, px, spacing, utf8);
 }
 
-static const draw_sink_ops RECORDING_OPS = {rec_blend, rec_fill, rec_geometry, rec_get_clip,
-                                            rec_set_clip, rec_text};
+static void rec_scale(draw_sink* s, float sx, float sy)
+{
+    if (draw_op* op = next_op(s, DRAW_SCALE)) {
+        op->sx = sx;
+        op->sy = sy;
+    }
+}
+
+static void rec_texture(draw_sink* s, SDL_Texture* t, const SDL_FRect* src, SDL_FRect dst, uint8_t alpha)
+{
+    if (draw_op* op = next_op(s, DRAW_TEXTURE)) {
+        op->texture = t;
+        op->has_src = src != NULL;
+        op->src = src ? *src : SDL_FRect{};
+        op->rect = dst;
+        op->alpha = alpha;
+    }
+}
+
+static const draw_sink_ops RECORDING_OPS = {rec_blend, rec_fill, rec_geometry, rec_get_clip, rec_set_clip,
+                                            rec_text, rec_text_width, rec_scale, rec_texture};
 
 draw_sink draw_sink_recording(draw_recording* r)
 {

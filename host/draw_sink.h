@@ -22,10 +22,21 @@ struct draw_sink_ops {
     // The clip rectangle in force: 1 with *r filled, 0 when none.
     int (*get_clip)(draw_sink*, SDL_Rect* r);
     void (*set_clip)(draw_sink*, const SDL_Rect* r);   // NULL: none
-    // Centred UI text (host/ui_text.h: font, em size, spacing, colour 0xAABBGGRR).
-    float (*text_centered)(draw_sink*, int font, float px, float spacing, float x, float y,
-                           uint32_t colour, const char* utf8);
+    // UI text (host/ui_text.h: font, em size, spacing, colour 0xAABBGGRR),
+    // x its left end, centre or right end as `align` says; y the middle of
+    // the capitals. Returns the advance.
+    float (*text)(draw_sink*, int font, float px, float spacing, float x, float y, uint32_t colour,
+                  const char* utf8, int align);
+    // The advance the text would have. The recording's is a fixed rule so
+    // that tests can foresee layouts: code points x (px / 2 + spacing).
+    float (*text_width)(draw_sink*, int font, float px, float spacing, const char* utf8);
+    // The renderer's scale: what later calls' units are multiplied by.
+    void (*scale)(draw_sink*, float sx, float sy);
+    // A texture into dst (src NULL: the whole texture), with an alpha.
+    void (*texture)(draw_sink*, SDL_Texture* t, const SDL_FRect* src, SDL_FRect dst, uint8_t alpha);
 };
+
+enum text_align : int { TEXT_LEFT = -1, TEXT_CENTRE = 0, TEXT_RIGHT = 1 };
 
 struct draw_sink {
     const draw_sink_ops* ops;
@@ -34,7 +45,7 @@ struct draw_sink {
 
 draw_sink draw_sink_sdl(SDL_Renderer* renderer);
 
-enum draw_op_kind { DRAW_BLEND, DRAW_FILL, DRAW_GEOMETRY, DRAW_CLIP, DRAW_TEXT };
+enum draw_op_kind { DRAW_BLEND, DRAW_FILL, DRAW_GEOMETRY, DRAW_CLIP, DRAW_TEXT, DRAW_SCALE, DRAW_TEXTURE };
 
 struct draw_op {
     draw_op_kind kind;
@@ -47,7 +58,13 @@ struct draw_op {
     int font;                 // text
     float px, spacing, x, y;
     uint32_t text_colour;
-    char text[16];
+    int align;
+    char text[48];            // cut to fit
+    float sx, sy;             // scale
+    SDL_Texture* texture;     // texture, into rect
+    int has_src;
+    SDL_FRect src;
+    uint8_t alpha;
 };
 
 enum { DRAW_RECORD_OPS = 512, DRAW_RECORD_VERTICES = 1024 };
@@ -75,8 +92,23 @@ static inline void draw_geometry(draw_sink* s, const SDL_Vertex* v, int nv, cons
 }
 static inline int draw_get_clip(draw_sink* s, SDL_Rect* r) { return s->ops->get_clip(s, r); }
 static inline void draw_set_clip(draw_sink* s, const SDL_Rect* r) { s->ops->set_clip(s, r); }
+static inline float draw_text(draw_sink* s, int font, float px, float spacing, float x, float y,
+                              uint32_t colour, const char* utf8, int align = TEXT_LEFT)
+{
+    return s->ops->text(s, font, px, spacing, x, y, colour, utf8, align);
+}
 static inline float draw_text_centered(draw_sink* s, int font, float px, float spacing, float x,
                                        float y, uint32_t colour, const char* utf8)
 {
-    return s->ops->text_centered(s, font, px, spacing, x, y, colour, utf8);
+    return s->ops->text(s, font, px, spacing, x, y, colour, utf8, TEXT_CENTRE);
+}
+static inline float draw_text_width(draw_sink* s, int font, float px, float spacing, const char* utf8)
+{
+    return s->ops->text_width(s, font, px, spacing, utf8);
+}
+static inline void draw_scale(draw_sink* s, float sx, float sy) { s->ops->scale(s, sx, sy); }
+static inline void draw_texture(draw_sink* s, SDL_Texture* t, const SDL_FRect* src, SDL_FRect dst,
+                                uint8_t alpha = 255)
+{
+    s->ops->texture(s, t, src, dst, alpha);
 }

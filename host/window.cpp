@@ -35,7 +35,7 @@
 
 char pref_dir[PREF_DIR_SIZE];
 char cfg_path[PREF_PATH_SIZE];
-arcade_run arc;
+arcade_state arc;
 uint8_t mission_game;
 SDL_Window* window;
 SDL_Renderer* render;

@@ -14,6 +14,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "host/frontend.h"
 #include "host/platform/sdl.h"
 
 struct run_options;
@@ -31,14 +32,6 @@ extern uint64_t boot_until;              // the hidden boot runs while the frame
 extern uint64_t power_on_frame;
 extern uint8_t quit;                     // ends the loop after the current pass
 extern uint8_t no_wait;                  // no vsync and no pacing
-// The game modes' marks: an Arcade run or a Boss Rush under way, and a game
-// started from Mission mode (1). The modes set them; the loop reads them.
-struct arcade_run {
-    uint8_t active;
-    uint8_t rush;               // the run is a Boss Rush
-};
-extern arcade_run arc;
-extern uint8_t mission_game;
 
 int window_run(const run_options* o);
 

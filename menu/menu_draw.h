@@ -1,0 +1,82 @@
+// Drawing the menus: a virtual canvas of at least 960 x 720 units over the
+// game picture, the page in its layout, the footer with its key hints, and
+// the rectangles the mouse can hit. Everything draws through the sink `R`,
+// SDL's in the window and a recording one in tests.
+//
+//   menu_draw(renderer, w, h);     // once per presented frame
+//   draw_recording rec; menu_draw_sink(draw_sink_recording(&rec), 960, 720);
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "host/draw_sink.h"
+#include "host/platform/sdl.h"
+#include "menu/menu.h"
+
+// The palette, 0xRRGGBB.
+constexpr uint32_t MENU_INK = 0x0E1012;
+constexpr uint32_t MENU_FOOTER = 0x0A0C0D;
+constexpr uint32_t MENU_PANEL = 0x161A1D;
+constexpr uint32_t MENU_LINE = 0x2E353C;
+constexpr uint32_t MENU_AMBER = 0xF2A900;
+constexpr uint32_t MENU_TEXT = 0xECE6D8;
+constexpr uint32_t MENU_MUTED = 0x9AA3A8;
+constexpr uint32_t MENU_HELP = 0xC9C3B6;
+
+enum hit_kind : int {
+    HIT_ROW = 0,     // index = visible row; a click selects and accepts
+    HIT_ARROW = 1,   // index = visible row, arg = -1 / +1
+    HIT_TAB = 2,     // index = settings tab 0..5
+    HIT_HINT = 3,    // index = the menu_input code to send
+};
+
+struct menu_hit {
+    float x, y, w, h;   // canvas units
+    int kind;
+    int index;
+    int arg;
+};
+
+enum { MENU_HITS = 96 };
+
+// The last drawn frame: its hits, scale, canvas and sink.
+extern menu_hit hits[MENU_HITS];
+extern int n_hits;
+extern float K;
+extern float VW, VH;
+extern draw_sink R;
+
+// Appends a hit; dropped silently when the list is full.
+void hit_add(float x, float y, float w, float h, int kind, int index, int arg);
+// The topmost hit containing the canvas point (bounds inclusive), or NULL.
+const menu_hit* hit_find(float x, float y);
+// font_upper into one of four rotating 256-byte buffers.
+const char* up(const char* text);
+
+// The frame: nothing when the menu is closed or w or h is not above 0.
+void menu_draw(SDL_Renderer* renderer, int w, int h);
+void menu_draw_sink(draw_sink sink, int w, int h);
+float keycap(float x, float cy, const char* cap);
+
+// Shapes, in canvas units; colours 0xRRGGBB, opaque unless an alpha is given.
+void hazard(float length);
+void triangle(float x, float y, float size, int direction, uint32_t colour);   // 0 right, 1 up, else down
+void arrow(float x, float y, float size, int direction, uint32_t colour);      // 3 and above left
+void outline(float x, float y, float w, float h, float thickness, uint32_t colour);
+void disc(float x, float y, float radius, uint32_t colour);
+void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha);
+void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text);
+float help_panel(float x, float y, float w, int item);
+// A filled rectangle, 0xRRGGBB with an alpha.
+void fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
+
+// The page layouts.
+void draw_list(const menu_page* page);
+void row_value(float x, float cy, int selected, int item, uint32_t colour, float px);
+void draw_cards(void);
+void draw_missions(void);
+
+// The control diagrams and the buttons' names.
+void draw_controls_panel(float px, float y0, float pw, float ph, int item);
+const char* pad_label(int input);             // NULL for -1
+int pad_use(int input, const char** name);    // 0 free, 1 an action, 2 a shortcut
