@@ -55,8 +55,8 @@ int fe_resume(void)
 }
 int fe_resume_info(resume_info* info)
 {
-    *info = fe_answers.resume_info ? fe_answers.info : resume_info{};
-    return fe_answers.resume_info;
+    *info = fe_answers.has_info ? fe_answers.info : resume_info{};
+    return fe_answers.has_info;
 }
 SDL_Texture* fe_resume_thumbnail(void) { return NULL; }
 void resume_save(void) { called("resume_save"); }

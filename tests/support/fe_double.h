@@ -14,7 +14,7 @@ struct fe_double_answers {
     int rush_mode = 0;
     int resume_available = 0;
     int resume = 1;
-    int resume_info = 0;
+    int has_info = 0;
     resume_info info = {};
     uint32_t score = 0;
     int mission = 0;
