@@ -234,6 +234,10 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     sleep_ms(1200);
     x_keys(id, "keyup c");
     x_keys(id, "key x");
+    // The unlocked mission saves at once, a minute before the next save is due.
+    EXPECT_TRUE(wait_for([&] { return file_exists(pref + "resume.ini"); }, 5));
+    std::string at_unlock = read_file(pref + "resume.ini");
+    EXPECT_EQ(at_unlock.rfind("mission=2\n", 0), 0u) << at_unlock;
     sleep_ms(300);
     grab(id, "resume-2-playing");
     EXPECT_EQ(finish(c, false), 0);
@@ -245,6 +249,7 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     EXPECT_GT(score, 0) << ini;
     EXPECT_EQ(score % 100, 0) << ini;
     long long saved = atoll(ini_value(ini, "saved").c_str());
+    EXPECT_GT(saved, atoll(ini_value(at_unlock, "saved").c_str())) << "saved again at the end";
     EXPECT_GE(saved / 1000000000, t0) << ini;
     EXPECT_LE(saved / 1000000000, t1) << ini;
     picture thumb = load_png(pref + "resume.png");
