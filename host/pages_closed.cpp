@@ -15,4 +15,7 @@ int menu_capturing(void) { return 0; }
 void menu_capture_key(int) {}
 void menu_capture_button(int) {}
 
-void fe_dev_menu(void) {}
+// The results page, until the menus are built.
+#include "menu/menu.h"
+
+int menu_arcade_results(void) { return 0; }
