@@ -39,7 +39,10 @@ SDL_Texture* glow_a = nullptr;
 SDL_Texture* glow_b = nullptr;
 bool targets_made = false;
 SDL_Texture* screen = nullptr;
-SDL_Texture* haze = nullptr;   // the blur at full size: one stretch, then one add
+// The blur scaled up linearly to half the screen's size, then added doubled
+// with hard pixels in the same pass: the 2×2 steps of a blur are invisible
+// and the software renderer adds without a stretched copy in between.
+SDL_Texture* haze = nullptr;
 // The curved glass, bent in a target of the screen's own format (the
 // software renderer's fast path) and laid over the window with its clear
 // surroundings, whatever the window's format.
@@ -119,7 +122,8 @@ void make_screen(SDL_Renderer* r, int w, int h)
     destroy(haze);
     destroy(glass);
     screen = target(r, w, h, SDL_BLENDMODE_NONE);
-    haze = target(r, w, h, SDL_BLENDMODE_ADD);
+    haze = target(r, (w + 1) / 2, (h + 1) / 2, SDL_BLENDMODE_ADD);
+    if (haze) SDL_SetTextureScaleMode(haze, SDL_SCALEMODE_NEAREST);
     glass = target(r, w, h, SDL_BLENDMODE_BLEND);
     screen_w = screen ? w : 0;
     screen_h = screen ? h : 0;
@@ -318,7 +322,10 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
     SDL_RenderTexture(renderer, picture, nullptr, &R);
     SDL_SetTextureBlendMode(picture, mode);
     if (shade) SDL_RenderTexture(renderer, shade, nullptr, &R);
-    if (glow) SDL_RenderTexture(renderer, haze, nullptr, &R);
+    if (glow) {
+        const SDL_FRect doubled = {R.x, R.y, float((W + 1) / 2 * 2), float((H + 1) / 2 * 2)};
+        SDL_RenderTexture(renderer, haze, nullptr, &doubled);
+    }
     SDL_SetRenderTarget(renderer, previous);
     if (!screen) return;
 
