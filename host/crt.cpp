@@ -25,11 +25,14 @@ const uint32_t DOTS[4 * 6] = {
     R_, G_, B_, R_, G_, B_,
 };
 
-// The static layers are baked into one W×H texture, `shade`, drawn with
-// multiply blending: its colour is lines × mask × border and its alpha
-// leaves room for the picture added back (sharp glow) under the border, so
-// one pass does what would otherwise be five full-size draws. The blurred
-// glow is dimmed by the border while still small.
+// The look is the picture times the lines, the mask and the border, plus the
+// picture and its blur at their levels under the border. On a software
+// renderer every full-size draw costs a pass over the pixels, so the static
+// layers are baked into one W×H texture, `shade`, drawn with multiply
+// blending: its colour is lines × mask × border and its alpha leaves room
+// for the picture added back (the sharp glow) under the border. The blurred
+// glow is dimmed by the border while still small. A frame is then three
+// full-size draws: the picture, `shade` and the blur.
 SDL_Texture* shade = nullptr;
 int shade_w = 0, shade_h = 0;
 int shade_style = -1;
@@ -117,7 +120,7 @@ void make_shade(SDL_Renderer* r, int w, int h, int style, float pitch)
 
 void make_screen(SDL_Renderer* r, int w, int h)
 {
-    if (screen && haze && glass && screen_w == w && screen_h == h) return;
+    if (screen && screen_w == w && screen_h == h) return;
     destroy(screen);
     destroy(haze);
     destroy(glass);

@@ -1,6 +1,7 @@
 // The CRT filter: draws the game picture like a picture tube (gaps between
 // the game's lines, a phosphor mask, glow, a dark border, optionally curved
-// glass) with render targets and blend modes only, no shaders.
+// glass) with render targets and blend modes only, no shaders, in few
+// enough full-size draws to keep the board's pace on a software renderer.
 //
 //   crt_draw(renderer, picture, &game_rect, cfg.crt, cfg.crt_curve);  // each frame, crt on
 //   crt_destroy();                                                    // at shutdown
