@@ -15,9 +15,7 @@
 #include "menu/logo.h"
 #include "menu/menu_draw.h"
 
-menu_hit hits[MENU_HITS];
-int n_hits;
-float K = 1, VW = 960, VH = 720;
+float VW = 960, VH = 720;
 draw_sink R;
 
 // Four rotating buffers, so that four upper-cased texts of a frame live at once.
@@ -25,21 +23,6 @@ static struct {
     char b[4][256];
     int i;
 } up_buffers;
-
-void hit_add(float x, float y, float w, float h, int kind, int index, int arg)
-{
-    if (n_hits >= MENU_HITS) return;
-    hits[n_hits++] = {x, y, w, h, kind, index, arg};
-}
-
-const menu_hit* hit_find(float x, float y)
-{
-    for (int i = n_hits - 1; i >= 0; i--) {
-        const menu_hit& t = hits[i];
-        if (x >= t.x && x <= t.x + t.w && y >= t.y && y <= t.y + t.h) return &t;
-    }
-    return NULL;
-}
 
 const char* up(const char* text)
 {
