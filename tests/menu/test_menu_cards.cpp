@@ -309,6 +309,14 @@ TEST_F(MenuCards, EightMissionCardsWithThreeUnlocked)
     EXPECT_FLOAT_EQ(selected->x, 88);
     EXPECT_FLOAT_EQ(selected->y, 522);
     EXPECT_EQ(fill_colour(64, 460, 832, 96), 0x161A1DF0u);
+    // In Spanish the states are translated, not upper-cased.
+    lang_set(LANG_ES);
+    draw(&P_MISSIONS, 2);
+    ASSERT_TRUE(r.text(tr("Locked")));
+    EXPECT_STREQ(tr("Locked"), "Bloqueado");
+    EXPECT_FLOAT_EQ(r.text(tr("Locked"))->y, 410);
+    EXPECT_TRUE(r.text(tr("Completed")));
+    EXPECT_TRUE(r.text(tr("Available")));
 }
 
 TEST_F(MenuCards, MissionPanelRecordsAndTheDescriptionsRoom)
