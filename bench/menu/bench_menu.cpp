@@ -98,7 +98,10 @@ int main(int argc, char** argv)
     menu_draw(rb, 3840, 2160);
     SDL_RenderPresent(rb);
     double first_ms = (now_us() - t0) / 1000.0;
-    printf("  first open built %d text atlases\n", ui_text_cache_count());
+    printf("  first open built %d text atlases:", ui_text_cache_count());
+    for (int i = 0, font, px, side; ui_text_cache_entry(i, &font, &px, &side) == 0; i++)
+        printf(" %d/%dpx/%d", font, px, side);
+    printf("\n");
     ui_font_destroy();
     SDL_DestroyRenderer(rb);
     SDL_DestroySurface(big);
