@@ -58,6 +58,17 @@ void menu_draw(SDL_Renderer* renderer, int w, int h);
 void menu_draw_sink(draw_sink sink, int w, int h);
 float keycap(float x, float cy, const char* cap);
 
+// One key hint of the footer: the caps shown with and without gamepad
+// hints, the English text, the menu_input a click sends.
+struct footer_hint {
+    const char* pad_hint;
+    const char* key_hint;
+    const char* text;
+    int code;
+};
+// The open page's hints, chosen by the first case that applies; their number.
+int footer_hints(footer_hint out[4]);
+
 // Shapes, in canvas units; colours 0xRRGGBB, opaque unless an alpha is given.
 void hazard(float length);
 void triangle(float x, float y, float size, int direction, uint32_t colour);   // 0 right, 1 up, else down
@@ -67,12 +78,33 @@ void disc(float x, float y, float radius, uint32_t colour);
 void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha);
 void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text);
 float help_panel(float x, float y, float w, int item);
+// The translated text help_panel explains the item with ("" for none).
+const char* help_text(int item);
+// The number of lines wrap would draw at px over width.
+int wrap_count(float px, float width, const char* text);
+// A round cap: a fan of 16 triangles.
+void menu_round(float x, float y, float radius, uint32_t colour);
+// 0xRRGGBB as the opaque UI text colour 0xAABBGGRR.
+uint32_t text_colour(uint32_t rgb);
 // A filled rectangle, 0xRRGGBB with an alpha.
 void fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
 
 // The page layouts.
 void draw_list(const menu_page* page);
 void row_value(float x, float cy, int selected, int item, uint32_t colour, float px);
+// The rows' geometry on a list page of n visible rows; settles and stores
+// the level's scroll.
+struct list_geometry {
+    float y0;       // the first row's top
+    float rw;       // the rows' width, from x = 64
+    float avail;    // the height down to 24 units above the footer
+    float pitch;
+    float px;       // the labels' size; values one less
+    int ctl;        // the keyboard or gamepad tab
+    int scrolls;
+    int first, shown;
+};
+list_geometry list_layout(const menu_page* page, int n);
 void draw_cards(void);
 void draw_missions(void);
 
