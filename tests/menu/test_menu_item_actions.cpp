@@ -1,0 +1,436 @@
+// What accepting and changing the items does, where the front-end call or
+// the setting is what matters: against the recording double.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "extras/cheats.h"
+#include "extras/progress.h"
+#include "host/config.h"
+#include "host/debug_overlay.h"
+#include "host/lang.h"
+#include "host/platform/sdl2_testing.h"
+#include "machine/runtime.h"
+#include "menu/menu.h"
+#include "menu/rumble.h"
+#include "menu_items_fixture.h"
+
+namespace {
+
+class ItemActions : public ItemsFixture {
+protected:
+    void TearDown() override
+    {
+        progress_reset();
+        ItemsFixture::TearDown();
+    }
+};
+
+// The calls and the menu's state after one action.
+TEST_F(ItemActions, CallsAndTheMenuClosingOrOpening)
+{
+    struct row {
+        const char* what;
+        std::function<void()> set;
+        int item, dir;
+        const char* calls;
+        int depth;                       // the menu's level afterwards
+        const menu_page* top = nullptr;  // the page on top, when one is opened
+    };
+    const row rows[] = {
+        {"play", [] {}, 0, 0, "fe_save_config;fe_play;", -1},
+        {"play ignores changes", [] {}, 0, 1, "", 0},
+        {"continue", [] {}, 1, 0, "fe_save_config;", -1},
+        {"save game", [] {}, 2, 0, "fe_save_config;fe_state_save;", -1},
+        {"load game", [] {}, 3, 0, "fe_save_config;fe_state_load;", -1},
+        {"slot choice stays open", [] {}, 3, -1, "", 0},
+        {"settings: the last tab", [] { last_tab = 4; }, 4, 0, "", 1, &P_GAMEPAD},
+        {"extras", [] {}, 6, 0, "", 1, &P_EXTRAS},
+        {"extras ignores changes", [] {}, 6, 1, "", 0},
+        {"back to start", [] {}, 7, 0, "fe_back_to_start;", 0, &P_START},
+        {"back to start from results", [] {}, 21, 0, "fe_back_to_start;", 0, &P_START},
+        {"quit", [] {}, 8, 0, "fe_quit;", 0},
+        {"game modes", [] {}, 9, 0, "", 1, &P_MODES},
+        {"saves", [] {}, 10, 0, "", 1, &P_SAVES},
+        {"resume", [] { fe_answers.resume = 1; }, 11, 0, "fe_resume;fe_save_config;", -1},
+        {"resume failed", [] { fe_answers.resume = 0; }, 11, 0, "fe_resume;", 0},
+        {"arcade", [] {}, 12, 0, "fe_save_config;fe_arcade_start 3;", -1},
+        {"arcade unlimited", [] { arc_choice = 4; }, 12, 0, "fe_save_config;fe_arcade_start -1;", -1},
+        {"mission mode", [] {}, 13, 0, "", 1, &P_MISSIONS},
+        {"boss rush locked", [] {}, 14, 0,
+         "notice Complete the game in Arcade or Mission mode first;", 0},
+        {"boss rush", [] { progress_unlock_rush(); }, 14, 0, "fe_save_config;fe_rush_start;", -1},
+        {"records", [] {}, 22, 0, "", 1, &P_RECORDS},
+        {"first mission", [] {}, 35, 0, "fe_save_config;fe_mission_start 0;", -1},
+        {"locked mission", [] {}, 36, 0, "notice Complete mission 1 first;", 0},
+        {"locked last mission", [] {}, 42, 0, "notice Complete mission 7 first;", 0},
+        {"mission grid ignores changes", [] {}, 35, 1, "", 0},
+        {"fullscreen", [] {}, 51, 1, "fe_apply_video;", 0},
+        {"v-sync", [] {}, 52, 0, "fe_apply_video;", 0},
+        {"blood, unsupported", [] {}, 61, 0,
+         "notice Unrecognized game version: cheats and debug are off;", 0},
+        {"gamepad", [] {}, 67, 0, "fe_cycle_gamepad 0 1;", 0},
+        {"gamepad left, player 2", [] { bind_player = 1; }, 67, -1, "fe_cycle_gamepad 1 -1;", 0},
+        {"service", [] {}, 97, 0, "fe_save_config;fe_service;", -1},
+        {"reset", [] {}, 98, 0, "fe_save_config;fe_reset;", -1},
+        {"cheats, unsupported", [] {}, 99, 0,
+         "notice Unrecognized game version: cheats and debug are off;", 0},
+        {"debug page", [] {}, 100, 0, "", 1, &P_DEBUG},
+        {"developer menu", [] {}, 114, 0, "fe_save_config;fe_dev_menu;", -1},
+        {"developer menu ignores changes", [] {}, 114, -1, "", 0},
+        {"a header row", [] {}, 70, 0, "", 0},
+        {"a readout", [] {}, 15, 0, "", 0},
+    };
+    for (const row& r : rows) {
+        reset();
+        progress_reset();
+        open(&P_PAUSE);
+        r.set();
+        do_action(r.item, r.dir);
+        EXPECT_EQ(fe_calls, r.calls) << r.what;
+        EXPECT_EQ(m.depth, r.depth) << r.what;
+        if (r.top && m.depth >= 0) {
+            EXPECT_EQ(m.stack[m.depth], r.top) << r.what;
+            EXPECT_EQ(m.cursor[m.depth], 0) << r.what;
+        }
+    }
+}
+
+// Wrapping choices, by the mathematical modulo; accept steps forward.
+TEST_F(ItemActions, CyclingChoicesWrapBothWays)
+{
+    struct row {
+        const char* what;
+        int item;
+        int* choice;
+        int n;        // values 0..n-1
+        int first;    // value of the first choice (1 for the slot)
+    };
+    const row rows[] = {
+        {"run-ahead", 48, &cfg.runahead, 3, 0},
+        {"language", 50, &cfg.language, 2, 0},
+        {"aspect", 53, &cfg.aspect, 2, 0},
+        {"filter", 54, &cfg.filter, 3, 0},
+        {"crt", 56, &cfg.crt, 4, 0},
+        {"slowdown", 60, &cfg.turbo, 3, 0},
+        {"autofire 1", 62, &cfg.autofire1, 3, 0},
+        {"autofire 2", 63, &cfg.autofire2, 3, 0},
+        {"autofire speed", 64, &cfg.autofire_per_second, 3, 0},
+        {"gamepad type", 69, &cfg.style[0], 5, 0},
+        {"profile", 68, &cfg.profile_of[0], 4, 0},
+        {"arcade continues", 12, &arc_choice, 5, 0},
+        {"save slot", 2, &cfg.slot, 9, 1},
+        {"load slot", 3, &cfg.slot, 9, 1},
+        {"start mission", 101, &cheats_start_mission, 6, 0},
+        {"weapon", 103, &cheat_weapon, 19, 0},
+        {"vehicle", 104, &cheat_vehicle, 6, 0},
+        {"lives", 106, &cheat_lives, 10, 0},
+    };
+    for (const row& r : rows) {
+        const int last = r.first + r.n - 1;
+        bool accept_steps = r.item != 12 && r.item != 2 && r.item != 3 && r.item != 103 &&
+                            r.item != 104 && r.item != 106;
+        struct {
+            int from, dir, to;
+        } steps[] = {
+            {r.first, -1, last},
+            {last, 1, r.first},
+            {r.first, 1, r.first + 1},
+            {last, -1, last - 1},
+        };
+        for (auto s : steps) {
+            reset();
+            open(&P_PAUSE);
+            *r.choice = s.from;
+            do_action(r.item, s.dir);
+            EXPECT_EQ(*r.choice, s.to) << r.what << " from " << s.from << " dir " << s.dir;
+        }
+        if (accept_steps) {
+            reset();
+            *r.choice = last;
+            do_action(r.item, 0);
+            EXPECT_EQ(*r.choice, r.first) << r.what << ": accept at the last";
+            do_action(r.item, 0);
+            EXPECT_EQ(*r.choice, r.first + 1) << r.what << ": accept steps forward";
+        }
+    }
+}
+
+TEST_F(ItemActions, ArcadeCardGoesFromThreeToFiveToUnlimitedToNone)
+{
+    int seen[5];
+    for (int& c : seen) {
+        do_action(12, +1);
+        c = ARC_CONTINUES[arc_choice];
+    }
+    const int want[5] = {5, -1, 0, 1, 3};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(seen[i], want[i]) << i;
+}
+
+TEST_F(ItemActions, VolumeAndRumbleClampOnChangeAndWrapOnAccept)
+{
+    struct row {
+        int from, dir, to;
+    };
+    const row rows[] = {
+        {100, 0, 0}, {100, 1, 100}, {0, -1, 0}, {90, 0, 100}, {90, 1, 100},
+        {50, -1, 40}, {0, 0, 10},   {0, 1, 10}, {95, 0, 0},   {95, 1, 100}, {5, -1, 0},
+    };
+    for (const row& r : rows) {
+        reset();
+        cfg.volume = r.from;
+        do_action(58, r.dir);
+        EXPECT_EQ(cfg.volume, r.to) << "volume " << r.from << " dir " << r.dir;
+        EXPECT_EQ(fe_calls, "fe_apply_volume;");
+
+        cfg.rumble = r.from;
+        do_action(59, r.dir);
+        EXPECT_EQ(cfg.rumble, r.to) << "rumble " << r.from << " dir " << r.dir;
+        EXPECT_EQ(rumble_v.strength, r.to) << "the driver follows the setting";
+    }
+}
+
+TEST_F(ItemActions, WindowSizeCyclesUpToTheLargestThatFits)
+{
+    struct row {
+        int max, from, dir, to;
+    };
+    const row rows[] = {
+        {4, 4, 0, 1}, {4, 2, 0, 3}, {4, 1, -1, 4}, {4, 4, 1, 1},
+        {4, 3, -1, 2}, {4, 10, 0, 3}, {1, 1, 0, 1}, {1, 1, -1, 1},
+        {0, 3, 0, 1},   // a display too small still leaves scale 1
+    };
+    for (const row& r : rows) {
+        reset();
+        fe_answers.max_scale = r.max;
+        cfg.scale = r.from;
+        do_action(44, r.dir);
+        EXPECT_EQ(cfg.scale, r.to) << "max " << r.max << " from " << r.from << " dir " << r.dir;
+        EXPECT_EQ(fe_calls, "fe_window_size " + std::to_string(r.to) + ";");
+    }
+}
+
+TEST_F(ItemActions, TogglesFlipForAnyDirection)
+{
+    struct row {
+        int item;
+        int* setting;
+    };
+    const row rows[] = {
+        {43, &cfg.integer_scale}, {45, &cfg.focus_pause}, {46, &cfg.fast_boot},
+        {47, &cfg.boss_bar},      {49, &cfg.gamepad_hides_cursor}, {51, &cfg.fullscreen},
+        {52, &cfg.vsync},         {55, &cfg.scanlines},   {57, &cfg.crt_curve},
+        {65, &cfg.start_screen},  {113, &cfg.devmode},    {66, &bind_player},
+        {102, &cheat_player},
+    };
+    for (const row& r : rows)
+        for (int dir : {0, -1, 1}) {
+            reset();
+            *r.setting = 0;
+            do_action(r.item, dir);
+            EXPECT_EQ(*r.setting, 1) << r.item << " dir " << dir;
+            *r.setting = 7;   // any nonzero value counts as on
+            do_action(r.item, dir);
+            EXPECT_EQ(*r.setting, 0) << r.item << " dir " << dir;
+        }
+}
+
+TEST_F(ItemActions, SettingsThatActAtOnce)
+{
+    do_action(60, 0);
+    EXPECT_EQ(cfg.turbo, 1);
+    EXPECT_EQ(cpu_turbo, 1) << "the speed-up follows the slowdown setting";
+
+    do_action(50, 0);
+    EXPECT_EQ(cfg.language, 1);
+    EXPECT_EQ(lang, 1);
+    do_action(50, 1);
+    EXPECT_EQ(lang, 0);
+
+    do_action(113, 0);
+    EXPECT_EQ(cfg.devmode, 1);
+    EXPECT_EQ(cheats_devmode, 1);
+    do_action(113, 1);
+    EXPECT_EQ(cheats_devmode, 0);
+
+    const int on = debug_enabled();
+    do_action(96, 0);
+    EXPECT_EQ(debug_enabled(), !on);
+    EXPECT_EQ(cfg.debug, !on);
+    do_action(96, -1);
+    EXPECT_EQ(debug_enabled(), on);
+    EXPECT_EQ(cfg.debug, on);
+}
+
+TEST_F(ItemActions, DipItemsToggleTheirWholeMask)
+{
+    struct row {
+        const char* what;
+        int item;
+        uint16_t before, after;
+    };
+    // Masks of the built-in profile: 109 0x8000, 115 0x6080, 117 0x1800.
+    const row rows[] = {
+        {"off to on", 109, 0x0000, 0x8000},
+        {"on to off", 109, 0x8001, 0x0001},
+        {"part set: the rest is set", 115, 0x0080, 0x6080},
+        {"all set: all cleared", 115, 0x6081, 0x0001},
+        {"part of another item's bits", 117, 0x0801, 0x1801},
+        {"others left alone", 117, 0x7FFF, 0x67FF},
+    };
+    for (const row& r : rows)
+        for (int dir : {0, -1, 1}) {
+            reset();
+            cheats_dips = r.before;
+            do_action(r.item, dir);
+            EXPECT_EQ(cheats_dips, r.after) << r.what << " dir " << dir;
+        }
+}
+
+TEST_F(ItemActions, ControlRowsStartACaptureOnAcceptOnly)
+{
+    fixture_now_ns = 5000000000ull;
+    open(&P_KEYBOARD);
+    for (int item : {71, 81, 83, 94}) {
+        m.capture = -1;
+        do_action(item, 1);
+        do_action(item, -1);
+        EXPECT_EQ(m.capture, -1) << item;
+        do_action(item, 0);
+        EXPECT_EQ(m.capture, item);
+        EXPECT_EQ(m.capture_deadline, 11000u) << "6 s after now, in ms";
+    }
+    EXPECT_EQ(fe_calls, "");
+}
+
+TEST_F(ItemActions, RestoreDefaultsNeedsTwoAcceptsWithinThreeSeconds)
+{
+    const char* again = "Press again to restore the defaults";
+    const char* done = "Default controls restored";
+    struct press {
+        double at;          // seconds
+        int dir;
+        const char* notice;  // nullptr: none
+    };
+    struct row {
+        const char* what;
+        std::vector<press> presses;
+    };
+    const row rows[] = {
+        {"twice in time", {{0, 0, again}, {2.999, 0, done}}},
+        {"too late arms again", {{0, 0, again}, {3.5, 0, again}, {6.4, 0, done}}},
+        {"exactly 3 s is too late", {{0, 0, again}, {3.0, 0, again}}},
+        {"a third press arms again", {{0, 0, again}, {1, 0, done}, {1.5, 0, again}}},
+        {"changes do nothing", {{0, 1, nullptr}, {0.5, -1, nullptr}, {1, 0, again}}},
+    };
+    for (const row& r : rows) {
+        reset();
+        open(&P_KEYBOARD);
+        // Disarmed by a restore at the start of each row.
+        fixture_now_ns = 100000000000ull;
+        do_action(95, 0);
+        do_action(95, 0);
+        const uint64_t t0 = 200000000000ull;
+        for (const press& p : r.presses) {
+            fe_double_reset();
+            fixture_now_ns = t0 + (uint64_t)(p.at * 1e9);
+            do_action(95, p.dir);
+            EXPECT_EQ(fe_last_notice, p.notice ? p.notice : "") << r.what << " at " << p.at;
+        }
+    }
+}
+
+TEST_F(ItemActions, ProfileLoadsItsBindingsAndTheStyleIsStored)
+{
+    cfg.profiles[1].bind[ACT_A] = 9;
+    cfg.profiles[1].style = 3;
+    do_action(68, 0);
+    EXPECT_EQ(cfg.profile_of[0], 1);
+    EXPECT_EQ(cfg.pad[0][ACT_A], 9);
+    EXPECT_EQ(cfg.style[0], 3);
+
+    do_action(69, 1);
+    EXPECT_EQ(cfg.style[0], 4);
+    EXPECT_EQ(cfg.profiles[1].style, 4) << "the style goes into the profile at once";
+    EXPECT_EQ(cfg.style[1], 4) << "player 2 is on the same profile";
+    EXPECT_EQ(cfg.pad[1][ACT_A], 9);
+
+    // Without a gamepad no profile's device changes.
+    strcpy(cfg.profiles[2].device, "0300aaaa");
+    do_action(68, 0);
+    EXPECT_STREQ(cfg.profiles[2].device, "0300aaaa");
+}
+
+TEST_F(ItemActions, ProfileTakesThePlayersGamepadWithIt)
+{
+    ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+    SDL_JoystickID id = kp3::kp3test_attach_virtual_gamepad("Item Pad", 0x045e, 0x028e);
+    ASSERT_NE(id, 0u);
+    SDL_Gamepad* pad = SDL_OpenGamepad(id);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    char guid[CONFIG_DEVICE_LEN];
+    SDL_GUIDToString(SDL_GetGamepadGUIDForID(id), guid, (int)sizeof guid);
+    ASSERT_NE(guid[0], 0);
+
+    struct row {
+        const char* what;
+        int player, from, dir, to;
+    };
+    const row rows[] = {
+        {"player 1 forward", 0, 0, 0, 1},
+        {"player 1 back, wrapping", 0, 0, -1, 3},
+        {"player 2", 1, 1, 1, 2},
+    };
+    for (const row& r : rows) {
+        reset();
+        fe_answers.gamepad[r.player] = pad;
+        bind_player = r.player;
+        cfg.profile_of[r.player] = r.from;
+        strcpy(cfg.profiles[0].device, guid);
+        strcpy(cfg.profiles[2].device, guid);
+        strcpy(cfg.profiles[3].device, "03000000other");
+        do_action(68, r.dir);
+        EXPECT_EQ(cfg.profile_of[r.player], r.to) << r.what;
+        for (int i = 0; i < 4; i++) {
+            const char* want = i == r.to ? guid : i == 3 ? "03000000other" : "";
+            EXPECT_STREQ(cfg.profiles[i].device, want) << r.what << ": profile " << i;
+        }
+    }
+    // The other player's gamepad does not count as this player's.
+    reset();
+    fe_answers.gamepad[1] = pad;
+    strcpy(cfg.profiles[0].device, guid);
+    do_action(68, 0);
+    EXPECT_STREQ(cfg.profiles[0].device, guid);
+    EXPECT_STREQ(cfg.profiles[1].device, "");
+
+    SDL_CloseGamepad(pad);
+    kp3::kp3test_detach_virtual_gamepad(id);
+    SDL_Quit();
+}
+
+TEST_F(ItemActions, GamepadValueNamesThePlayersOwnPad)
+{
+    ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+    SDL_JoystickID id =
+        kp3::kp3test_attach_virtual_gamepad("A Gamepad With A Very Long Name Indeed", 0x045e, 0x028e);
+    ASSERT_NE(id, 0u);
+    SDL_Gamepad* pad = SDL_OpenGamepad(id);
+    ASSERT_NE(pad, nullptr);
+    char b[64];
+    fe_answers.gamepad[1] = pad;
+    value(67, b, sizeof b);
+    EXPECT_STREQ(b, "None") << "player 2's pad is not player 1's";
+    bind_player = 1;
+    value(67, b, sizeof b);
+    EXPECT_EQ(std::string(b), std::string(SDL_GetGamepadName(pad)).substr(0, 30));
+    SDL_CloseGamepad(pad);
+    kp3::kp3test_detach_virtual_gamepad(id);
+    SDL_Quit();
+}
+
+}  // namespace
