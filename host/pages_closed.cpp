@@ -25,6 +25,7 @@ void fe_mission_start(int) {}
 void fe_reset(void) {}
 void fe_back_to_start(void) {}
 
+SDL_Gamepad* fe_gamepad(int) { return nullptr; }
 SDL_Gamepad* fe_player_gamepad(int) { return nullptr; }
 void fe_cycle_gamepad(int, int) {}
 int fe_save_config(void) { return 0; }

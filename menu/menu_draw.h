@@ -107,8 +107,36 @@ struct list_geometry {
 list_geometry list_layout(const menu_page* page, int n);
 void draw_cards(void);
 void draw_missions(void);
+// The padlock of the locked cards, centred at (cx, cy), at scale s.
+void padlock(float cx, float cy, float s);
 
 // The control diagrams and the buttons' names.
 void draw_controls_panel(float px, float y0, float pw, float ph, int item);
 const char* pad_label(int input);             // NULL for -1
 int pad_use(int input, const char** name);    // 0 free, 1 an action, 2 a shortcut
+
+// One key of the keyboard drawing, in key units from Esc's top left; every
+// key is one unit high. Caps "^0".."^3" are arrows right, up, down, left.
+struct keyboard_key {
+    int scancode;
+    float x, y, w;
+    const char* cap_text;
+};
+// One input of the gamepad drawing (a pad_input) in a 200 x 130 drawing.
+struct pad_part {
+    int part;
+    float x, y;
+};
+enum { KEY_COUNT = 87, PAD_PART_COUNT = 26, ARCADE_PART_COUNT = 20 };
+extern const keyboard_key KEYS[KEY_COUNT];
+extern const pad_part PAD_PARTS[PAD_PART_COUNT];
+extern const pad_part ARCADE_PARTS[ARCADE_PART_COUNT];
+
+// How a gamepad's buttons are named and drawn.
+enum pad_family_id : int { PAD_FAMILY_XBOX, PAD_FAMILY_PLAYSTATION, PAD_FAMILY_NINTENDO };
+// SDL's gamepad type that the edited player's style stands for (the
+// player's gamepad's own with the automatic style; Xbox One without one).
+int pad_type(void);
+int pad_family(int type);
+// pad_label for a given SDL gamepad type.
+const char* pad_label_for(int type, int input);
