@@ -5,6 +5,7 @@
 // 3840 x 2160 on fresh fonts, so that every text atlas is built from nothing.
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include "host/config.h"
 #include "host/lang.h"
@@ -16,6 +17,15 @@
 static draw_recording rec;
 
 static double now_us(void) { return (double)SDL_GetTicksNS() / 1000.0; }
+
+// The process's own processor time: on a shared machine the wall clock
+// also counts the time other programs had the cores.
+static double cpu_us(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
 
 static void open(const menu_page* page, int item)
 {
@@ -92,16 +102,16 @@ int main(int argc, char** argv)
     SDL_Surface* big = SDL_CreateSurface(3840, 2160, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* rb = big ? SDL_CreateSoftwareRenderer(big) : nullptr;
     if (!rb) return 1;
-    double t0 = now_us();
+    double t0 = now_us(), c0 = cpu_us();
     ui_font_init(rb);
     open(&P_START, 0);
     menu_draw(rb, 3840, 2160);
     SDL_RenderPresent(rb);
-    double first_ms = (now_us() - t0) / 1000.0;
+    double first_ms = (now_us() - t0) / 1000.0, first_cpu_ms = (cpu_us() - c0) / 1000.0;
     printf("  first open built %d text atlases:", ui_text_cache_count());
     for (int i = 0, font, px, side; ui_text_cache_entry(i, &font, &px, &side) == 0; i++)
         printf(" %d/%dpx/%d", font, px, side);
-    printf("\n");
+    printf("\n  first open took %.0f ms of processor time\n", first_cpu_ms);
     ui_font_destroy();
     SDL_DestroyRenderer(rb);
     SDL_DestroySurface(big);
