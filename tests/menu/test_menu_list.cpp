@@ -267,12 +267,12 @@ TEST_F(MenuList, MouseOverTheDrawnHits)
     ASSERT_EQ(arrows.size(), 2u);
     centre(arrows[0], &x, &y);
     menu_mouse_click(x, y);
-    EXPECT_LT(cfg.volume, volume);
+    EXPECT_LT(cfg.volume, volume) << "the left arrow lowers it";
+    int lowered = cfg.volume;
     frame(1920, 1080);
     centre(hits_of(HIT_ARROW)[1], &x, &y);
     menu_mouse_click(x, y);
-    menu_mouse_click(x, y);
-    EXPECT_GT(cfg.volume, volume - 1);
+    EXPECT_GT(cfg.volume, lowered) << "the right arrow raises it";
 
     // The tab strip's hint and the wheel.
     frame(1920, 1080);

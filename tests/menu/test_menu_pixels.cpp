@@ -174,6 +174,19 @@ TEST_F(MenuPixels, SpanishPagesAtFullHd)
     save("menu_video_960x720_es.png");
     compare("menu_video_960x720_es.png");
     EXPECT_RGB(at(70, 186 + 24), MENU_AMBER, "the selected row");
+
+    // The resume card of Continue (the date is local time: no reference).
+    ui_font_destroy();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
+    fe_answers.resume_available = 1;
+    fe_answers.has_info = 1;
+    fe_answers.info = {5, 98765, 1700000000ll * 1000000000ll};
+    open(&P_START);
+    draw(960, 720);
+    save("menu_resume_960x720_es.png");
+    EXPECT_RGB(at(VW - 70, 236 + 100), 0x161A1D, "inside the resume card");
+    EXPECT_RGB(at(VW - 70, 236 + 50), MENU_LINE, "its separator");
 }
 
 // Each sign beyond ASCII comes from the fonts: it differs from the '?' of a
