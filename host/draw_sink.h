@@ -67,7 +67,7 @@ struct draw_op {
     uint8_t alpha;
 };
 
-// Room for the busiest menu page (the keyboard tab) whole.
+// Room for the busiest menu page (the keyboard diagram).
 enum { DRAW_RECORD_OPS = 2048, DRAW_RECORD_VERTICES = 4096 };
 
 struct draw_recording {

@@ -19,6 +19,30 @@ inline game_profile_desc fixture_profile;
 inline uint64_t fixture_now_ns;
 inline uint64_t fixture_clock(void) { return fixture_now_ns; }
 
+// Everything but the profile as at start-up, the menu closed.
+inline void reset_menu_items(void)
+{
+    config_defaults(&cfg);
+    fe_double_reset();
+    lang_set(LANG_EN);
+    m.depth = -1;
+    m.capture = -1;
+    m.capture_deadline = 0;
+    last_tab = 0;
+    bind_player = 0;
+    cheat_player = 0;
+    cheat_weapon = 5;
+    cheat_vehicle = 0;
+    cheat_lives = 9;
+    arc_choice = 2;
+    cheats_dips = 0;
+    cheats_devmode = 0;
+    cheats_start_mission = 0;
+    cpu_turbo = 0;
+    fixture_now_ns = 1000000000ull;
+    menu_clock = fixture_clock;
+}
+
 class ItemsFixture : public testing::Test {
 protected:
     void SetUp() override { reset(); }
@@ -37,25 +61,7 @@ protected:
     {
         fixture_profile = game_profile;
         profile_install(&fixture_profile);
-        config_defaults(&cfg);
-        fe_double_reset();
-        lang_set(LANG_EN);
-        m.depth = -1;
-        m.capture = -1;
-        m.capture_deadline = 0;
-        last_tab = 0;
-        bind_player = 0;
-        cheat_player = 0;
-        cheat_weapon = 5;
-        cheat_vehicle = 0;
-        cheat_lives = 9;
-        arc_choice = 2;
-        cheats_dips = 0;
-        cheats_devmode = 0;
-        cheats_start_mission = 0;
-        cpu_turbo = 0;
-        fixture_now_ns = 1000000000ull;
-        menu_clock = fixture_clock;
+        reset_menu_items();
     }
     // The page as the only open level.
     static void open(const menu_page* page)

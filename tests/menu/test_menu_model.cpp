@@ -396,3 +396,85 @@ TEST_F(MenuModel, LabelsComeFromTheirTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuModel, CheatsShowOnAnUnsupportedGameAndAcceptingTellsWhy)
+{
+    standin_supported(false);
+    menu_pause();
+    menu_push(&P_EXTRAS);
+    rows r = rows_of(&P_EXTRAS);
+    ASSERT_EQ(r[1], 99);
+    menu_navigate(NAV_DOWN);
+    menu_navigate(NAV_ACCEPT);
+    EXPECT_EQ(m.depth, 1) << "the cheats page does not open";
+    EXPECT_EQ(fe_last_notice, "Unrecognized game version: cheats and debug are off");
+
+    standin_supported(true);
+    menu_navigate(NAV_DOWN);   // Records comes back above: Cheats is row 2 now
+    ASSERT_EQ(rows_of(&P_EXTRAS)[m.cursor[1]], 99);
+    menu_navigate(NAV_ACCEPT);
+    EXPECT_EQ(m.stack[m.depth], &P_CHEATS);
+}
+
+TEST_F(MenuModel, CodesReachTheSelectedItemsAction)
+{
+    menu_pause();
+    menu_push(&P_SAVES);
+    cfg.slot = 1;
+    menu_navigate(NAV_RIGHT);
+    EXPECT_EQ(cfg.slot, 2);
+    menu_navigate(NAV_TAB_NEXT);   // not a tab: right
+    EXPECT_EQ(cfg.slot, 3);
+    menu_navigate(NAV_TAB_PREV);
+    menu_navigate(NAV_LEFT);
+    EXPECT_EQ(cfg.slot, 1);
+    EXPECT_EQ(m.depth, 1);
+
+    // Accepting a control row starts its capture with the 6 s deadline.
+    menu_navigate(NAV_BACK);
+    menu_push(&P_GAMEPAD);
+    m.cursor[1] = 6;   // Up
+    menu_navigate(NAV_ACCEPT);
+    EXPECT_EQ(m.capture, 71);
+    EXPECT_EQ(m.capture_deadline, model_now / 1000000 + 6000);
+    model_now += 6001ull * 1000000;
+    menu_capture_timeout();
+    EXPECT_EQ(m.capture, -1);
+    EXPECT_EQ(fe_last_notice, "Unchanged");
+
+    // On the cards up and down change the selected card's value.
+    menu_start();
+    menu_push(&P_MODES);
+    arc_choice = 2;
+    menu_navigate(NAV_UP);
+    EXPECT_EQ(ARC_CONTINUES[arc_choice], 5);
+    menu_navigate(NAV_DOWN);
+    menu_navigate(NAV_DOWN);
+    EXPECT_EQ(ARC_CONTINUES[arc_choice], 1);
+    fe_double_reset();
+    menu_navigate(NAV_ACCEPT);
+    EXPECT_EQ(fe_calls, "fe_save_config;fe_arcade_start 1;");
+    EXPECT_EQ(m.depth, -1);
+}
+
+TEST_F(MenuModel, AClickAcceptsARowAndAnArrowChangesIt)
+{
+    menu_pause();
+    menu_push(&P_SAVES);
+    cfg.slot = 4;
+    hit_add(0, 0, 100, 10, HIT_ROW, 1, 0);
+    hit_add(90, 10, 10, 10, HIT_ARROW, 0, -1);
+    menu_mouse_click(95, 15);
+    EXPECT_EQ(m.cursor[1], 0);
+    EXPECT_EQ(cfg.slot, 3);
+    EXPECT_EQ(m.depth, 1);
+    fe_double_reset();
+    menu_mouse_click(50, 5);   // Load game: closes the menu and loads slot 3
+    EXPECT_EQ(m.cursor[1], 1);
+    EXPECT_EQ(m.depth, -1);
+    EXPECT_NE(fe_calls.find("fe_state_load;"), std::string::npos) << fe_calls;
+}
+
+}  // namespace
