@@ -25,17 +25,31 @@ const uint32_t DOTS[4 * 6] = {
     R_, G_, B_, R_, G_, B_,
 };
 
-SDL_Texture* lines = nullptr;
-int lines_h = 0;
-int lines_style = -1;
-float lines_pitch = 0.0f;
-SDL_Texture* grille = nullptr;
-SDL_Texture* dots = nullptr;
-SDL_Texture* vignette = nullptr;
+// The look is the picture times the lines, the mask and the border, plus the
+// picture and its blur at their levels under the border. On a software
+// renderer every full-size draw costs a pass over the pixels, so the static
+// layers are baked into one W×H texture, `shade`, drawn with multiply
+// blending: its colour is lines × mask × border and its alpha leaves room
+// for the picture added back (the sharp glow) under the border. The blurred
+// glow is dimmed by the border while still small. A frame is then three
+// full-size draws: the picture, `shade` and the blur.
+SDL_Texture* shade = nullptr;
+int shade_w = 0, shade_h = 0;
+int shade_style = -1;
+float shade_pitch = 0.0f;
+SDL_Texture* dim = nullptr;   // the border's greys at the blur's size
 SDL_Texture* glow_a = nullptr;
 SDL_Texture* glow_b = nullptr;
-bool patterns_made = false;
+bool targets_made = false;
 SDL_Texture* screen = nullptr;
+// The blur scaled up linearly to half the screen's size, then added doubled
+// with hard pixels in the same pass: the 2×2 steps of a blur are invisible
+// and the software renderer adds without a stretched copy in between.
+SDL_Texture* haze = nullptr;
+// The curved glass, bent in a target of the screen's own format (the
+// software renderer's fast path) and laid over the window with its clear
+// surroundings, whatever the window's format.
+SDL_Texture* glass = nullptr;
 int screen_w = 0, screen_h = 0;
 struct {
     SDL_Vertex v[CRT_MESH_VERTICES];
@@ -43,7 +57,15 @@ struct {
 } curved;
 crt_builds builds = {0, 0, 0};
 
-SDL_Texture* pattern(SDL_Renderer* r, int w, int h, const uint32_t* px, SDL_BlendMode blend, SDL_ScaleMode scale)
+const int GLOW_W = 80, GLOW_H = 56;
+
+void destroy(SDL_Texture*& t)
+{
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+}
+
+SDL_Texture* pattern(SDL_Renderer* r, int w, int h, const uint32_t* px, SDL_BlendMode blend)
 {
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
@@ -52,7 +74,7 @@ SDL_Texture* pattern(SDL_Renderer* r, int w, int h, const uint32_t* px, SDL_Blen
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, blend);
-    SDL_SetTextureScaleMode(t, scale);
+    SDL_SetTextureScaleMode(t, SDL_SCALEMODE_NEAREST);
     return t;
 }
 
@@ -65,60 +87,50 @@ SDL_Texture* target(SDL_Renderer* r, int w, int h, SDL_BlendMode blend)
     return t;
 }
 
-void make_patterns(SDL_Renderer* r)
+void make_targets(SDL_Renderer* r)
 {
-    if (patterns_made) return;
-    patterns_made = true;
-    builds.patterns++;
-    grille = pattern(r, 3, 1, GRILLE, SDL_BLENDMODE_MOD, SDL_SCALEMODE_NEAREST);
-    dots = pattern(r, 6, 4, DOTS, SDL_BLENDMODE_MOD, SDL_SCALEMODE_NEAREST);
-    static uint32_t border[64 * 64];
-    for (int j = 0; j < 64; j++)
-        for (int i = 0; i < 64; i++) border[j * 64 + i] = uint32_t(crt_vignette_alpha(i, j)) << 24;
-    vignette = pattern(r, 64, 64, border, SDL_BLENDMODE_BLEND, SDL_SCALEMODE_LINEAR);
-    glow_a = target(r, 160, 112, SDL_BLENDMODE_BLEND);
-    glow_b = target(r, 80, 56, SDL_BLENDMODE_BLEND);
+    if (targets_made) return;
+    targets_made = true;
+    builds.targets++;
+    glow_a = target(r, 160, 112, SDL_BLENDMODE_NONE);
+    glow_b = target(r, GLOW_W, GLOW_H, SDL_BLENDMODE_NONE);
 }
 
-// Rebuilt when the height, the style or the line pitch changes. Without
-// memory or a texture there are no scanlines this frame, and a retry next.
-void make_lines(SDL_Renderer* r, int h, int style, float pitch)
+// Rebuilt when the size, the style or the line pitch changes. Without memory
+// or a texture the layer is missing this frame, and tried again next frame.
+void make_shade(SDL_Renderer* r, int w, int h, int style, float pitch)
 {
-    if (lines && lines_h == h && lines_style == style && lines_pitch == pitch) return;
-    if (lines) {
-        SDL_DestroyTexture(lines);
-        lines = nullptr;
-    }
-    uint32_t* px = static_cast<uint32_t*>(malloc(size_t(h) * 4));
+    if (shade && dim && shade_w == w && shade_h == h && shade_style == style && shade_pitch == pitch) return;
+    destroy(shade);
+    destroy(dim);
+    uint32_t* px = static_cast<uint32_t*>(malloc(size_t(w) * size_t(h) * 4));
     if (!px) return;
-    const crt_style* s = crt_style_of(style);
-    for (int row = 0; row < h; row++) {
-        uint32_t v = crt_scanline_grey(s, row, pitch);
-        px[row] = 0xFF000000u | v << 16 | v << 8 | v;
-    }
-    lines = pattern(r, 1, h, px, SDL_BLENDMODE_MOD, SDL_SCALEMODE_NEAREST);
+    crt_shade(crt_style_of(style), style, w, h, pitch, px);
+    shade = pattern(r, w, h, px, SDL_BLENDMODE_MUL);
+    crt_dim(crt_style_of(style), GLOW_W, GLOW_H, px);
+    dim = pattern(r, GLOW_W, GLOW_H, px, SDL_BLENDMODE_MOD);
     free(px);
-    if (!lines) return;
-    builds.lines++;
-    lines_h = h;
-    lines_style = style;
-    lines_pitch = pitch;
+    if (!shade || !dim) return;
+    builds.shade++;
+    shade_w = w;
+    shade_h = h;
+    shade_style = style;
+    shade_pitch = pitch;
 }
 
 void make_screen(SDL_Renderer* r, int w, int h)
 {
     if (screen && screen_w == w && screen_h == h) return;
-    if (screen) SDL_DestroyTexture(screen);
+    destroy(screen);
+    destroy(haze);
+    destroy(glass);
     screen = target(r, w, h, SDL_BLENDMODE_NONE);
+    haze = target(r, (w + 1) / 2, (h + 1) / 2, SDL_BLENDMODE_ADD);
+    if (haze) SDL_SetTextureScaleMode(haze, SDL_SCALEMODE_NEAREST);
+    glass = target(r, w, h, SDL_BLENDMODE_BLEND);
     screen_w = screen ? w : 0;
     screen_h = screen ? h : 0;
     if (screen) builds.screen++;
-}
-
-void destroy(SDL_Texture*& t)
-{
-    if (t) SDL_DestroyTexture(t);
-    t = nullptr;
 }
 
 }  // namespace
@@ -151,6 +163,73 @@ uint8_t crt_vignette_alpha(int column, int row)
     if (d < 0) return 0;
     d = fmin(d, 1.0);
     return uint8_t(trunc(d * d * 255.0));
+}
+
+// The 64×64 border stretched linearly over w × h, as a texture draw would
+// stretch it: the alpha at pixel (x, y), 0..255.
+static float border_at(int x, int y, int w, int h)
+{
+    static uint8_t table[64][64];
+    static bool made = false;
+    if (!made) {
+        for (int j = 0; j < 64; j++)
+            for (int i = 0; i < 64; i++) table[j][i] = crt_vignette_alpha(i, j);
+        made = true;
+    }
+    float u = fminf(fmaxf((x + 0.5f) * 64.0f / w - 0.5f, 0.0f), 63.0f);
+    float v = fminf(fmaxf((y + 0.5f) * 64.0f / h - 0.5f, 0.0f), 63.0f);
+    int i = int(u), j = int(v);
+    int i1 = i < 63 ? i + 1 : 63, j1 = j < 63 ? j + 1 : 63;
+    float fu = u - i, fv = v - j;
+    float top = table[j][i] + (table[j][i1] - table[j][i]) * fu;
+    float bottom = table[j1][i] + (table[j1][i1] - table[j1][i]) * fu;
+    return top + (bottom - top) * fv;
+}
+
+// How much of the light the border lets through at (x, y): 1 in the clear
+// centre.
+static float border_light(const crt_style* s, int x, int y, int w, int h)
+{
+    float alpha = float(crt_level(s->vignette_alpha));
+    return 1.0f - border_at(x, y, w, h) * alpha / (255.0f * 255.0f);
+}
+
+uint32_t crt_mask_texel(int style, int x, int y)
+{
+    if (style == STYLE_ARCADE) return GRILLE[x % 3];
+    if (style == STYLE_TV) return DOTS[(y % 4) * 6 + x % 6];
+    return 0xFFFFFFFFu;
+}
+
+// For multiply blending (dst × (colour + 1 − alpha)): the colour is the
+// lines, the mask and the border; 1 − alpha the sharp glow under the border.
+void crt_shade(const crt_style* s, int style, int w, int h, float pitch, uint32_t* px)
+{
+    const bool mask = crt_mask_shown(style, pitch);
+    const float glow = float(crt_level(s->sharp_glow));
+    for (int y = 0; y < h; y++) {
+        const float line = crt_scanline_grey(s, y, pitch) / 255.0f;
+        for (int x = 0; x < w; x++) {
+            const float light = border_light(s, x, y, w, h);
+            const uint32_t m = mask ? crt_mask_texel(style, x, y) : 0xFFFFFFFFu;
+            const float k = line * light;
+            const uint32_t r = uint32_t(float(m >> 16 & 0xFF) * k + 0.5f);
+            const uint32_t g = uint32_t(float(m >> 8 & 0xFF) * k + 0.5f);
+            const uint32_t b = uint32_t(float(m & 0xFF) * k + 0.5f);
+            const uint32_t a = 255 - uint32_t(glow * light + 0.5f);
+            px[y * w + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+// The border's greys at w × h, for the blurred glow, dimmed while small.
+void crt_dim(const crt_style* s, int w, int h, uint32_t* px)
+{
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t v = uint32_t(255.0f * border_light(s, x, y, w, h) + 0.5f);
+            px[y * w + x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
 }
 
 uint8_t crt_level(float amount)
@@ -208,56 +287,64 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
     if (W <= 0 || H <= 0) return;
     const float p = dst->h / 224.0f;
 
-    make_patterns(renderer);
-    make_lines(renderer, H, style, p);
+    make_targets(renderer);
+    make_shade(renderer, W, H, style, p);
     make_screen(renderer, W, H);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
 
-    // The blurred picture: down to 160×112, then to 80×56, linearly.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode scale = SDL_SCALEMODE_LINEAR;
+    SDL_GetTextureBlendMode(picture, &mode);
+    SDL_GetTextureScaleMode(picture, &scale);
+
+    // The blurred picture: down to 160×112, then to 80×56 at the glow's
+    // level, dimmed by the border, then up to full size.
     bool glow = false;
-    if (glow_a && glow_b) {
-        SDL_ScaleMode mode = SDL_SCALEMODE_LINEAR;
-        SDL_GetTextureScaleMode(picture, &mode);
+    if (glow_a && glow_b && dim && haze) {
+        const Uint8 level = crt_level(s->blur_glow);
         SDL_SetTextureScaleMode(picture, SDL_SCALEMODE_LINEAR);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
         SDL_SetRenderTarget(renderer, glow_a);
         SDL_RenderTexture(renderer, picture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, glow_b);
+        SDL_SetTextureColorMod(glow_a, level, level, level);
         SDL_RenderTexture(renderer, glow_a, nullptr, nullptr);
-        SDL_SetTextureScaleMode(picture, mode);
+        SDL_RenderTexture(renderer, dim, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, haze);
+        SDL_RenderTexture(renderer, glow_b, nullptr, nullptr);
+        SDL_SetTextureScaleMode(picture, scale);
         glow = true;
     }
 
     // Without the screen target the look is composed straight into dst, flat.
     SDL_FRect R = {0, 0, float(W), float(H)};
-    if (screen) {
-        SDL_SetRenderTarget(renderer, screen);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-    } else {
-        SDL_SetRenderTarget(renderer, previous);
-        R = {floorf(dst->x), floorf(dst->y), float(W), float(H)};
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderFillRect(renderer, &R);
-    }
+    SDL_SetRenderTarget(renderer, screen ? screen : previous);
+    if (!screen) R = {floorf(dst->x), floorf(dst->y), float(W), float(H)};
+    // The picture is opaque: copied, it is what it would be over black.
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
     SDL_RenderTexture(renderer, picture, nullptr, &R);
-    if (lines) SDL_RenderTexture(renderer, lines, nullptr, &R);
-    if (crt_mask_shown(style, p)) {
-        SDL_Texture* mask = style == STYLE_ARCADE ? grille : dots;
-        if (mask) SDL_RenderTextureTiled(renderer, mask, nullptr, 1.0f, &R);
-    }
-    add_texture(renderer, picture, &R, s->sharp_glow);
-    if (glow) add_texture(renderer, glow_b, &R, s->blur_glow);
-    if (vignette) {
-        SDL_SetTextureAlphaMod(vignette, Uint8(trunc(s->vignette_alpha * 255.0f)));
-        SDL_RenderTexture(renderer, vignette, nullptr, &R);
+    SDL_SetTextureBlendMode(picture, mode);
+    if (shade) SDL_RenderTexture(renderer, shade, nullptr, &R);
+    if (glow) {
+        const SDL_FRect doubled = {R.x, R.y, float((W + 1) / 2 * 2), float((H + 1) / 2 * 2)};
+        SDL_RenderTexture(renderer, haze, nullptr, &doubled);
     }
     SDL_SetRenderTarget(renderer, previous);
     if (!screen) return;
 
+    const SDL_FRect out = {floorf(dst->x), floorf(dst->y), float(W), float(H)};
     if (!curved_glass) {
-        SDL_FRect out = {floorf(dst->x), floorf(dst->y), float(W), float(H)};
         SDL_RenderTexture(renderer, screen, nullptr, &out);
+    } else if (glass) {
+        // The same mesh, moved by whole pixels into the glass target.
+        const SDL_FRect local = {dst->x - out.x, dst->y - out.y, dst->w, dst->h};
+        crt_mesh(&local, s->curvature, curved.v, curved.idx);
+        SDL_SetRenderTarget(renderer, glass);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_RenderGeometry(renderer, screen, curved.v, CRT_MESH_VERTICES, curved.idx, CRT_MESH_INDICES);
+        SDL_SetRenderTarget(renderer, previous);
+        SDL_RenderTexture(renderer, glass, nullptr, &out);
     } else {
         crt_mesh(dst, s->curvature, curved.v, curved.idx);
         SDL_RenderGeometry(renderer, screen, curved.v, CRT_MESH_VERTICES, curved.idx, CRT_MESH_INDICES);
@@ -266,15 +353,16 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
 
 void crt_destroy(void)
 {
-    destroy(lines);
-    destroy(grille);
-    destroy(dots);
-    destroy(vignette);
+    destroy(shade);
+    destroy(dim);
     destroy(glow_a);
     destroy(glow_b);
     destroy(screen);
-    patterns_made = false;
-    lines_style = -1;
+    destroy(haze);
+    destroy(glass);
+    targets_made = false;
+    shade_style = -1;
+    shade_w = shade_h = 0;
     screen_w = screen_h = 0;
 }
 

@@ -1,6 +1,7 @@
 // The CRT filter: draws the game picture like a picture tube (gaps between
 // the game's lines, a phosphor mask, glow, a dark border, optionally curved
-// glass) with render targets and blend modes only, no shaders.
+// glass) with render targets and blend modes only, no shaders, in few
+// enough full-size draws to keep the board's pace on a software renderer.
 //
 //   crt_draw(renderer, picture, &game_rect, cfg.crt, cfg.crt_curve);  // each frame, crt on
 //   crt_destroy();                                                    // at shutdown
@@ -36,7 +37,12 @@ bool crt_mask_shown(int style, float pitch);                      // grille or s
 uint8_t crt_vignette_alpha(int column, int row);                  // of the 64×64 border
 uint8_t crt_level(float amount);                                  // additive draw level
 void crt_mesh(const SDL_FRect* dst, float curvature, SDL_Vertex* v, int* idx);
+uint32_t crt_mask_texel(int style, int x, int y);                 // ARGB; white without a mask
+// The static layers in one w × h texture (ARGB texels into px) for multiply
+// blending: colour = lines × mask × border, alpha = 255 − sharp glow × border.
+void crt_shade(const crt_style* s, int style, int w, int h, float pitch, uint32_t* px);
+void crt_dim(const crt_style* s, int w, int h, uint32_t* px);      // the border's greys
 
 // How often each texture was made, so tests can see what is rebuilt.
-struct crt_builds { int lines, screen, patterns; };
+struct crt_builds { int shade, screen, targets; };
 crt_builds crt_build_counts(void);

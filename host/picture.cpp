@@ -21,7 +21,9 @@ static int big_scale;
 static SDL_FRect lines[224];
 
 // The picture enlarged by a whole number with hard pixels; its own linear
-// scaling then softens only the last, fractional step.
+// scaling then softens only the last, fractional step. The machine's picture
+// is opaque, so it is copied rather than blended: the same pixels, without
+// the software renderer's slow blending path.
 static SDL_Texture* enlarged(const SDL_FRect& rect)
 {
     int s = sharp_scale(rect);
@@ -29,10 +31,12 @@ static SDL_Texture* enlarged(const SDL_FRect& rect)
         if (tex_big) SDL_DestroyTexture(tex_big);
         tex_big = SDL_CreateTexture(render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * s, 224 * s);
         if (tex_big) SDL_SetTextureScaleMode(tex_big, SDL_SCALEMODE_LINEAR);
+        if (tex_big) SDL_SetTextureBlendMode(tex_big, SDL_BLENDMODE_NONE);
         big_scale = s;
     }
     if (!tex_big) return nullptr;
     SDL_SetTextureScaleMode(tex, SDL_SCALEMODE_NEAREST);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(render, tex_big);
     SDL_RenderTexture(render, tex, nullptr, nullptr);
     SDL_SetRenderTarget(render, nullptr);

@@ -179,6 +179,14 @@ bool SDL_CreateWindowAndRenderer(const char* title, int width, int height, SDL_W
     ::SDL_Window* w = ::SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                          height, sdl2_window_flags(window_flags));
     if (!w) return false;
+#if defined(__linux__)
+    // A software-rendered window is shown through its surface. SDL2 would
+    // upload that surface into an OpenGL texture each frame, which without a
+    // GPU (Mesa's llvmpipe) is a second software renderer; X11's shared
+    // memory shows it directly. SDL_FRAMEBUFFER_ACCELERATION set by the user
+    // still wins.
+    ::SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", ::SDL_HINT_DEFAULT);
+#endif
     ::SDL_Renderer* r = ::SDL_CreateRenderer(w, -1, 0);
     if (!r) r = ::SDL_CreateRenderer(w, -1, ::SDL_RENDERER_SOFTWARE);
     SDL_Renderer* wrapped = renderer_wrap(r);

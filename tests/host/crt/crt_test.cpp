@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -194,38 +195,79 @@ TEST_F(CrtDraw, ArcadeGrilleTilesFromTheLeft)
     }
 }
 
+// The size, the style and the pitch make the static layer; the size alone the
+// screen target.
 TEST_F(CrtDraw, WhatIsRebuiltWhenTheDestinationOrStyleChanges)
 {
     const SDL_FRect a{0, 0, 640, 448}, wider{0, 0, 660, 448};
     crt_builds before = crt_build_counts();
     crt_draw(renderer, picture, &a, ARCADE, 0);
     crt_builds first = crt_build_counts();
-    EXPECT_EQ(first.lines, before.lines + 1);
+    EXPECT_EQ(first.shade, before.shade + 1);
     EXPECT_EQ(first.screen, before.screen + 1);
-    EXPECT_EQ(first.patterns, before.patterns + 1);
+    EXPECT_EQ(first.targets, before.targets + 1);
 
-    crt_draw(renderer, picture, &a, ARCADE, 0);
+    crt_draw(renderer, picture, &a, ARCADE, 1);
     crt_builds same = crt_build_counts();
-    EXPECT_EQ(same.lines, first.lines);
+    EXPECT_EQ(same.shade, first.shade);
     EXPECT_EQ(same.screen, first.screen);
 
     crt_draw(renderer, picture, &wider, ARCADE, 0);
     crt_builds w = crt_build_counts();
-    EXPECT_EQ(w.lines, first.lines) << "width alone keeps the scanlines";
+    EXPECT_EQ(w.shade, first.shade + 1);
     EXPECT_EQ(w.screen, first.screen + 1);
 
     crt_draw(renderer, picture, &wider, TV, 0);
     crt_builds s = crt_build_counts();
-    EXPECT_EQ(s.lines, w.lines + 1) << "a new style rebuilds the scanlines";
+    EXPECT_EQ(s.shade, w.shade + 1) << "a new style rebuilds the static layer";
     EXPECT_EQ(s.screen, w.screen);
-    EXPECT_EQ(s.patterns, first.patterns);
+    EXPECT_EQ(s.targets, first.targets);
 
     crt_destroy();
     crt_draw(renderer, picture, &wider, TV, 0);
     crt_builds again = crt_build_counts();
-    EXPECT_EQ(again.lines, s.lines + 1);
+    EXPECT_EQ(again.shade, s.shade + 1);
     EXPECT_EQ(again.screen, s.screen + 1);
-    EXPECT_EQ(again.patterns, s.patterns + 1);
+    EXPECT_EQ(again.targets, s.targets + 1);
+}
+
+// The baked layer: at 3x in the arcade style a line's middle row keeps the
+// stripe's own primary, dims the others to 158, and leaves room for the
+// sharp glow (level 76); the border darkens the corners.
+TEST(CrtShade, LinesMaskBorderAndGlowInOneTexel)
+{
+    const int w = 896, h = 672;
+    std::vector<uint32_t> px(size_t(w) * h);
+    crt_shade(crt_style_of(ARCADE), ARCADE, w, h, h / 224.0f, px.data());
+    const uint32_t mid = px[size_t(h / 2 + 1) * w + 447];   // row 337: a line's middle; column 447: red
+    EXPECT_EQ(mid, 0xB3FF9E9Eu) << std::hex << mid;
+    const uint32_t edge = px[size_t(h / 2) * w + 448];      // row 336: 200 of 255; column 448: green
+    EXPECT_EQ(edge, 0xB37CC87Cu) << std::hex << edge;
+    const uint32_t corner = px[0];
+    EXPECT_LT(corner >> 8 & 0xFF, 0x7Cu) << "the border darkens: " << std::hex << corner;
+    EXPECT_GT(corner >> 24, 0xB3u) << "less glow under the border";
+    crt_shade(crt_style_of(SOFT), SOFT, w, h, h / 224.0f, px.data());
+    EXPECT_EQ(px[size_t(h / 2 + 1) * w + 447], 0xE1FFFFFFu) << "no mask in the soft style";
+}
+
+// One colour everywhere: the picture times lines and mask, plus the picture
+// and its blur at their levels, as the layers drawn one after another give.
+TEST_F(CrtDraw, ComposedAsTheLayersAddUp)
+{
+    const SDL_FRect dst{0, 0, 640, 672};
+    crt_draw(renderer, picture, &dst, ARCADE, 0);
+    const int pic[3] = {0x70 * 250 / 255, 0x70 * 240 / 255, 0x70 * 230 / 255};
+    for (int x = 318; x < 321; x++)
+        for (int y = 336; y < 338; y++) {
+            const int line = crt_scanline_grey(crt_style_of(ARCADE), y, 3.0f);
+            const uint32_t m = crt_mask_texel(ARCADE, x, y);
+            const uint32_t c = at(x, y);
+            for (int ch = 0; ch < 3; ch++) {
+                const int mask = int(m >> (16 - 8 * ch) & 0xFF);
+                const int want = std::min(255, pic[ch] * line / 255 * mask / 255 + pic[ch] * 76 / 255 + pic[ch] * 56 / 255);
+                EXPECT_NEAR(int(c >> (16 - 8 * ch) & 0xFF), want, 4) << x << "," << y << " channel " << ch;
+            }
+        }
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// The CRT filter's cost per displayed frame on SDL's software renderer, at
+// the 3x window (a 960x672 output, the 4:3 picture 896x672): the sharp
+// enlargement the picture step does first, then each style flat and curved.
+// Also the single operations the filter is made of, so a change can be
+// weighed against what each costs.
+#include "host/crt.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static double seconds(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);   // CPU time: other load on the machine stays out
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+static SDL_Renderer* renderer;
+static SDL_Texture* picture;   // the machine's 320x224
+static SDL_Texture* big;       // the whole-number enlargement, 960x672
+static const SDL_FRect DST = {32, 0, 896, 672};
+
+static void enlarge(void)
+{
+    SDL_SetRenderTarget(renderer, big);
+    SDL_RenderTexture(renderer, picture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+}
+
+// The best of several rounds, in microseconds per call: the rounds only
+// filter out other load on the machine.
+template <class F> static double best_us(F f)
+{
+    const int rounds = 7, passes = 20;
+    double best = 1e9;
+    f();   // textures made on first use stay out of the figure
+    for (int r = 0; r < rounds; r++) {
+        double t0 = seconds();
+        for (int i = 0; i < passes; i++) f();
+        double t = (seconds() - t0) / passes;
+        if (t < best) best = t;
+    }
+    return best * 1e6;
+}
+
+static SDL_Texture* target(int w, int h)
+{
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_SetTextureScaleMode(t, SDL_SCALEMODE_LINEAR);
+    return t;
+}
+
+int main(void)
+{
+    const char* fmt = getenv("BENCH_XRGB");
+    SDL_Surface* window = SDL_CreateSurface(960, 672, fmt ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_ARGB8888);
+    renderer = window ? SDL_CreateSoftwareRenderer(window) : nullptr;
+    if (!renderer) {
+        fprintf(stderr, "bench_crt: no software renderer\n");
+        return 1;
+    }
+    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 224);
+    big = target(960, 672);
+    if (!picture || !big) return 1;
+    // A busy picture: every pixel a different colour.
+    static uint32_t px[320 * 224];
+    for (int i = 0; i < 320 * 224; i++) px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    SDL_UpdateTexture(picture, nullptr, px, 320 * 4);
+    SDL_SetTextureScaleMode(picture, SDL_SCALEMODE_NEAREST);
+    // As the picture step has them: the picture is opaque and copied.
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(big, SDL_BLENDMODE_NONE);
+
+    // BENCH_ONLY=style,curved runs that case alone (for perf stat).
+    if (const char* only = getenv("BENCH_ONLY")) {
+        int style = atoi(only), curved = strchr(only, ',') ? atoi(strchr(only, ',') + 1) : 0;
+        enlarge();
+        printf("crt %d %d: %.0f us\n", style, curved, best_us([&] { crt_draw(renderer, big, &DST, style, curved); }));
+        return 0;
+    }
+    printf("enlarge 320x224 to 960x672: %.0f us\n", best_us(enlarge));
+    enlarge();
+    const char* names[4] = {"", "arcade", "tv", "soft"};
+    for (int style = 1; style <= 3; style++)
+        for (int curved = 0; curved <= 1; curved++)
+            printf("crt %-6s %-6s: %.0f us\n", names[style], curved ? "curved" : "flat",
+                   best_us([&] { crt_draw(renderer, big, &DST, style, curved); }));
+    crt_destroy();
+
+    // The operations alone, each into a 896x672 target.
+    SDL_Texture* screen = target(896, 672);
+    SDL_Texture* small = target(80, 56);
+    SDL_Texture* same = target(896, 672);
+    SDL_Texture* half = target(448, 336);
+    {
+        // Partly transparent, every pixel different, so no blitter can skip.
+        SDL_Texture* fill = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 896, 672);
+        static uint32_t many[896 * 672];
+        for (int i = 0; i < 896 * 672; i++) many[i] = uint32_t(i * 2654435761u) | 0x40000000u;
+        SDL_UpdateTexture(fill, nullptr, many, 896 * 4);
+        SDL_SetTextureBlendMode(fill, SDL_BLENDMODE_NONE);
+        SDL_SetRenderTarget(renderer, same);
+        SDL_RenderTexture(renderer, fill, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, half);
+        SDL_RenderTexture(renderer, fill, nullptr, nullptr);
+        SDL_DestroyTexture(fill);
+    }
+    SDL_FRect R = {0, 0, 896, 672};
+    SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(renderer, screen);
+    struct op {
+        const char* name;
+        SDL_Texture* tex;
+        SDL_BlendMode blend;
+        Uint8 mod;
+    } ops[] = {
+        {"copy 896x672, none", same, SDL_BLENDMODE_NONE, 255},
+        {"copy 896x672, mod", same, SDL_BLENDMODE_MOD, 255},
+        {"copy 896x672, add+colour", same, SDL_BLENDMODE_ADD, 76},
+        {"copy 896x672, blend", same, SDL_BLENDMODE_BLEND, 255},
+        {"copy 896x672, mul", same, SDL_BLENDMODE_MUL, 255},
+        {"copy 896x672, add", same, SDL_BLENDMODE_ADD, 255},
+        {"stretch 448x336 nearest, add", half, SDL_BLENDMODE_ADD, 255},
+        {"stretch 448x336 linear, none", half, SDL_BLENDMODE_NONE, 255},
+        {"stretch 960x672 linear, none", big, SDL_BLENDMODE_NONE, 255},
+        {"stretch 960x672 linear, add+colour", big, SDL_BLENDMODE_ADD, 76},
+        {"stretch 80x56 linear, add+colour", small, SDL_BLENDMODE_ADD, 76},
+    };
+    for (const op& o : ops) {
+        SDL_SetTextureBlendMode(o.tex, o.blend);
+        SDL_SetTextureScaleMode(o.tex, strstr(o.name, "nearest") ? SDL_SCALEMODE_NEAREST : SDL_SCALEMODE_LINEAR);
+        SDL_SetTextureColorMod(o.tex, o.mod, o.mod, o.mod);
+        printf("%-36s: %.0f us\n", o.name, best_us([&] { SDL_RenderTexture(renderer, o.tex, nullptr, &R); }));
+        SDL_SetTextureColorMod(o.tex, 255, 255, 255);
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_Vertex v[CRT_MESH_VERTICES];
+    int idx[CRT_MESH_INDICES];
+    crt_mesh(&DST, 0.05f, v, idx);
+    printf("%-36s: %.0f us\n", "curved mesh 896x672",
+           best_us([&] { SDL_RenderGeometry(renderer, same, v, CRT_MESH_VERTICES, idx, CRT_MESH_INDICES); }));
+    SDL_DestroyTexture(screen);
+    SDL_DestroyTexture(small);
+    SDL_DestroyTexture(same);
+    SDL_DestroyTexture(half);
+    SDL_DestroyTexture(big);
+    SDL_DestroyTexture(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(window);
+    return 0;
+}
