@@ -67,7 +67,8 @@ struct draw_op {
     uint8_t alpha;
 };
 
-enum { DRAW_RECORD_OPS = 512, DRAW_RECORD_VERTICES = 1024 };
+// Room for the busiest menu page (the keyboard diagram).
+enum { DRAW_RECORD_OPS = 2048, DRAW_RECORD_VERTICES = 4096 };
 
 struct draw_recording {
     draw_op ops[DRAW_RECORD_OPS];

@@ -21,6 +21,7 @@
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/vx.h"
+#include "menu/menu_draw.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 
@@ -215,7 +216,10 @@ void loop_pass(loop_state* L)
     int w = 0, h = 0;
     SDL_GetRenderOutputSize(render, &w, &h);
     debug_draw(render, picture_rect, w, h, cfg.turbo);
-    if (sounds_open()) sounds_draw(render, w, h);
+    if (sounds_open())
+        sounds_draw(render, w, h);
+    else
+        menu_draw(render, w, h);
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     picture_notice();

@@ -120,13 +120,10 @@ static bool pack_atlas(glyph_atlas* a)
     int extra[10];
     for (int i = 0; i < 10; i++) extra[i] = (int)EXTRA[i];
     for (int side = 256; side <= 4096; side *= 2) {
-        unsigned char* coverage = (unsigned char*)calloc((size_t)side * side, 1);
-        if (!coverage) return false;
+        // Placed without pixels first: a side too small costs no memory.
+        unsigned char* coverage = nullptr;
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage, side, side, side, 1, nullptr)) {
-            free(coverage);
-            return false;
-        }
+        if (!stbtt_PackBegin(&pc, nullptr, side, side, side, 1, nullptr)) return false;
         stbtt_PackSetOversampling(&pc, 1, 1);
         stbtt_PackSetSkipMissingCodepoints(&pc, 0);
         stbtt_pack_range ranges[3];
@@ -148,7 +145,11 @@ static bool pack_atlas(glyph_atlas* a)
         stbtt_PackFontRangesPackRects(&pc, rects, n);
         int packed = n == GLYPHS;
         for (int i = 0; i < n && packed; i++) packed = rects[i].was_packed;
-        if (packed) packed = stbtt_PackFontRangesRenderIntoRects(&pc, &info[a->font], ranges, 3, rects);
+        if (packed) {
+            coverage = (unsigned char*)calloc((size_t)side * side, 1);
+            pc.pixels = coverage;
+            packed = coverage && stbtt_PackFontRangesRenderIntoRects(&pc, &info[a->font], ranges, 3, rects);
+        }
         stbtt_PackEnd(&pc);
         if (packed) {
             uint32_t* argb = (uint32_t*)malloc((size_t)side * side * 4);

@@ -58,6 +58,17 @@ void menu_draw(SDL_Renderer* renderer, int w, int h);
 void menu_draw_sink(draw_sink sink, int w, int h);
 float keycap(float x, float cy, const char* cap);
 
+// One key hint of the footer: the caps shown with and without gamepad
+// hints, the English text, the menu_input a click sends.
+struct footer_hint {
+    const char* pad_hint;
+    const char* key_hint;
+    const char* text;
+    int code;
+};
+// The open page's hints, chosen by the first case that applies; their number.
+int footer_hints(footer_hint out[4]);
+
 // Shapes, in canvas units; colours 0xRRGGBB, opaque unless an alpha is given.
 void hazard(float length);
 void triangle(float x, float y, float size, int direction, uint32_t colour);   // 0 right, 1 up, else down
@@ -67,16 +78,65 @@ void disc(float x, float y, float radius, uint32_t colour);
 void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha);
 void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text);
 float help_panel(float x, float y, float w, int item);
+// The translated text help_panel explains the item with ("" for none).
+const char* help_text(int item);
+// The number of lines wrap would draw at px over width.
+int wrap_count(float px, float width, const char* text);
+// A round cap: a fan of 16 triangles.
+void menu_round(float x, float y, float radius, uint32_t colour);
+// 0xRRGGBB as the opaque UI text colour 0xAABBGGRR.
+uint32_t text_colour(uint32_t rgb);
 // A filled rectangle, 0xRRGGBB with an alpha.
 void fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
 
 // The page layouts.
 void draw_list(const menu_page* page);
 void row_value(float x, float cy, int selected, int item, uint32_t colour, float px);
+// The rows' geometry on a list page of n visible rows; settles and stores
+// the level's scroll.
+struct list_geometry {
+    float y0;       // the first row's top
+    float rw;       // the rows' width, from x = 64
+    float avail;    // the height down to 24 units above the footer
+    float pitch;
+    float px;       // the labels' size; values one less
+    int ctl;        // the keyboard or gamepad tab
+    int scrolls;
+    int first, shown;
+};
+list_geometry list_layout(const menu_page* page, int n);
 void draw_cards(void);
 void draw_missions(void);
+// The padlock of the locked cards, centred at (cx, cy), at scale s.
+void padlock(float cx, float cy, float s);
 
 // The control diagrams and the buttons' names.
 void draw_controls_panel(float px, float y0, float pw, float ph, int item);
 const char* pad_label(int input);             // NULL for -1
 int pad_use(int input, const char** name);    // 0 free, 1 an action, 2 a shortcut
+
+// One key of the keyboard drawing, in key units from Esc's top left; every
+// key is one unit high. Caps "^0".."^3" are arrows right, up, down, left.
+struct keyboard_key {
+    int scancode;
+    float x, y, w;
+    const char* cap_text;
+};
+// One input of the gamepad drawing (a pad_input) in a 200 x 130 drawing.
+struct pad_part {
+    int part;
+    float x, y;
+};
+enum { KEY_COUNT = 87, PAD_PART_COUNT = 26, ARCADE_PART_COUNT = 20 };
+extern const keyboard_key KEYS[KEY_COUNT];
+extern const pad_part PAD_PARTS[PAD_PART_COUNT];
+extern const pad_part ARCADE_PARTS[ARCADE_PART_COUNT];
+
+// How a gamepad's buttons are named and drawn.
+enum pad_family_id : int { PAD_FAMILY_XBOX, PAD_FAMILY_PLAYSTATION, PAD_FAMILY_NINTENDO };
+// SDL's gamepad type that the edited player's style stands for (the
+// player's gamepad's own with the automatic style; Xbox One without one).
+int pad_type(void);
+int pad_family(int type);
+// pad_label for a given SDL gamepad type.
+const char* pad_label_for(int type, int input);

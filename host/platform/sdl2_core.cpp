@@ -28,6 +28,9 @@ char* g_base_path = nullptr;
 
 bool SDL_Init(SDL_InitFlags flags)
 {
+    // SDL3's face buttons are positional; SDL2 swaps Nintendo pads' A/B and
+    // X/Y to their printed labels unless told not to.
+    ::SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (::SDL_Init(flags) != 0) return false;
     if (flags & SDL_INIT_VIDEO) {
         // SDL3 takes the offscreen and dummy drivers only when asked for

@@ -102,11 +102,12 @@ const char* SDL_GetGamepadName(SDL_Gamepad* gamepad)
     return gamepad ? ::SDL_GameControllerName(gc(gamepad)) : nullptr;
 }
 
-// SDL3 calls a gamepad of no known make "standard"; SDL2 "unknown".
-SDL_GamepadType SDL_GetGamepadType(SDL_Gamepad* gamepad)
+// SDL2 numbers the types otherwise and has kinds SDL3 folds into
+// "standard" (virtual, Luna, Stadia, Shield); SDL3 also calls a gamepad of
+// no known make "standard", where SDL2 says "unknown".
+SDL_GamepadType gamepad_type_of_sdl2(int type)
 {
-    if (!gamepad) return SDL_GAMEPAD_TYPE_UNKNOWN;
-    switch (::SDL_GameControllerGetType(gc(gamepad))) {
+    switch (type) {
     case ::SDL_CONTROLLER_TYPE_XBOX360: return SDL_GAMEPAD_TYPE_XBOX360;
     case ::SDL_CONTROLLER_TYPE_XBOXONE: return SDL_GAMEPAD_TYPE_XBOXONE;
     case ::SDL_CONTROLLER_TYPE_PS3: return SDL_GAMEPAD_TYPE_PS3;
@@ -118,6 +119,12 @@ SDL_GamepadType SDL_GetGamepadType(SDL_Gamepad* gamepad)
     case ::SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR;
     default: return SDL_GAMEPAD_TYPE_STANDARD;
     }
+}
+
+SDL_GamepadType SDL_GetGamepadType(SDL_Gamepad* gamepad)
+{
+    if (!gamepad) return SDL_GAMEPAD_TYPE_UNKNOWN;
+    return gamepad_type_of_sdl2(::SDL_GameControllerGetType(gc(gamepad)));
 }
 
 // SDL2's buttons are numbered as SDL3's up to the touchpad; it has no misc2-6.
@@ -168,7 +175,10 @@ SDL_GamepadAxis SDL_GetGamepadAxisFromString(const char* str)
     return SDL_GAMEPAD_AXIS_INVALID;
 }
 
-// What the four face buttons are printed with on each family of pads.
+// What the four face buttons are printed with on each family of pads, by
+// position (SDL2's own labels are switched off at SDL_Init): Xbox A B X Y,
+// PlayStation cross circle square triangle, Nintendo B A Y X, GameCube
+// A X B Y, as SDL3's header names them for south, east, west and north.
 SDL_GamepadButtonLabel SDL_GetGamepadButtonLabelForType(SDL_GamepadType type, SDL_GamepadButton button)
 {
     static const SDL_GamepadButtonLabel ABXY[4] = {SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B,
@@ -177,6 +187,8 @@ SDL_GamepadButtonLabel SDL_GetGamepadButtonLabelForType(SDL_GamepadType type, SD
                                                    SDL_GAMEPAD_BUTTON_LABEL_SQUARE, SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE};
     static const SDL_GamepadButtonLabel NINTENDO[4] = {SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
                                                        SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X};
+    static const SDL_GamepadButtonLabel GAMECUBE[4] = {SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_X,
+                                                       SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_Y};
     if (button < SDL_GAMEPAD_BUTTON_SOUTH || button > SDL_GAMEPAD_BUTTON_NORTH) return SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN;
     switch (type) {
     case SDL_GAMEPAD_TYPE_PS3:
@@ -187,11 +199,18 @@ SDL_GamepadButtonLabel SDL_GetGamepadButtonLabelForType(SDL_GamepadType type, SD
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
-    case SDL_GAMEPAD_TYPE_GAMECUBE:
         return NINTENDO[button];
+    case SDL_GAMEPAD_TYPE_GAMECUBE:
+        return GAMECUBE[button];
     default:
         return ABXY[button];
     }
+}
+
+SDL_GamepadButtonLabel SDL_GetGamepadButtonLabel(SDL_Gamepad* gamepad, SDL_GamepadButton button)
+{
+    if (!gamepad) return SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN;
+    return SDL_GetGamepadButtonLabelForType(SDL_GetGamepadType(gamepad), button);
 }
 
 }  // namespace kp3

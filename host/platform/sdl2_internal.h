@@ -39,4 +39,7 @@ void window_untrack(::SDL_Window* w);
 
 void events_init(void);
 
+// SDL3's gamepad type for an SDL_GameControllerType.
+SDL_GamepadType gamepad_type_of_sdl2(int type);
+
 }  // namespace kp3

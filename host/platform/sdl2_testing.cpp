@@ -189,4 +189,8 @@ bool kp3test_set_virtual_axis(SDL_JoystickID id, int axis, Sint16 value)
     return j && ::SDL_JoystickSetVirtualAxis(j, axis, value) == 0;
 }
 
+SDL_GamepadType kp3test_gamepad_type_of_sdl2(int sdl2_type) { return gamepad_type_of_sdl2(sdl2_type); }
+
+const char* kp3test_sdl2_hint(const char* name) { return ::SDL_GetHint(name); }
+
 }  // namespace kp3

@@ -30,6 +30,11 @@ bool kp3test_detach_virtual_gamepad(SDL_JoystickID id);
 bool kp3test_set_virtual_button(SDL_JoystickID id, int button, bool down);
 bool kp3test_set_virtual_axis(SDL_JoystickID id, int axis, Sint16 value);
 
+// SDL3's type for an SDL2 SDL_GameControllerType number, and SDL2's hint
+// as the module left it (NULL when unset).
+SDL_GamepadType kp3test_gamepad_type_of_sdl2(int sdl2_type);
+const char* kp3test_sdl2_hint(const char* name);
+
 // Pulls frames from a stream as its device would.
 void kp3test_audio_pull(SDL_AudioStream* stream, Sint16* out, int frames);
 

@@ -446,6 +446,7 @@ const char* SDL_GetGamepadStringForAxis(SDL_GamepadAxis axis);
 SDL_GamepadButton SDL_GetGamepadButtonFromString(const char* str);
 SDL_GamepadAxis SDL_GetGamepadAxisFromString(const char* str);
 SDL_GamepadButtonLabel SDL_GetGamepadButtonLabelForType(SDL_GamepadType type, SDL_GamepadButton button);
+SDL_GamepadButtonLabel SDL_GetGamepadButtonLabel(SDL_Gamepad* gamepad, SDL_GamepadButton button);
 
 // ---- Events -------------------------------------------------------------
 

@@ -125,7 +125,8 @@ void platform_api_usage(void)
         if (SDL_GetGamepadFromID(SDL_GetGamepadID(gp)) == gp && SDL_GetGamepadName(gp)) {
             SDL_GamepadType type = SDL_GetGamepadType(gp);
             SDL_GamepadButtonLabel label = SDL_GetGamepadButtonLabelForType(type, SDL_GAMEPAD_BUTTON_SOUTH);
-            bool held = SDL_GetGamepadButton(gp, SDL_GAMEPAD_BUTTON_START) || label == SDL_GAMEPAD_BUTTON_LABEL_CROSS;
+            bool held = SDL_GetGamepadButton(gp, SDL_GAMEPAD_BUTTON_START) || label == SDL_GAMEPAD_BUTTON_LABEL_CROSS ||
+                        SDL_GetGamepadButtonLabel(gp, SDL_GAMEPAD_BUTTON_EAST) == SDL_GAMEPAD_BUTTON_LABEL_B;
             Sint16 axis = SDL_GetGamepadAxis(gp, SDL_GAMEPAD_AXIS_LEFT_TRIGGER);
             SDL_RumbleGamepad(gp, held ? 0xFFFF : 0, Uint16(axis), 200);
         }

@@ -219,6 +219,11 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
+        // SDL3's header: "for GameCube controllers this would be A/X/B/Y".
+        {SDL_GAMEPAD_TYPE_GAMECUBE, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_X, SDL_GAMEPAD_BUTTON_LABEL_B,
+         SDL_GAMEPAD_BUTTON_LABEL_Y},
+        {SDL_GAMEPAD_TYPE_STEAM, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_X,
+         SDL_GAMEPAD_BUTTON_LABEL_Y},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_SOUTH), r.south) << r.type;
@@ -227,6 +232,7 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
         EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_NORTH), r.north) << r.type;
         EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_START), SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN);
     }
+    EXPECT_EQ(SDL_GetGamepadButtonLabel(nullptr, SDL_GAMEPAD_BUTTON_SOUTH), SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN);
 }
 
 #if !defined(KP_SDL3)

@@ -229,6 +229,50 @@ TEST_F(PlatformEvents, PushedEventsRoundTrip)
     EXPECT_EQ(e.gaxis.value, -30000);
 }
 
+// SDL2 numbers the gamepad types otherwise than SDL3 (virtual is 6 and PS5
+// 7 there) and has kinds SDL3 calls "standard"; the module gives SDL3's.
+// SDL2's own face labels are off, so the buttons stay positional.
+TEST_F(PlatformEvents, GamepadTypesInSdl3NumberingAndPositionalButtons)
+{
+    struct Row { int sdl2; SDL_GamepadType sdl3; const char* what; };
+    const Row rows[] = {
+        {0, SDL_GAMEPAD_TYPE_STANDARD, "unknown"},
+        {1, SDL_GAMEPAD_TYPE_XBOX360, "Xbox 360"},
+        {2, SDL_GAMEPAD_TYPE_XBOXONE, "Xbox One"},
+        {3, SDL_GAMEPAD_TYPE_PS3, "PS3"},
+        {4, SDL_GAMEPAD_TYPE_PS4, "PS4"},
+        {5, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, "Switch Pro"},
+        {6, SDL_GAMEPAD_TYPE_STANDARD, "virtual"},
+        {7, SDL_GAMEPAD_TYPE_PS5, "PS5"},
+        {8, SDL_GAMEPAD_TYPE_STANDARD, "Amazon Luna"},
+        {9, SDL_GAMEPAD_TYPE_STANDARD, "Google Stadia"},
+        {10, SDL_GAMEPAD_TYPE_STANDARD, "NVIDIA Shield"},
+        {11, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT, "left Joy-Con"},
+        {12, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT, "right Joy-Con"},
+        {13, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, "Joy-Con pair"},
+        {99, SDL_GAMEPAD_TYPE_STANDARD, "a type of a later SDL2"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(kp3test_gamepad_type_of_sdl2(r.sdl2), r.sdl3) << r.what;
+    EXPECT_EQ(SDL_GetGamepadType(nullptr), SDL_GAMEPAD_TYPE_UNKNOWN);
+    ASSERT_NE(kp3test_sdl2_hint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS"), nullptr);
+    EXPECT_STREQ(kp3test_sdl2_hint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS"), "0");
+
+    // A pad as SDL2 sees it (a virtual one: "standard" in SDL3's numbering),
+    // its labels those of its type.
+    SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Label Pad", 0x054c, 0x09cc);
+    ASSERT_NE(pad, 0u);
+    SDL_Gamepad* gp = SDL_OpenGamepad(pad);
+    ASSERT_NE(gp, nullptr) << SDL_GetError();
+    SDL_GamepadType type = SDL_GetGamepadType(gp);
+    EXPECT_NE(type, SDL_GAMEPAD_TYPE_UNKNOWN);
+    for (int b = SDL_GAMEPAD_BUTTON_SOUTH; b <= SDL_GAMEPAD_BUTTON_START; b++)
+        EXPECT_EQ(SDL_GetGamepadButtonLabel(gp, SDL_GamepadButton(b)),
+                  SDL_GetGamepadButtonLabelForType(type, SDL_GamepadButton(b))) << b;
+    SDL_CloseGamepad(gp);
+    ASSERT_TRUE(kp3test_detach_virtual_gamepad(pad));
+    drain();
+}
+
 // A virtual pad: arrival names the instance id (SDL2 names a device index),
 // it opens by that id, shows its GUID and name, and reports input and removal.
 TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)

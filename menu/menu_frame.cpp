@@ -1,0 +1,309 @@
+// The menu's frame: the canvas over the game picture, the hit list the mouse
+// handlers search, the start and pause pages with their side card, and the
+// footer with its key hints.
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "gamedata/game_profile.h"
+#include "host/config.h"
+#include "host/font_label.h"
+#include "host/frontend.h"
+#include "host/lang.h"
+#include "host/notice.h"
+#include "host/ui_text.h"
+#include "menu/logo.h"
+#include "menu/menu_draw.h"
+
+float VW = 960, VH = 720;
+draw_sink R;
+
+// Four rotating buffers, so that four upper-cased texts of a frame live at once.
+static struct {
+    char b[4][256];
+    int i;
+} up_buffers;
+
+const char* up(const char* text)
+{
+    up_buffers.i = (up_buffers.i + 1) % 4;
+    return font_upper(text ? text : "", up_buffers.b[up_buffers.i], sizeof up_buffers.b[0]);
+}
+
+static const char* profile_title(void)
+{
+    const game_profile_desc* p = profile_current();
+    return p && p->title ? p->title : "";
+}
+
+static uint32_t profile_score_bcd(void)
+{
+    const game_profile_desc* p = profile_current();
+    return p ? p->score_bcd : 0;
+}
+
+static float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
+                  int align = TEXT_LEFT)
+{
+    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
+}
+
+static float width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
+
+static void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
+{
+    SDL_FColor c = {(float)(rgb >> 16 & 0xFF) / 255, (float)(rgb >> 8 & 0xFF) / 255, (float)(rgb & 0xFF) / 255, 1};
+    SDL_Vertex v[3] = {{{x0, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x2, y2}, c, {0, 0}}};
+    static const int INDEX[3] = {0, 1, 2};
+    draw_geometry(&R, v, 3, INDEX, 3);
+}
+
+float keycap(float x, float cy, const char* cap)
+{
+    if (strcmp(cap, "^v") == 0) {
+        fill(x, cy - 13, 34, 26, MENU_TEXT);
+        tri(x + 6, cy + 3.5f, x + 11, cy - 4, x + 16, cy + 3.5f, MENU_INK);
+        tri(x + 18, cy - 3.5f, x + 28, cy - 3.5f, x + 23, cy + 4, MENU_INK);
+        return 34;
+    }
+    if (cap[0] && !cap[1]) {
+        menu_round(x + 13, cy, 13, MENU_TEXT);
+        text(UI_FONT_BOLD, 14, 0, x + 13, cy, MENU_INK, cap, TEXT_CENTRE);
+        return 26;
+    }
+    float tw = width(UI_FONT_BOLD, 14, 0, cap);
+    fill(x, cy - 13, tw + 16, 26, MENU_TEXT);
+    text(UI_FONT_BOLD, 14, 0, x + 8, cy, MENU_INK, cap);
+    return tw + 16;
+}
+
+static int selected_item(const menu_page* page, int rows[MENU_ROWS], int* n)
+{
+    *n = page_ops(page, rows);
+    if (m.cursor[m.depth] >= *n) m.cursor[m.depth] = 0;
+    int c = m.cursor[m.depth];
+    return *n == 0 ? -1 : rows[c >= 0 && c < *n ? c : 0];
+}
+
+// The autosaved game behind Continue.
+static void resume_card(float xr, float top, float wr, const resume_info& info)
+{
+    float iw = wr - 36, th = iw * 224 / 320 * 0.82f;
+    SDL_Texture* thumb = fe_resume_thumbnail();
+    float ch = thumb ? th + 16 + 52 + 130 : 182;
+    fill(xr, top, wr, ch, MENU_PANEL, 240);
+    outline(xr, top, wr, ch, 1, MENU_LINE);
+
+    const char* t1 = up(tr("Game in progress"));
+    const char* t2 = up(tr("Autosaved"));
+    float aw = width(UI_FONT_SEMIBOLD, 13, 1, t2), room = iw - aw - 16;
+    float tw = width(UI_FONT_DISPLAY, 20, 1, t1), px = 20;
+    if (tw <= room) {
+        if (aw != 0) text(UI_FONT_SEMIBOLD, 13, 1, xr + wr - 18, top + 26, MENU_MUTED, t2, TEXT_RIGHT);
+    } else if (tw > iw) {
+        px = 20 * iw / tw;
+    }
+    text(UI_FONT_DISPLAY, px, 1, xr + 18, top + 26, MENU_AMBER, t1);
+    fill(xr, top + 50, wr, 1, MENU_LINE);
+
+    float base = top + 52;
+    if (thumb) {
+        float tw2 = th * 320 / 224, x = xr + (wr - tw2) / 2, y = top + 66;
+        fill(x - 1, y - 1, tw2 + 2, th + 2, MENU_LINE);
+        draw_texture(&R, thumb, NULL, {x, y, tw2, th});
+        base = y + th + 4;
+    }
+
+    char mission[64] = "-", score[64] = "-", date[64] = "-", clock[64] = "-";
+    if (info.mission) snprintf(mission, sizeof mission, "%d", (int)info.mission);
+    if (profile_score_bcd()) snprintf(score, sizeof score, "%u", (unsigned)info.score);
+    SDL_DateTime dt;
+    if (info.saved && SDL_TimeToDateTime((SDL_Time)info.saved, &dt, true)) {
+        if (cfg.language == LANG_ES)
+            snprintf(date, sizeof date, "%02d/%02d/%04d", dt.day, dt.month, dt.year);
+        else
+            snprintf(date, sizeof date, "%04d-%02d-%02d", dt.year, dt.month, dt.day);
+        snprintf(clock, sizeof clock, "%02d:%02d", dt.hour, dt.minute);
+    }
+    float xL = xr + 18, xR = xr + 18 + iw / 2, y1 = base + 22, y2 = y1 + 56;
+    struct {
+        const char* name;
+        const char* value;
+        float x, y;
+    } fields[4] = {{"MISSION", mission, xL, y1}, {"SCORE", score, xR, y1}, {"DATE", date, xL, y2}, {"TIME", clock, xR, y2}};
+    for (auto& f : fields) {
+        text(UI_FONT_SEMIBOLD, 12, 2, f.x, f.y, MENU_MUTED, up(tr(f.name)));
+        text(UI_FONT_BOLD, 20, 0, f.x, f.y + 24, MENU_TEXT, f.value);
+    }
+}
+
+static void mission_box(float xr, float y, float wr, int mission)
+{
+    fill(xr, y, wr, 76, MENU_PANEL, 240);
+    outline(xr, y, wr, 76, 1, MENU_LINE);
+    fill(xr + wr / 2, y, 1, 76, MENU_LINE);
+    char n[16], score[16];
+    snprintf(n, sizeof n, "%d", mission);
+    snprintf(score, sizeof score, "%u", (unsigned)fe_score_p1());
+    text(UI_FONT_SEMIBOLD, 12, 2, xr + 18, y + 24, MENU_MUTED, up(tr("MISSION")));
+    text(UI_FONT_BOLD, 22, 0, xr + 18, y + 52, MENU_TEXT, n);
+    text(UI_FONT_SEMIBOLD, 12, 2, xr + wr / 2 + 18, y + 24, MENU_MUTED, up(tr("SCORE")));
+    text(UI_FONT_BOLD, 22, 0, xr + wr / 2 + 18, y + 52, MENU_TEXT, score);
+}
+
+static void draw_main(const menu_page* page)
+{
+    int rows[MENU_ROWS], n;
+    int item = selected_item(page, rows, &n);
+    bool pause = page == &P_PAUSE;
+    float top;
+    if (!pause) {
+        hazard(VH - 56);
+        float tw = 0, th = 0;
+        SDL_Texture* logo = logo_texture();
+        if (logo && SDL_GetTextureSize(logo, &tw, &th) && tw > 0 && th > 0) {
+            float s = fminf(400 / tw, 160 / th);
+            draw_texture(&R, logo, NULL, {64, 40 + (160 - th * s) / 2, tw * s, th * s});
+        } else {
+            text(UI_FONT_DISPLAY, 46, 2, 64, 100, MENU_TEXT, up(profile_title()));
+            const game_profile_desc* p = profile_current();
+            if (p && p->subtitle) text(UI_FONT_SEMIBOLD, 15, 2, 66, 146, MENU_MUTED, up(p->subtitle));
+        }
+        top = 236;
+    } else {
+        float pw = fmaxf(500, 0.4f * VW);
+        fill(0, 0, pw, VH - 56, MENU_FOOTER, 240);
+        fill(pw - 2, 0, 2, VH - 56, MENU_AMBER);
+        text(UI_FONT_DISPLAY, 52, 3, 64, 86, MENU_AMBER, up(tr("PAUSE")));
+        char sub[96];
+        int mission = fe_mission_now();
+        if (mission)
+            snprintf(sub, sizeof sub, tr("MISSION %d · PLAYER 1"), mission);
+        else
+            snprintf(sub, sizeof sub, "%s", profile_title());
+        text(UI_FONT_SEMIBOLD, 15, 2, 64, 128, MENU_MUTED, up(sub));
+        top = 176;
+    }
+
+    float y = top;
+    for (int i = 0; i < n; i++) {
+        bool sel = i == m.cursor[m.depth];
+        float p = sel ? 54 : 50, b = sel ? 50 : 46, cy = y + b / 2;
+        hit_add(64, y - 2, 400, p, HIT_ROW, i, 0);
+        char v[64];
+        value(rows[i], v, sizeof v);
+        if (sel) {
+            SDL_FColor c = {242 / 255.0f, 169 / 255.0f, 0, 1};
+            SDL_Vertex q[4] = {{{64, y}, c, {0, 0}}, {{464, y}, c, {0, 0}}, {{448, y + b}, c, {0, 0}}, {{64, y + b}, c, {0, 0}}};
+            static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
+            draw_geometry(&R, q, 4, QUAD, 6);
+            tri(84.4f, cy - 7, 96.3f, cy, 84.4f, cy + 7, MENU_INK);
+            text(UI_FONT_BOLD, 22, 2, 110, cy, MENU_INK, up(label(rows[i])));
+            if (v[0]) {
+                float wv = width(UI_FONT_BOLD, 17, 0, v);
+                text(UI_FONT_BOLD, 17, 0, 424, cy, MENU_INK, v, TEXT_RIGHT);
+                text(UI_FONT_BOLD, 17, 0, 430, cy, MENU_INK, "›");
+                text(UI_FONT_BOLD, 17, 0, 418 - wv, cy, MENU_INK, "‹", TEXT_RIGHT);
+                hit_add(388 - wv, y, 34, b, HIT_ARROW, i, -1);
+                hit_add(424, y, 36, b, HIT_ARROW, i, +1);
+            }
+        } else {
+            text(UI_FONT_SEMIBOLD, 20, 2, 110, cy, rows[i] == 8 ? MENU_MUTED : MENU_TEXT, up(label(rows[i])));
+            if (v[0]) text(UI_FONT_SEMIBOLD, 16, 0, 440, cy, MENU_MUTED, v, TEXT_RIGHT);
+        }
+        y += p;
+    }
+
+    float xr = fmaxf(520, VW - 464), wr = VW - 64 - xr;
+    if (wr < 260 || n == 0) return;
+    resume_info info;
+    if (item == 11 && fe_resume_info(&info)) {
+        resume_card(xr, top, wr, info);
+        return;
+    }
+    float hh = help_panel(xr, top, wr, item);
+    int mission;
+    if (pause && profile_score_bcd() && (mission = fe_mission_now())) mission_box(xr, top + hh + 20, wr, mission);
+}
+
+static int hint_case_rows(int t) { return (t >= 15 && t <= 20) || (t >= 23 && t <= 34); }
+
+int footer_hints(footer_hint out[4])
+{
+    const menu_page* page = m.stack[m.depth];
+    int rows[MENU_ROWS];
+    int n = page_ops(page, rows);
+    int c = m.cursor[m.depth];
+    int t = n == 0 ? -1 : rows[c >= 0 && c < n ? c : 0];
+    char v[64] = "";
+    if (t >= 0) value(t, v, sizeof v);
+    int k = 0;
+    if (page->layout == LAYOUT_CARDS || page->layout == LAYOUT_MISSIONS) {
+        out[k++] = {"A", "ENTER", "Start", NAV_ACCEPT};
+        if (t == 12) out[k++] = {"^v", "^v", "Continues", NAV_UP};
+        out[k++] = {"B", "ESC", "Back", NAV_BACK};
+    } else if (m.capture >= 0) {
+        out[k++] = {"ESC", "ESC", "Cancel", NAV_BACK};
+        if (page != &P_GAMEPAD) out[k++] = {"DEL", "DEL", "Clear", NAV_CLEAR};
+    } else if ((t >= 71 && t <= 81) || (t >= 83 && t <= 94)) {
+        out[k++] = {"A", "ENTER", "Change", NAV_ACCEPT};
+        out[k++] = {"Y", "DEL", "Clear", NAV_CLEAR};
+        out[k++] = {"LB RB", "Q E", "Tab", NAV_TAB_NEXT};
+        out[k++] = {"B", "ESC", "Back", NAV_BACK};
+    } else {
+        out[k++] = {"A", "ENTER", "Select", NAV_ACCEPT};
+        if (v[0] && !hint_case_rows(t)) out[k++] = {"‹ ›", "‹ ›", "Change", NAV_RIGHT};
+        for (const menu_page* tab : SETTINGS_TABS)
+            if (page == tab) out[k++] = {"LB RB", "Q E", "Tab", NAV_TAB_NEXT};
+        if (page != &P_START) out[k++] = {"B", "ESC", page == &P_PAUSE ? "Back to the game" : "Back", NAV_BACK};
+    }
+    return k;
+}
+
+static void footer(void)
+{
+    float y0 = VH - 56, cy = y0 + 29;
+    fill(0, y0, VW, 56, MENU_FOOTER);
+    fill(0, y0, VW, 2, MENU_AMBER);
+    footer_hint h[4];
+    int k = footer_hints(h);
+    float x = 40;
+    for (int i = 0; i < k; i++) {
+        float kw = keycap(x, cy, gamepad_hints ? h[i].pad_hint : h[i].key_hint);
+        float tx = x + kw + 8;
+        float end = tx + text(UI_FONT_SEMIBOLD, 15, 0.5f, tx, cy, MENU_TEXT, tr(h[i].text));
+        hit_add(x - 6, y0 + 4, end - x + 12, 50, HIT_HINT, h[i].code, 0);
+        x = end + 28;
+    }
+    text(UI_FONT_SEMIBOLD, 14, 1, VW - 40, cy, MENU_MUTED, up(profile_title()), TEXT_RIGHT);
+}
+
+void menu_draw_sink(draw_sink sink, int w, int h)
+{
+    if (m.depth < 0 || w <= 0 || h <= 0) return;
+    float k = (float)w * 720 / (float)h < 960 ? (float)w / 960 : (float)h / 720;
+    if (!(k > 0)) return;
+    K = k;
+    n_hits = 0;
+    R = sink;
+    draw_scale(&R, K, K);
+    VW = (float)w / K;
+    VH = (float)h / K;
+    draw_blend(&R, SDL_BLENDMODE_BLEND);
+    const menu_page* page = m.stack[m.depth];
+    fill(0, 0, VW, VH, MENU_INK, page == &P_START ? 150 : 215);
+    menu_capture_timeout();
+    page = m.stack[m.depth];
+    if (page->layout == LAYOUT_MAIN)
+        draw_main(page);
+    else if (page->layout == LAYOUT_CARDS)
+        draw_cards();
+    else if (page->layout == LAYOUT_MISSIONS)
+        draw_missions();
+    else
+        draw_list(page);
+    footer();
+    draw_scale(&R, 1, 1);
+}
+
+void menu_draw(SDL_Renderer* renderer, int w, int h) { menu_draw_sink(draw_sink_sdl(renderer), w, h); }

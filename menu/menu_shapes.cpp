@@ -1,0 +1,205 @@
+// The shapes the menu pages are drawn from, in canvas units on the sink R.
+// Filled shapes other than rectangles are one untextured geometry call each,
+// with their vertices on the stack.
+#include <math.h>
+#include <string.h>
+
+#include "host/lang.h"
+#include "host/ui_text.h"
+#include "machine/runtime.h"
+#include "menu/menu_draw.h"
+
+static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
+
+static SDL_FColor fcolour(uint32_t rgb, int alpha)
+{
+    return {(float)(rgb >> 16 & 0xFF) / 255.0f, (float)(rgb >> 8 & 0xFF) / 255.0f, (float)(rgb & 0xFF) / 255.0f,
+            (float)alpha / 255.0f};
+}
+
+static SDL_Vertex vertex(float x, float y, SDL_FColor c) { return {{x, y}, c, {0, 0}}; }
+
+void fill(float x, float y, float w, float h, uint32_t colour, int alpha)
+{
+    SDL_Color c = {(uint8_t)(colour >> 16), (uint8_t)(colour >> 8), (uint8_t)colour, (uint8_t)alpha};
+    draw_fill(&R, {x, y, w, h}, c);
+}
+
+static void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, SDL_FColor c)
+{
+    SDL_Vertex v[4] = {vertex(x0, y0, c), vertex(x1, y1, c), vertex(x2, y2, c), vertex(x3, y3, c)};
+    draw_geometry(&R, v, 4, QUAD, 6);
+}
+
+static void tri(float x0, float y0, float x1, float y1, float x2, float y2, SDL_FColor c)
+{
+    SDL_Vertex v[3] = {vertex(x0, y0, c), vertex(x1, y1, c), vertex(x2, y2, c)};
+    draw_geometry(&R, v, 3, QUAD, 3);
+}
+
+void hazard(float length)
+{
+    fill(0, 0, 12, length, 0x0E1012);
+    SDL_FColor amber = fcolour(MENU_AMBER, 255);
+    for (float a = -12; a < length; a += 20) {
+        float top = fmaxf(a, 0), bottom = fminf(a + 10, length);
+        if (top < bottom) quad(0, top, 0, bottom, 12, fmaxf(bottom - 12, 0), 12, fmaxf(top - 12, 0), amber);
+    }
+}
+
+void triangle(float x, float y, float size, int direction, uint32_t colour)
+{
+    float h = size / 2;
+    SDL_FColor c = fcolour(colour, 255);
+    if (direction == 0)
+        tri(x - 0.8f * h, y - h, x + 0.9f * h, y, x - 0.8f * h, y + h, c);
+    else if (direction == 1)
+        tri(x - h, y + 0.7f * h, x, y - 0.8f * h, x + h, y + 0.7f * h, c);
+    else
+        tri(x - h, y - 0.7f * h, x + h, y - 0.7f * h, x, y + 0.8f * h, c);
+}
+
+void arrow(float x, float y, float size, int direction, uint32_t colour)
+{
+    if (direction < 3) {
+        triangle(x, y, size, direction, colour);
+        return;
+    }
+    float h = size / 2;
+    tri(x + 0.8f * h, y - h, x - 0.9f * h, y, x + 0.8f * h, y + h, fcolour(colour, 255));
+}
+
+void outline(float x, float y, float w, float h, float t, uint32_t colour)
+{
+    fill(x, y, w, t, colour);
+    fill(x, y + h - t, w, t, colour);
+    fill(x, y + t, t, h - 2 * t, colour);
+    fill(x + w - t, y + t, t, h - 2 * t, colour);
+}
+
+// A fan of n triangles around (x, y), rim points at angles k * 2pi / n.
+static void fan(float x, float y, float radius, int n, SDL_FColor c)
+{
+    SDL_Vertex v[25];
+    int index[72];
+    v[0] = vertex(x, y, c);
+    for (int k = 1; k <= n; k++) {
+        float a = (float)(k - 1) * 2.0f * (float)M_PI / (float)n;
+        v[k] = vertex(x + cosf(a) * radius, y + sinf(a) * radius, c);
+        index[3 * (k - 1)] = 0;
+        index[3 * (k - 1) + 1] = k;
+        index[3 * (k - 1) + 2] = k == n ? 1 : k + 1;
+    }
+    draw_geometry(&R, v, n + 1, index, 3 * n);
+}
+
+void disc(float x, float y, float radius, uint32_t colour) { fan(x, y, radius, 24, fcolour(colour, 255)); }
+
+void menu_round(float x, float y, float radius, uint32_t colour) { fan(x, y, radius, 16, fcolour(colour, 255)); }
+
+void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha)
+{
+    float dx = x1 - x0, dy = y1 - y0, L = sqrtf(dx * dx + dy * dy);
+    if (L == 0) return;
+    float ox = -dy / L * thickness * 0.5f, oy = dx / L * thickness * 0.5f;
+    quad(x0 + ox, y0 + oy, x1 + ox, y1 + oy, x1 - ox, y1 - oy, x0 - ox, y0 - oy, fcolour(colour, alpha));
+}
+
+uint32_t text_colour(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
+
+// The wrapping rule: draws the lines when draw is set; returns their number.
+static int wrap_lines(float px, float x, float y, float width, float line_height, uint32_t colour,
+                      const char* text, bool draw)
+{
+    enum { WORD_MAX = 127, LINE_MAX = 255 };
+    char line_buf[LINE_MAX + 1], cand[LINE_MAX + 1], word[WORD_MAX + 1];
+    size_t n_line = 0;
+    int lines = 0;
+    uint32_t ink = text_colour(colour);
+    line_buf[0] = 0;
+    const char* p = text ? text : "";
+    for (;;) {
+        while (*p == ' ') p++;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && *p != ' ') p++;
+        size_t n_word = (size_t)(p - start);
+        if (n_word > WORD_MAX) n_word = WORD_MAX;
+        memcpy(word, start, n_word);
+        word[n_word] = 0;
+        size_t n_cand = n_line + (n_line ? 1 : 0) + n_word;
+        bool too_long = n_cand > LINE_MAX;
+        if (!too_long) {
+            memcpy(cand, line_buf, n_line);
+            size_t at = n_line;
+            if (n_line) cand[at++] = ' ';
+            memcpy(cand + at, word, n_word + 1);
+        }
+        // The line also breaks where it would outgrow its buffer.
+        if (n_line && (too_long || draw_text_width(&R, UI_FONT_REGULAR, px, 0, cand) > width)) {
+            if (draw) draw_text(&R, UI_FONT_REGULAR, px, 0, x, y + line_height / 2, ink, line_buf);
+            lines++;
+            y += line_height;
+            memcpy(line_buf, word, n_word + 1);
+            n_line = n_word;
+        } else {
+            memcpy(line_buf, cand, n_cand + 1);
+            n_line = n_cand;
+        }
+    }
+    if (n_line) {
+        if (draw) draw_text(&R, UI_FONT_REGULAR, px, 0, x, y + line_height / 2, ink, line_buf);
+        lines++;
+    }
+    return lines;
+}
+
+void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text)
+{
+    wrap_lines(px, x, y, width, line_height, colour, text, true);
+}
+
+int wrap_count(float px, float width, const char* text) { return wrap_lines(px, 0, 0, width, 0, 0, text, false); }
+
+static int control_row(int item) { return (item >= 71 && item <= 81) || (item >= 83 && item <= 94); }
+
+const char* help_text(int item)
+{
+    const char* text;
+    const char* slowdown =
+        "The slowdown is off (Settings > Game): mission and Boss Rush records are not saved until it is back "
+        "to the original";
+    if (control_row(item)) {
+        text = m.depth >= 0 && m.stack[m.depth] == &P_GAMEPAD
+                   ? "A: press the new button (wait 6 s to cancel). Y: clear. The triggers count as buttons"
+                   : "Enter: press the new key (Esc cancels). Del: clear";
+    } else {
+        int e = item >= 27 && item <= 34 ? 25 : item;
+        if (e == 22)
+            text = cpu_turbo ? slowdown : "Best times and scores of each mission and of Arcade mode";
+        else if (e >= 23 && e <= 34 && cpu_turbo)
+            text = slowdown;
+        else
+            text = help_en(e);
+    }
+    return tr(text ? text : "");
+}
+
+float help_panel(float x, float y, float w, int item)
+{
+    const char* text = help_text(item);
+    float inner = w - 36;
+    int lines = *text ? wrap_count(17, inner, text) : 0;
+    float height = lines ? 66 + 25.0f * (float)lines : 52;
+    fill(x, y, w, height, MENU_PANEL, 235);
+    outline(x, y, w, height, 1, MENU_LINE);
+    const char* title = up(label(item));
+    float px = 20, tw = draw_text_width(&R, UI_FONT_DISPLAY, 20, 1, title);
+    if (tw > inner) px = inner * 20 / tw;
+    draw_text(&R, UI_FONT_DISPLAY, px, 1, x + 18, y + 26, 0xFF00A9F2, title);
+    if (lines) {
+        fill(x, y + 50, w, 1, MENU_LINE);
+        wrap(17, x + 18, y + 60, w - 36, 25, MENU_HELP, text);
+    }
+    return height;
+}
