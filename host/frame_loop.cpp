@@ -21,6 +21,7 @@
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/vx.h"
+#include "menu/menu.h"
 #include "menu/menu_draw.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
@@ -165,7 +166,13 @@ void loop_run(loop_state* L)
             sounds_frame();
             continue;
         }
+        if (menu_game_runs()) {   // behind the start page: the game runs, no one plays
+            release_inputs();
+            vx_run_frame();
+            continue;
+        }
         if (L->paused && !L->step) continue;
+        if (menu_open()) continue;   // behind every other page the game stops
         game_frame(L);
         L->game_frame_ran = 1;
     }

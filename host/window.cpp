@@ -30,6 +30,7 @@
 #include "machine/state.h"
 #include "machine/vx.h"
 #include "menu/logo.h"
+#include "menu/menu.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
@@ -229,6 +230,7 @@ static void extras_prepare(void)
     }
     if (extras_path(path, "progress.ini")) progress_load(path);
     if (extras_path(path, "records.ini")) records_load(path);
+    if (cfg.start_screen) menu_start();
 }
 
 static void audio_open(void)

@@ -28,6 +28,7 @@
 #include "machine/runtime.h"
 #include "machine/state.h"
 #include "machine/vx.h"
+#include "menu/menu.h"
 #include "standin.h"
 #include "tests/support/files.h"
 
@@ -83,6 +84,8 @@ protected:
         cpu_turbo = 0;
         debug_enable(0);
         arc = arcade_state{};
+        m.depth = -1;   // a results page of the test before would stop the game
+        m.capture = -1;
         mission_game = 0;
         play_frame = -1;
         play_ready = 0;
