@@ -122,8 +122,9 @@ static void game_frame_after(void)
     cheats_frame();
     debug_frame();
     rumble_frame();
-    if (!rush_active())
-        if (int u = progress_frame()) fe_notify(tr("Mission %d unlocked"), u);
+    int unlocked = rush_active() ? 0 : progress_frame();
+    if (unlocked) fe_notify(tr("Mission %d unlocked"), unlocked);
+    resume_autosave(unlocked);
     // A completion counts in an Arcade run or a game started from Mission mode.
     if (progress_take_completed() && ((arc.active && !arc.rush) || mission_game == 1) && bossrush_supported() &&
         !progress_rush_unlocked()) {

@@ -32,10 +32,17 @@ void resume_save(void);
 // The autosave rule's conditions (writes on, no run, not behind the start
 // page, a player in the game, not past the last mission).
 int resume_due_ok(void);
+// After each game frame: a save when one is due (resume_next reached, or a
+// mission was just unlocked) and the conditions hold; otherwise resume_next
+// stays, so the next frame tries again.
+void resume_autosave(int mission_unlocked);
 // Player 1's score from the game's BCD digits; 0 without a supported profile.
 uint32_t fe_score_p1(void);
 // The mission in progress, 1-based; 0 when unknown or past the last.
 int fe_mission_now(void);
+
+// One minute of emulated time at 59.1856 frames per second.
+constexpr uint64_t RESUME_PERIOD = 3551;
 
 extern uint64_t resume_next;    // the frame at or after which the next autosave is due
 extern uint8_t resume_writes;   // off in a self-test run without QM_PREF

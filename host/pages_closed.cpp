@@ -1,19 +1,9 @@
 // The front-end operations as the menus see them while this build has none
-// of them: slots, resume, game modes and the small operations do nothing,
-// and there is no saved game, mission or score.
+// of them: game modes and the small operations do nothing.
 #include "host/frontend.h"
 #include "host/input_calls.h"
 
-void fe_state_save(void) {}
-void fe_state_load(void) {}
 void fe_dev_menu(void) {}
-
-int fe_resume_available(void) { return 0; }
-int fe_resume(void) { return 0; }
-int fe_resume_info(resume_info*) { return 0; }
-SDL_Texture* fe_resume_thumbnail(void) { return nullptr; }
-uint32_t fe_score_p1(void) { return 0; }
-int fe_mission_now(void) { return 0; }
 
 int fe_arcade_active(void) { return 0; }
 void fe_arcade_start(int32_t) {}

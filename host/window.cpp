@@ -268,6 +268,7 @@ static void start_notices(void)
 static void shutdown(void)
 {
     sounds_close();   // an open sound page gives the game back its state
+    if (resume_due_ok()) resume_save();
     if (!options->empty_sram) sram_write();
     config_save(&cfg, cfg_path);
     if (vx_trace) {
@@ -325,6 +326,7 @@ int window_run(const run_options* o)
     // Pads connected before now: the finder, when it opened, took their
     // arrival events, and the announcement outlasts the start notices.
     input_pads_scan();
+    resume_next = vx.frame + RESUME_PERIOD;
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
     shutdown();

@@ -1,13 +1,22 @@
 // The cost of run-ahead at its setting 2: one pass of state save, two
 // frames and state load, on the sound cartridge with every FM, SSG and
-// ADPCM channel playing and both YM2610 timers interrupting.
+// ADPCM channel playing and both YM2610 timers interrupting. Then a quick
+// save and a quick load through a slot file of a scratch folder, written
+// whole and forced to the disk as the player's saves are.
+#include "host/config.h"
+#include "host/frontend.h"
+#include "host/notice.h"
 #include "host/runahead.h"
+#include "host/window.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "tests/support/sound_fixture.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 static double seconds(void)
 {
@@ -43,5 +52,36 @@ int main(void)
         if (t < best) best = t;
     }
     printf("runahead2: %.0f us/pass\n", best * 1e6);
+
+    const char* tmp = getenv("TMPDIR");
+    char dir[PREF_DIR_SIZE - 2];
+    snprintf(dir, sizeof dir, "%s/bench_host_XXXXXX", tmp && *tmp ? tmp : "/tmp");
+    if (!mkdtemp(dir)) {
+        fprintf(stderr, "bench_host: no scratch folder\n");
+        return 1;
+    }
+    snprintf(pref_dir, sizeof pref_dir, "%s/", dir);
+    config_defaults(&cfg);
+    cfg.slot = 1;
+    const int slot_passes = 20;
+    best = 1e9;
+    for (int r = 0; r < rounds; r++) {
+        double t0 = seconds();
+        for (int i = 0; i < slot_passes; i++) {
+            fe_state_save();
+            fe_state_load();
+            if (strcmp(notice, "State loaded from slot 1") != 0) {
+                fprintf(stderr, "bench_host: %s\n", notice);
+                return 1;
+            }
+        }
+        double t = (seconds() - t0) / slot_passes;
+        if (t < best) best = t;
+    }
+    char path[PREF_PATH_SIZE];
+    snprintf(path, sizeof path, "%sstate_1.bin", pref_dir);
+    unlink(path);
+    rmdir(dir);
+    printf("slot save+load: %.0f us\n", best * 1e6);
     return 0;
 }

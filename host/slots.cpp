@@ -1,0 +1,225 @@
+// The nine quick-save slots and the resume files, in the preferences folder.
+//
+// Every file is written whole beside its final name and renamed over it, so
+// a failed or interrupted write leaves the previous save as it was, and a
+// "resume.ini" never stands next to a half-written "resume.bin".
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "extras/bosses.h"
+#include "extras/extras_ram.h"
+#include "extras/records.h"
+#include "gamedata/game_profile.h"
+#include "host/config.h"
+#include "host/file_write.h"
+#include "host/frontend.h"
+#include "host/lang.h"
+#include "host/notice.h"
+#include "host/window.h"
+#include "machine/state.h"
+#include "machine/vx.h"
+#include "menu/menu.h"
+
+uint64_t resume_next;
+uint8_t resume_writes = 1;
+
+static SDL_Texture* resume_thumb;
+static bool resume_thumb_tried;
+
+// "%s<name>" in the preferences folder; false when the path does not fit.
+static bool pref_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot = 0)
+{
+    char name[32];
+    snprintf(name, sizeof name, format, slot);
+    int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
+    return n >= 0 && n < (int)sizeof path;
+}
+
+static bool exists(const char* path)
+{
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info);
+}
+
+// The slot's file, with an older Spanish-named one moved to the new name
+// first when only it is there.
+static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
+{
+    char legacy[PREF_PATH_SIZE];
+    if (!pref_file(path, "state_%d.bin", slot)) return false;
+    if (pref_file(legacy, "estado_%d.bin", slot) && !exists(path) && exists(legacy)) SDL_RenamePath(legacy, path);
+    return true;
+}
+
+// A loaded state replaces the game under way: no hidden boot to finish, no
+// record run to trust, no boss to follow.
+static void state_loaded(void)
+{
+    boot_until = 0;
+    records_invalidate();
+    bossbar_reset();
+}
+
+void fe_state_save(void)
+{
+    int slot = cfg.slot;
+    if (arc.active) {
+        fe_notify("%s", tr("Not in Arcade mode"));
+        return;
+    }
+    uint64_t size = 0;
+    uint8_t* state = vx_state_save(&size);
+    char path[PREF_PATH_SIZE];
+    bool ok = slot_path(path, slot) && state && host_write_file_atomic(path, state, size) == 0;
+    free(state);
+    fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
+}
+
+void fe_state_load(void)
+{
+    int slot = cfg.slot;
+    if (arc.active) {
+        fe_notify("%s", tr("Not in Arcade mode"));
+        return;
+    }
+    char path[PREF_PATH_SIZE];
+    size_t size = 0;
+    void* data = slot_path(path, slot) ? SDL_LoadFile(path, &size) : nullptr;
+    // A file of no bytes holds no game either.
+    if (!data || size == 0) fe_notify(tr("Slot %d is empty"), slot);
+    else if (vx_state_load((const uint8_t*)data, size) != 0) fe_notify(tr("Slot %d is from another port version"), slot);
+    else {
+        state_loaded();
+        fe_notify(tr("State loaded from slot %d"), slot);
+    }
+    SDL_free(data);
+}
+
+int fe_resume_available(void)
+{
+    char path[PREF_PATH_SIZE];
+    SDL_PathInfo info;
+    return pref_file(path, "resume.bin") && SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE &&
+           info.size > 0;
+}
+
+int fe_resume(void)
+{
+    char path[PREF_PATH_SIZE];
+    size_t size = 0;
+    void* data = pref_file(path, "resume.bin") ? SDL_LoadFile(path, &size) : nullptr;
+    int ok = data && vx_state_load((const uint8_t*)data, size) == 0;
+    SDL_free(data);
+    if (!ok) {
+        fe_notify("%s", tr("Could not continue the last game"));
+        return 0;
+    }
+    state_loaded();
+    return 1;
+}
+
+// The machine's picture as a PNG. libpng writes the temporary file by its
+// name; the open handle only puts it in place once it is whole.
+static void save_picture(const char* path)
+{
+    SDL_Surface* s = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb, VX_WIDTH * 4);
+    if (!s) return;
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") == 0) {
+        if (SDL_SavePNG(s, a.tmp)) host_atomic_commit(&a, 1);
+        else host_atomic_discard(&a);
+    }
+    SDL_DestroySurface(s);
+}
+
+void resume_save(void)
+{
+    if (resume_thumb) SDL_DestroyTexture(resume_thumb);
+    resume_thumb = nullptr;
+    resume_thumb_tried = false;
+    resume_next = vx.frame + RESUME_PERIOD;
+    char path[PREF_PATH_SIZE];
+    uint64_t size = 0;
+    uint8_t* state = vx_state_save(&size);
+    if (state && pref_file(path, "resume.bin")) host_write_file_atomic(path, state, size);
+    free(state);
+    if (pref_file(path, "resume.png")) save_picture(path);
+    SDL_Time now = 0;
+    SDL_GetCurrentTime(&now);
+    host_atomic_file a;
+    if (!pref_file(path, "resume.ini") || host_atomic_open(&a, path, "w") != 0) return;
+    fprintf(a.f, "mission=%d\nscore=%u\nsaved=%lld\n", fe_mission_now(), fe_score_p1(), (long long)now);
+    host_atomic_commit(&a, 1);
+}
+
+int fe_resume_info(resume_info* info)
+{
+    *info = {};
+    char path[PREF_PATH_SIZE];
+    FILE* f = pref_file(path, "resume.ini") ? fopen(path, "r") : nullptr;
+    if (!f) return 0;
+    char line[128];
+    long long v;
+    while (fgets(line, sizeof line, f)) {
+        if (sscanf(line, "mission=%lld", &v) == 1) info->mission = (int32_t)(uint32_t)v;
+        else if (sscanf(line, "score=%lld", &v) == 1) info->score = (uint32_t)v;
+        else if (sscanf(line, "saved=%lld", &v) == 1) info->saved = v;
+    }
+    fclose(f);
+    return 1;
+}
+
+SDL_Texture* fe_resume_thumbnail(void)
+{
+    if (resume_thumb_tried) return resume_thumb;
+    resume_thumb_tried = true;
+    char path[PREF_PATH_SIZE];
+    SDL_Surface* s = pref_file(path, "resume.png") ? SDL_LoadPNG(path) : nullptr;
+    if (!s) return nullptr;
+    resume_thumb = render ? SDL_CreateTextureFromSurface(render, s) : nullptr;
+    SDL_DestroySurface(s);
+    if (resume_thumb) SDL_SetTextureScaleMode(resume_thumb, SDL_SCALEMODE_LINEAR);
+    return resume_thumb;
+}
+
+uint32_t fe_score_p1(void)
+{
+    const game_profile_desc* p = profile_current();
+    if (p->score_bcd == 0 || !profile_supported()) return 0;
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 4; i++) {
+        uint8_t b = ram8(p->score_bcd + i);
+        v = v * 100 + (b >> 4) * 10 + (b & 15);
+    }
+    return v;
+}
+
+// The game's 0-based mission byte, or -1 without one.
+static int mission_byte(void)
+{
+    const game_profile_desc* p = profile_current();
+    if (p->mission_byte == 0 || !profile_supported()) return -1;
+    return ram8(p->mission_byte);
+}
+
+int fe_mission_now(void)
+{
+    int b = mission_byte();
+    return b >= 0 && b < profile_current()->mission_count ? b + 1 : 0;
+}
+
+static bool in_game(uint8_t state) { return state == 1 || state == 2; }
+
+int resume_due_ok(void)
+{
+    if (!resume_writes || arc.active || menu_game_runs()) return 0;
+    if (!in_game(ram8(PLAYER_STATE)) && !in_game(ram8(PLAYER_STATE + 1))) return 0;
+    int b = mission_byte();
+    return b < 0 || b < profile_current()->mission_count;
+}
+
+void resume_autosave(int mission_unlocked)
+{
+    if ((mission_unlocked || vx.frame >= resume_next) && resume_due_ok()) resume_save();
+}
