@@ -80,8 +80,8 @@ void loop_events(loop_state* L)
         }
     }
     input_cursor(SDL_GetTicksNS());
-    // Fast forward acts while held, never behind a page or while paused.
-    L->fast_forward = !L->paused && !menu_open() && !sounds_open() && hk_held(HK_FAST_FORWARD);
+    // Fast forward acts while held, never in a run, behind a page or while paused.
+    L->fast_forward = !arc.active && !L->paused && !menu_open() && !sounds_open() && hk_held(HK_FAST_FORWARD);
 }
 
 void loop_frames(loop_state* L)
@@ -134,12 +134,17 @@ static void game_frame_after(void)
     bossbar_frame();
     if (rush_active()) records_invalidate();
     records_notice();
+    if (arc.active) arcade_frame();
 }
 
 void game_frame(loop_state* L)
 {
     input_sample();
-    vx.test = hk_held(HK_SERVICE) ? 0 : 0x80;
+    cheats_input(&vx.p1_joy, &vx.p1_sys);
+    if (arc.active) arcade_continue_rule();
+    auto_coin_start();   // after the continue rule: its coin uses none
+    vx.test = hk_held(HK_SERVICE) || test_frames > 0 ? 0 : 0x80;
+    if (test_frames > 0) test_frames--;
     vx_run_frame();
     game_frame_after();
     L->step = 0;
@@ -203,8 +208,11 @@ void loop_wait(loop_state* L)
     if (wait) SDL_DelayPrecise(wait);
 }
 
+void (*loop_test_hook)(void);
+
 void loop_pass(loop_state* L)
 {
+    if (loop_test_hook) loop_test_hook();
     loop_events(L);
     L->now = SDL_GetTicksNS();
     loop_frames(L);

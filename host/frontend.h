@@ -85,6 +85,11 @@ void fe_reset(void);
 void fe_back_to_start(void);
 // The run's bookkeeping after each emulated frame while a run is active.
 void arcade_frame(void);
+// Before each game frame, on the sampled system bytes: the continue rule of
+// a run (a coin uses a continue; without one it is held off until
+// released), then the automatic coin and start that the starts arm.
+void arcade_continue_rule(void);
+void auto_coin_start(void);
 
 // --- Small operations ---
 

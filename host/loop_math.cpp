@@ -66,6 +66,17 @@ void window_size(int scale, int aspect, int* w, int* h)
     *w = aspect == ASPECT_SQUARE ? scale * 320 : scale * 896 / 3;
 }
 
+int max_window_scale(int usable_w, int usable_h, int aspect)
+{
+    int n = usable_h / 224;
+    if (usable_h >= 2 * 224)
+        for (int w, h; n > 1; n--) {
+            window_size(n, aspect, &w, &h);
+            if (w <= usable_w) break;
+        }
+    return clamp_scale(n);
+}
+
 SDL_FRect game_rect(int W, int H, int aspect, int filter, int integer_scale)
 {
     double r = aspect == ASPECT_SQUARE ? 320.0 / 224.0 : 4.0 / 3.0;

@@ -60,6 +60,9 @@ int boot_batch(uint64_t frame, uint64_t boot_until);
 int clamp_scale(int scale);
 // The window's size for a scale and aspect (4:3 width truncated).
 void window_size(int scale, int aspect, int* w, int* h);
+// The largest scale (1-16) whose window fits usable bounds of w x h; the
+// width counts only where two heights fit.
+int max_window_scale(int usable_w, int usable_h, int aspect);
 
 // Where the 320x224 picture lies in a W x H output.
 SDL_FRect game_rect(int W, int H, int aspect, int filter, int integer_scale);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "extras/cheats.h"
 #include "extras/progress.h"
 #include "extras/records.h"
 #include "gamedata/game_profile.h"
@@ -36,8 +37,6 @@
 
 char pref_dir[PREF_DIR_SIZE];
 char cfg_path[PREF_PATH_SIZE];
-arcade_state arc;
-uint8_t mission_game;
 SDL_Window* window;
 SDL_Renderer* render;
 SDL_Texture* tex;
@@ -174,6 +173,9 @@ static void machine_prepare(const run_options* o)
         SDL_free(blob);
     }
     debug_enable(cfg.debug);
+    fe_apply_blood();
+    cheats_devmode = cfg.devmode;
+    cheats_apply();
     rumble_init(pads, 2);
     rumble_strength(cfg.rumble);
     if (!o->empty_sram) sram_read();

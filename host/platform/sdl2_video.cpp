@@ -246,6 +246,13 @@ bool SDL_SetWindowPosition(SDL_Window* window, int x, int y)
     return true;
 }
 
+bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y)
+{
+    if (!window) return invalid("window");
+    ::SDL_GetWindowPosition(sdl2_of(window), x, y);
+    return true;
+}
+
 // SDL3's display ids start at 1: here they are SDL2's index plus one.
 SDL_DisplayID SDL_GetDisplayForWindow(SDL_Window* window)
 {

@@ -178,6 +178,7 @@ bool SDL_SetWindowMinimumSize(SDL_Window* window, int min_w, int min_h);
 bool SDL_SetWindowFullscreen(SDL_Window* window, bool fullscreen);
 bool SDL_SetWindowSize(SDL_Window* window, int w, int h);
 bool SDL_SetWindowPosition(SDL_Window* window, int x, int y);
+bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y);
 SDL_DisplayID SDL_GetDisplayForWindow(SDL_Window* window);
 bool SDL_GetDisplayUsableBounds(SDL_DisplayID displayID, SDL_Rect* rect);
 const SDL_DisplayMode* SDL_GetCurrentDisplayMode(SDL_DisplayID displayID);

@@ -21,7 +21,9 @@
 | as a game does, then waits at the idle point (idle.inc) for the next one,
 | so each frame ends there. The game's routines and tables sit at their
 | program offsets (routines.inc). Its missions, score, sections and boss
-| answer player 1's B and C buttons (missions.inc).
+| answer player 1's B and C buttons (missions.inc). A game ends when
+| player 1's lives read 0, and the coins that reach it are counted
+| (arcade.inc).
 |
 | Work RAM: ram.inc. From frame 120 on it shows a title screen (title.inc).
 | The main loop sits at 0x440 and the vblank handler at 0x480 for the tools
@@ -108,6 +110,7 @@ vblank:
     addq.b  #1,HELD
 6:  bsr.w   settings_read
     bsr.w   players_start
+    bsr.w   arcade_play
     bsr.w   missions_frame
     bsr.w   show
     movem.l (%sp)+,%d0-%d1
@@ -145,6 +148,7 @@ sprites:
 
     .include "show.inc"
     .include "players.inc"
+    .include "arcade.inc"
     .include "settings.inc"
     .include "missions.inc"
 | The idle point and the game's routines, at their fixed offsets: last.

@@ -54,6 +54,8 @@ void platform_api_usage(void)
     float hz = mode ? mode->refresh_rate : 60.0f;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
     SDL_WindowID id = SDL_GetWindowID(window);
 
     const char* name = SDL_GetRendererName(render);
@@ -168,5 +170,5 @@ void platform_api_usage(void)
     SDL_DestroyWindow(window);
     SDL_Quit();
     (void)error, (void)env, (void)ms, (void)ns, (void)base, (void)is_dir, (void)name, (void)keys, (void)button,
-        (void)axis, (void)tw, (void)th, (void)usable, (void)ww, (void)wh, (void)sx, (void)sy, (void)ow, (void)oh;
+        (void)axis, (void)tw, (void)th, (void)usable, (void)ww, (void)wh, (void)wx, (void)wy, (void)sx, (void)sy, (void)ow, (void)oh;
 }
