@@ -93,6 +93,7 @@ protected:
         power_on_frame = 0;
         test_frames = 0;
         loop = loop_state{};
+        m.depth = -1;   // a results page an earlier game left open would stop the game
         input_reset(0);
         records_reset();
         progress_reset();
