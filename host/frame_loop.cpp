@@ -18,6 +18,7 @@
 #include "host/picture.h"
 #include "host/runahead.h"
 #include "host/window.h"
+#include "host/window_test.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/vx.h"
@@ -48,7 +49,7 @@ void loop_begin(loop_state* L)
 
 static void focus_lost(loop_state* L)
 {
-    if (!cfg.focus_pause) return;
+    if (!cfg.focus_pause || window_test_active()) return;
     L->focus_paused = 1;
     if (audio) SDL_PauseAudioStreamDevice(audio);
 }
@@ -212,6 +213,7 @@ void (*loop_test_hook)(void);
 
 void loop_pass(loop_state* L)
 {
+    window_test_begin((long)L->passes);
     if (loop_test_hook) loop_test_hook();
     loop_events(L);
     L->now = SDL_GetTicksNS();
@@ -230,6 +232,7 @@ void loop_pass(loop_state* L)
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     picture_notice();
+    window_test_end((long)L->passes);
     SDL_RenderPresent(render);
     loop_wait(L);
     L->passes++;

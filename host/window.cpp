@@ -25,6 +25,7 @@
 #include "host/notice.h"
 #include "host/picture.h"
 #include "host/ui_text.h"
+#include "host/window_test.h"
 #include "machine/runtime.h"
 #include "machine/sound.h"
 #include "machine/state.h"
@@ -325,6 +326,7 @@ int window_run(const run_options* o)
     extras_prepare();
     audio_open();
     start_notices();
+    window_test_setup();
     // Pads connected before now: the finder, when it opened, took their
     // arrival events, and the announcement outlasts the start notices.
     input_pads_scan();

@@ -1,0 +1,76 @@
+// The window program driving itself for a developer's check of its screens:
+//
+//   QM_WINDOW_TEST=600,out.png,menu
+//
+// runs 600 passes of the main loop without vsync or waiting, opens the pause
+// menu at the last pass, saves the rendered window to out.png and quits.
+// Each named page has its script: navigation codes sent to the menus or the
+// sound page, and synthetic key, mouse and gamepad events pushed into SDL's
+// queue, at given passes. The actions of pass p run at the start of the
+// pass, before its events are polled, so what they push is handled in the
+// same pass. An unknown page (or none) only captures.
+//
+//   start-up:      window_test_setup()          (reads the variable once)
+//   each pass p:   window_test_begin(p) ... window_test_end(p) before present
+#pragma once
+#include <stdint.h>
+
+enum : int { WINDOW_TEST_PATH = 1024, WINDOW_TEST_PAGE = 16 };
+
+struct window_test_config {
+    long n;                         // passes; the test runs when not 0
+    char path[WINDOW_TEST_PATH];    // the capture
+    char page[WINDOW_TEST_PAGE];    // "" = no page
+};
+
+extern window_test_config window_test;
+
+// "N,FILE,PAGE" into *out (zeroed first); 1 when the test is active.
+int window_test_parse(const char* value, window_test_config* out);
+
+// One concrete action of a page's script.
+enum wt_kind : uint8_t {
+    WT_PAUSE,          // menu_pause
+    WT_NAV,            // menu_navigate(arg)
+    WT_KEY,            // a pushed key press of scancode arg
+    WT_HOTKEY,         // a pushed key press of the key bound to shortcut arg
+    WT_PAD_AXIS,       // a pushed axis event on player 1's gamepad: axis arg, value arg2
+    WT_RESULTS,        // menu_arcade_results
+    WT_BOSSBAR,        // bossbar_test_engage
+    WT_SCREENSHOT,     // screenshot
+    WT_MOUSE,          // a pushed motion then left press at the page's point arg (0 or 1)
+    WT_SOUNDS_SHOW,    // sounds_show
+    WT_SOUNDS_NAV,     // sounds_navigate(arg)
+    WT_SOUNDS_TEXT,    // sounds_text(text)
+    WT_SOUNDS_KEY,     // sounds_edit_key(arg)
+    WT_WAIT,           // arg milliseconds
+};
+
+struct wt_step {
+    uint8_t kind;
+    int arg;
+    int arg2;
+    const char* text;
+};
+
+enum : int { WT_STEPS_MAX = 64, WT_PLAY_PASS = 1300 };
+
+// The actions of `page` at pass `pass` of `n`, in order, with each count
+// expanded: `resume` is 1 when a non-empty resume.bin exists (the start page
+// has one row more), `records` whether the records are supported. Returns
+// how many were written (at most max).
+int window_test_steps(const char* page, long n, long pass, int resume, int records, wt_step* out, int max);
+
+// The mouse page's points, in window pixels of a w x h window.
+void window_test_point(int which, int w, int h, float* x, float* y);
+
+// Start-up: reads QM_WINDOW_TEST and, when it is active, turns off vsync and
+// pacing, keeps the resume files unless QM_PREF names a folder of the test's
+// own, and keeps the game running when the focus goes.
+void window_test_setup(void);
+int window_test_active(void);
+// The start of pass p: its actions.
+void window_test_begin(long pass);
+// The end of pass p, before present: the shortened runs, and after the last
+// pass the capture and the quit.
+void window_test_end(long pass);
