@@ -300,7 +300,9 @@ TEST_F(MenuFrame, KeyCaps)
         EXPECT_FLOAT_EQ(keycap(100, 300, c.cap), c.width) << c.cap;
         auto g = r.of_kind(DRAW_GEOMETRY);
         EXPECT_EQ((int)g.size(), c.geometry) << c.cap;
-        if (c.geometry) EXPECT_EQ(r.op(g[0]).vertices, c.vertices) << c.cap;
+        if (c.geometry) {
+            EXPECT_EQ(r.op(g[0]).vertices, c.vertices) << c.cap;
+        }
         if (!c.geometry || c.geometry == 2) {
             ASSERT_EQ(r.op(0).kind, DRAW_FILL);
             EXPECT_TRUE(near(r.op(0).rect.x, 100) && near(r.op(0).rect.y, 287) && near(r.op(0).rect.w, c.width) &&

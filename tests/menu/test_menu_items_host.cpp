@@ -174,7 +174,9 @@ TEST_F(HostItems, SmallOperations)
         r.set();
         do_action(r.item, 0);
         EXPECT_TRUE(r.done()) << r.what;
-        if (r.notice) EXPECT_STREQ(notice, r.notice) << r.what;
+        if (r.notice) {
+            EXPECT_STREQ(notice, r.notice) << r.what;
+        }
     }
 }
 

@@ -311,7 +311,6 @@ TEST(MenuShapesPixels, SoftwareRendererDrawsTheShapes)
     struct {
         const char* what;
         int x, y;
-        uint32_t rgb;
     } probes[] = {
         {"band background", 2, 3}, {"band stripe", 3, 12}, {"band past its end", 6, 690},
         {"triangle inside", 98, 100}, {"behind the triangle's base", 90, 100}, {"past its tip", 111, 100},
