@@ -32,6 +32,7 @@
 #include "machine/vx.h"
 #include "menu/logo.h"
 #include "menu/menu.h"
+#include "menu/menu_draw.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
@@ -256,6 +257,18 @@ static void key_name(char out[32], int scancode)
     snprintf(out, 32, "%s", n && *n ? n : "-");
 }
 
+// The first drawing builds the CRT filter's layers and the text atlases of
+// the menu and the notice. It is done once before the clock starts, so that
+// the first pass costs the pacing no frames; nothing of it is presented.
+static void draw_warm_up(void)
+{
+    picture_draw(&loop);
+    int w = 0, h = 0;
+    SDL_GetRenderOutputSize(render, &w, &h);
+    menu_draw(render, w, h);
+    picture_notice();
+}
+
 static void start_notices(void)
 {
     if (!cfg.start_screen) {
@@ -331,6 +344,7 @@ int window_run(const run_options* o)
     // arrival events, and the announcement outlasts the start notices.
     input_pads_scan();
     resume_next = vx.frame + RESUME_PERIOD;
+    draw_warm_up();
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
     shutdown();
