@@ -15,13 +15,6 @@
 
 constexpr uint32_t CARD = 0x161A1D, CARD_DIM = 0x121518, BAND = 0x101315, LOCK = 0x8A9298, GREEN = 0x9CCB6B;
 
-static float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
-                  int align = TEXT_LEFT)
-{
-    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
-}
-
-static float width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
 
 void padlock(float cx, float cy, float s)
 {
@@ -92,7 +85,7 @@ void draw_cards(void)
             title_colour = help_colour = LOCK;
         } else {
             if (caption) text(UI_FONT_SEMIBOLD, 13, 2, cx, 194, MENU_MUTED, up(tr(caption)), TEXT_CENTRE);
-            float fpx = 58, fw = width(UI_FONT_DISPLAY, 58, 1, figure);
+            float fpx = 58, fw = text_width(UI_FONT_DISPLAY, 58, 1, figure);
             if (fw > cw - 100) fpx = 58 * (cw - 100) / fw;
             if (figure[0]) text(UI_FONT_DISPLAY, fpx, 1, cx, 252, sel ? MENU_AMBER : MENU_TEXT, figure, TEXT_CENTRE);
             title_colour = sel ? MENU_AMBER : MENU_TEXT;
@@ -108,7 +101,7 @@ void draw_cards(void)
         }
 
         const char* title = up(label(e));
-        float tpx = 28, tw = width(UI_FONT_DISPLAY, 28, 1, title);
+        float tpx = 28, tw = text_width(UI_FONT_DISPLAY, 28, 1, title);
         if (tw > cw - 40) tpx = 28 * (cw - 40) / tw;
         text(UI_FONT_DISPLAY, tpx, 1, x + 20, 376, title_colour, title);
         wrap(16, x + 20, 404, cw - 40, 23, help_colour,

@@ -167,13 +167,6 @@ int pad_use(int input, const char** name)
 
 // --- Drawing ---
 
-static float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
-                  int align = TEXT_LEFT)
-{
-    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
-}
-
-static float width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
 
 static bool blink_on(void) { return (menu_clock() / 1000000 / 450) % 2 == 1; }
 
@@ -227,7 +220,7 @@ static void keyboard(float ox0, float dy, float iw, float ah, control sel)
             continue;
         }
         float f = strlen(k.cap_text) >= 3 ? 0.3f * u : 0.4f * u;
-        float w = width(UI_FONT_SEMIBOLD, f, 0, k.cap_text);
+        float w = text_width(UI_FONT_SEMIBOLD, f, 0, k.cap_text);
         if (w > kw - 4) f = f * (kw - 4) / w;
         text(UI_FONT_SEMIBOLD, f, 0, cx, cy, cap, k.cap_text, TEXT_CENTRE);
     }
@@ -382,7 +375,7 @@ static void gamepad(float x0, float dy, float iw, float ah, control sel_control)
         uint32_t c = use == 2 ? CYAN : MENU_AMBER;
         if (pp.part == sel && on) c = MENU_TEXT;
         line(ox + pp.x * s, oy + pp.y * s, right ? xr - 4 : xl + 4, ly, 1.2f, c, 200);
-        float f = 13, w = width(UI_FONT_SEMIBOLD, 13, 0, name);
+        float f = 13, w = text_width(UI_FONT_SEMIBOLD, 13, 0, name);
         if (w > side - 14) f = 13 * (side - 14) / w;
         text(UI_FONT_SEMIBOLD, f, 0, right ? xr : xl, ly, c, name, right ? TEXT_LEFT : TEXT_RIGHT);
     }
@@ -431,7 +424,7 @@ void draw_controls_panel(float px, float y0, float pw, float ph, int item)
     fill(px + 18, by - 20, iw, 40, MENU_INK);
     outline(px + 18, by - 20, iw, 40, 1, MENU_LINE);
     const char* name = up(label(item));
-    float f = 18, w = width(UI_FONT_DISPLAY, 18, 1, name);
+    float f = 18, w = text_width(UI_FONT_DISPLAY, 18, 1, name);
     if (w > 0.55f * iw) f = 18 * 0.55f * iw / w;
     text(UI_FONT_DISPLAY, f, 1, px + 32, by, MENU_AMBER, name);
     const char* bound = NULL;

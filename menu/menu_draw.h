@@ -86,6 +86,12 @@ int wrap_count(float px, float width, const char* text);
 void menu_round(float x, float y, float radius, uint32_t colour);
 // 0xRRGGBB as the opaque UI text colour 0xAABBGGRR.
 uint32_t text_colour(uint32_t rgb);
+// Text on R in a 0xRRGGBB colour, and its advance.
+float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
+           int align = TEXT_LEFT);
+float text_width(int font, float px, float spacing, const char* s);
+// A filled triangle in a 0xRRGGBB colour.
+void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb);
 // A filled rectangle, 0xRRGGBB with an alpha.
 void fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
 

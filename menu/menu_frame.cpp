@@ -42,21 +42,6 @@ static uint32_t profile_score_bcd(void)
     return p ? p->score_bcd : 0;
 }
 
-static float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
-                  int align = TEXT_LEFT)
-{
-    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
-}
-
-static float width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
-
-static void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
-{
-    SDL_FColor c = {(float)(rgb >> 16 & 0xFF) / 255, (float)(rgb >> 8 & 0xFF) / 255, (float)(rgb & 0xFF) / 255, 1};
-    SDL_Vertex v[3] = {{{x0, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x2, y2}, c, {0, 0}}};
-    static const int INDEX[3] = {0, 1, 2};
-    draw_geometry(&R, v, 3, INDEX, 3);
-}
 
 float keycap(float x, float cy, const char* cap)
 {
@@ -71,7 +56,7 @@ float keycap(float x, float cy, const char* cap)
         text(UI_FONT_BOLD, 14, 0, x + 13, cy, MENU_INK, cap, TEXT_CENTRE);
         return 26;
     }
-    float tw = width(UI_FONT_BOLD, 14, 0, cap);
+    float tw = text_width(UI_FONT_BOLD, 14, 0, cap);
     fill(x, cy - 13, tw + 16, 26, MENU_TEXT);
     text(UI_FONT_BOLD, 14, 0, x + 8, cy, MENU_INK, cap);
     return tw + 16;
@@ -96,8 +81,8 @@ static void resume_card(float xr, float top, float wr, const resume_info& info)
 
     const char* t1 = up(tr("Game in progress"));
     const char* t2 = up(tr("Autosaved"));
-    float aw = width(UI_FONT_SEMIBOLD, 13, 1, t2), room = iw - aw - 16;
-    float tw = width(UI_FONT_DISPLAY, 20, 1, t1), px = 20;
+    float aw = text_width(UI_FONT_SEMIBOLD, 13, 1, t2), room = iw - aw - 16;
+    float tw = text_width(UI_FONT_DISPLAY, 20, 1, t1), px = 20;
     if (tw <= room) {
         if (aw != 0) text(UI_FONT_SEMIBOLD, 13, 1, xr + wr - 18, top + 26, MENU_MUTED, t2, TEXT_RIGHT);
     } else if (tw > iw) {
@@ -200,7 +185,7 @@ static void draw_main(const menu_page* page)
             tri(84.4f, cy - 7, 96.3f, cy, 84.4f, cy + 7, MENU_INK);
             text(UI_FONT_BOLD, 22, 2, 110, cy, MENU_INK, up(label(rows[i])));
             if (v[0]) {
-                float wv = width(UI_FONT_BOLD, 17, 0, v);
+                float wv = text_width(UI_FONT_BOLD, 17, 0, v);
                 text(UI_FONT_BOLD, 17, 0, 424, cy, MENU_INK, v, TEXT_RIGHT);
                 text(UI_FONT_BOLD, 17, 0, 430, cy, MENU_INK, "›");
                 text(UI_FONT_BOLD, 17, 0, 418 - wv, cy, MENU_INK, "‹", TEXT_RIGHT);

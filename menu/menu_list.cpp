@@ -23,21 +23,6 @@ static bool submenu_row(int item)
 static bool plain_value_row(int item) { return (item >= 15 && item <= 20) || (item >= 23 && item <= 34); }
 static bool control_row(int item) { return (item >= 71 && item <= 81) || (item >= 83 && item <= 94); }
 
-static float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
-                  int align = TEXT_LEFT)
-{
-    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
-}
-
-static float width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
-
-static void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
-{
-    SDL_FColor c = {(float)(rgb >> 16 & 0xFF) / 255, (float)(rgb >> 8 & 0xFF) / 255, (float)(rgb & 0xFF) / 255, 1};
-    SDL_Vertex v[3] = {{{x0, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x2, y2}, c, {0, 0}}};
-    static const int INDEX[3] = {0, 1, 2};
-    draw_geometry(&R, v, 3, INDEX, 3);
-}
 
 void row_value(float x, float cy, int selected, int item, uint32_t colour, float px)
 {
@@ -49,7 +34,7 @@ void row_value(float x, float cy, int selected, int item, uint32_t colour, float
     }
     if (!v[0]) return;
     if (selected && !plain_value_row(item)) {
-        float wv = width(UI_FONT_BOLD, px, 0, v);
+        float wv = text_width(UI_FONT_BOLD, px, 0, v);
         text(UI_FONT_BOLD, px, 0, x - 22, cy, colour, v, TEXT_RIGHT);
         text(UI_FONT_BOLD, px, 0, x - 14, cy, colour, "›");
         text(UI_FONT_BOLD, px, 0, x - 22 - wv - 16, cy, colour, "‹");
@@ -74,7 +59,7 @@ static void tab_strip(int ct)
     float x = 64 + kw + 14;
     for (int k = 0; k < 6; k++) {
         const char* t = up(tr(SETTINGS_TABS[k]->title));
-        float tw = width(UI_FONT_BOLD, 18, 2, t);
+        float tw = text_width(UI_FONT_BOLD, 18, 2, t);
         hit_add(x, 112, tw + 44, 46, HIT_TAB, k, 0);
         if (k == ct) {
             text(UI_FONT_BOLD, 18, 2, x + 22, 135, MENU_AMBER, t);
@@ -102,7 +87,7 @@ static void control_chip(const menu_page* page, int item, bool sel, float rw, fl
     float r = 64 + rw - 14;
     if (m.capture == item) {
         const char* t = tr(pad ? "Press a button…" : "Press a key…");
-        float cw = width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
+        float cw = text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
         fill(r - cw, cy - 13, cw, 26, (menu_clock() / 1000000 / 400) % 2 ? MENU_INK : DEEP);
         outline(r - cw, cy - 13, cw, 26, 2, MENU_AMBER);
         text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, MENU_AMBER, t);
@@ -110,7 +95,7 @@ static void control_chip(const menu_page* page, int item, bool sel, float rw, fl
     }
     bool none = !name || !name[0];
     const char* t = none ? "—" : name;
-    float cw = width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
+    float cw = text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
     fill(r - cw, cy - 13, cw, 26, sel ? MENU_INK : CHIP);
     outline(r - cw, cy - 13, cw, 26, 1, sel ? MENU_INK : MENU_LINE);
     text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, none ? LOCK : MENU_TEXT, t);
@@ -192,7 +177,7 @@ void draw_list(const menu_page* page)
         char v[128];
         value(item, v, sizeof v);
         if (v[0] && !submenu_row(item) && !plain_value_row(item)) {
-            float wv = width(UI_FONT_BOLD, px - 1, 0, v);
+            float wv = text_width(UI_FONT_BOLD, px - 1, 0, v);
             hit_add(64 + rw - 70 - wv, y, 32, p, HIT_ARROW, c, -1);
             hit_add(64 + rw - 38, y, 38, p, HIT_ARROW, c, +1);
         }

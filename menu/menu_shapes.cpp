@@ -107,6 +107,18 @@ void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colo
 
 uint32_t text_colour(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
+float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s, int align)
+{
+    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
+}
+
+float text_width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
+
+void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
+{
+    tri(x0, y0, x1, y1, x2, y2, fcolour(rgb, 255));
+}
+
 // The wrapping rule: draws the lines when draw is set; returns their number.
 static int wrap_lines(float px, float x, float y, float width, float line_height, uint32_t colour,
                       const char* text, bool draw)

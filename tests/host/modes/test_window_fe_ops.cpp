@@ -30,6 +30,7 @@
 #include "host/window.h"
 #include "machine/hooks.h"
 #include "machine/vx.h"
+#include "tests/support/window_run.h"
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 
@@ -95,20 +96,8 @@ SDL_JoystickID id_of(int player)
 
 int window_with(const std::function<void()>& drive)
 {
-    run_options o;
-    launch_defaults(&o);
-    o.roms = COPY.c_str();
-    o.no_audio = 1;
     loop_test_hook = run_job;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        drive();
-        done = true;
-        quit = 1;
-    });
-    int code = window_run(&o);
-    EXPECT_TRUE(done) << "the window program ended before its driver";
-    t.join();
+    int code = ::window_with(COPY.c_str(), drive);
     loop_test_hook = nullptr;
     return code;
 }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/window_run.h"
 #include "host/config.h"
 #include "host/config_file.h"
 #include "host/debug_overlay.h"
@@ -209,26 +210,6 @@ void write_settings(const std::string& pref, const std::function<void(config*)>&
     ASSERT_EQ(config_save(&c, (pref + "korvan4.ini").c_str()), 0);
 }
 
-// window_run here, the driver on its own thread; the driver's end quits.
-int window_with(const char* roms, const std::function<void()>& drive)
-{
-    run_options o;
-    launch_defaults(&o);
-    o.roms = roms;
-    o.no_audio = 1;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        drive();
-        done = true;
-        quit = 1;
-    });
-    int code = window_run(&o);
-    if (!done) {
-        ADD_FAILURE() << "the window program ended before its driver";
-    }
-    t.join();
-    return code;
-}
 
 bool running_game()
 {

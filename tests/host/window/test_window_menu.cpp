@@ -27,6 +27,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
+#include "tests/support/window_run.h"
 #include "tests/support/window_capture.h"
 
 namespace fs = std::filesystem;
@@ -84,23 +85,7 @@ void write_settings(const std::string& pref, const std::function<void(config*)>&
     ASSERT_EQ(config_save(&c, (pref + "korvan4.ini").c_str()), 0);
 }
 
-int window_with(const std::function<void()>& drive)
-{
-    run_options o;
-    launch_defaults(&o);
-    o.roms = COPY.c_str();
-    o.no_audio = 1;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        drive();
-        done = true;
-        quit = 1;
-    });
-    int code = window_run(&o);
-    if (!done) ADD_FAILURE() << "the window program ended before its driver";
-    t.join();
-    return code;
-}
+int window_with(const std::function<void()>& drive) { return ::window_with(COPY.c_str(), drive); }
 
 bool booted() { return window && vx.frame > boot_until + 10; }
 

@@ -29,6 +29,7 @@
 #include "host/window.h"
 #include "machine/state.h"
 #include "machine/vx.h"
+#include "tests/support/window_run.h"
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 
@@ -196,24 +197,7 @@ std::string ini_value(const std::string& ini, const std::string& key)
     return ini.substr(at + key.size() + 1, end - at - key.size() - 1);
 }
 
-// window_run here, the driver on its own thread; the driver's end quits.
-int window_with(const std::function<void()>& drive)
-{
-    run_options o;
-    launch_defaults(&o);
-    o.roms = COPY.c_str();
-    o.no_audio = 1;
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        drive();
-        done = true;
-        quit = 1;
-    });
-    int code = window_run(&o);
-    if (!done) ADD_FAILURE() << "the window program ended before its driver";
-    t.join();
-    return code;
-}
+int window_with(const std::function<void()>& drive) { return ::window_with(COPY.c_str(), drive); }
 
 TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
 {

@@ -1,0 +1,27 @@
+#include "tests/support/window_run.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host/launch_options.h"
+#include "host/window.h"
+
+int window_with(const char* roms, const std::function<void()>& drive)
+{
+    run_options o;
+    launch_defaults(&o);
+    o.roms = roms;
+    o.no_audio = 1;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        drive();
+        done = true;
+        quit = 1;
+    });
+    int code = window_run(&o);
+    if (!done) ADD_FAILURE() << "the window program ended before its driver";
+    t.join();
+    return code;
+}

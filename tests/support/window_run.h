@@ -1,0 +1,8 @@
+// The window program run inside a test: window_run on this thread (SDL wants
+// the main one), the test's driver on another; the driver's end quits.
+#pragma once
+#include <functional>
+
+// window_run's exit code; a failure is added when the program ends before
+// its driver.
+int window_with(const char* roms, const std::function<void()>& drive);
