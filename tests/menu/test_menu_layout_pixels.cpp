@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/window_capture.h"
 #include "extras/progress.h"
 #include "extras/records.h"
 #include "host/lang.h"
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr uint32_t BACKGROUND = 0x285078;   // the game picture behind the menu
-
-std::string capture_dir()
-{
-    const char* build = getenv("KP_BUILD_DIR");
-    std::string dir = std::string(build && *build ? build : ".") + "/window-captures";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
 
 // src over dst at alpha a, per channel, as 0xRRGGBB.
 uint32_t over(uint32_t dst, uint32_t src, int a)
@@ -118,7 +111,7 @@ struct LayoutPixels : MenuModel {
         menu_draw(renderer, w, h);
         SDL_RenderPresent(renderer);
         k = K;
-        ASSERT_TRUE(SDL_SavePNG(surface, (capture_dir() + "/" + name + ".png").c_str()));
+        ASSERT_TRUE(SDL_SavePNG(surface, (captures_dir() + name + ".png").c_str()));
     }
     uint32_t pixel(float x, float y) const
     {

@@ -9,18 +9,11 @@
 
 #include <string>
 
+#include "tests/support/window_capture.h"
 #include "host/ui_text.h"
 #include "menu_frame_fixture.h"
 
 namespace {
-
-std::string capture_dir()
-{
-    const char* build = getenv("KP_BUILD_DIR");
-    std::string dir = std::string(build && *build ? build : ".") + "/window-captures";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
 
 uint32_t pixel(SDL_Surface* s, int x, int y)
 {
@@ -60,7 +53,7 @@ struct MenuPixels : FrameFixture {
     }
     // A canvas point's pixel.
     uint32_t at(float x, float y) { return pixel(surface, (int)(x * K), (int)(y * K)); }
-    void save(const char* name) { EXPECT_TRUE(SDL_SavePNG(surface, (capture_dir() + "/" + name).c_str())); }
+    void save(const char* name) { EXPECT_TRUE(SDL_SavePNG(surface, (captures_dir() + name).c_str())); }
 
     // Compares with the committed reference: at most 0.5 % of the pixels
     // differ by more than 40 in a channel. KP_MENU_REFERENCE_WRITE=1 writes it.

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/window_capture.h"
 #include "gamedata/game_profile.h"
 #include "host/lang.h"
 #include "host/ui_text.h"
@@ -21,14 +22,6 @@
 #include "tests/support/files.h"
 
 namespace {
-
-std::string capture_dir()
-{
-    const char* build = getenv("KP_BUILD_DIR");
-    std::string dir = std::string(build && *build ? build : ".") + "/window-captures";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
 
 uint32_t pixel(SDL_Surface* s, int x, int y)
 {
@@ -80,7 +73,7 @@ TEST_F(PageDrawing, TwoSizesPlayingAndRenamingInBothLanguages)
     SDL_Renderer* unused = NULL;
     ASSERT_TRUE(SDL_CreateWindowAndRenderer("page", 64, 64, 0, &window, &unused));
     sound_page.window = window;
-    std::string dir = capture_dir();
+    std::string dir = captures_dir();
     struct {
         int w, h;
     } sizes[] = {{960, 600}, {1280, 720}};

@@ -1,6 +1,7 @@
 #include "tests/support/window_run.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,4 +25,14 @@ int window_with(const char* roms, const std::function<void()>& drive)
     if (!done) ADD_FAILURE() << "the window program ended before its driver";
     t.join();
     return code;
+}
+
+bool wait_for(const std::function<bool()>& ok, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ok();
 }

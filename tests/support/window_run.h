@@ -6,3 +6,6 @@
 // window_run's exit code; a failure is added when the program ends before
 // its driver.
 int window_with(const char* roms, const std::function<void()>& drive);
+
+// Polls ok every 10 ms for up to the seconds given; its last answer.
+bool wait_for(const std::function<bool()>& ok, double seconds);

@@ -52,16 +52,6 @@ void run_job(void)
     job_done = true;
 }
 
-bool wait_for(const std::function<bool()>& ok, double seconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ok();
-}
-
 // Runs f on the main thread between two passes and waits until it ran.
 void on_main(const std::function<void()>& f)
 {

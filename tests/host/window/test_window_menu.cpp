@@ -55,16 +55,6 @@ void log_frame(void)
     n_seen.store(i + 1, std::memory_order_release);
 }
 
-bool wait_for(const std::function<bool()>& ok, double seconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ok();
-}
-
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string fresh_pref(const std::string& name)
