@@ -16,6 +16,7 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
+#include "host/picture.h"
 #include "host/window.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -119,20 +120,6 @@ int fe_resume(void)
     return 1;
 }
 
-// The machine's picture as a PNG. libpng writes the temporary file by its
-// name; the open handle only puts it in place once it is whole.
-static void save_picture(const char* path)
-{
-    SDL_Surface* s = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb, VX_WIDTH * 4);
-    if (!s) return;
-    host_atomic_file a;
-    if (host_atomic_open(&a, path, "wb") == 0) {
-        if (SDL_SavePNG(s, a.tmp)) host_atomic_commit(&a, 1);
-        else host_atomic_discard(&a);
-    }
-    SDL_DestroySurface(s);
-}
-
 void resume_save(void)
 {
     if (resume_thumb) SDL_DestroyTexture(resume_thumb);
@@ -144,7 +131,7 @@ void resume_save(void)
     uint8_t* state = vx_state_save(&size);
     if (state && pref_file(path, "resume.bin")) host_write_file_atomic(path, state, size);
     free(state);
-    if (pref_file(path, "resume.png")) save_picture(path);
+    if (pref_file(path, "resume.png")) picture_save_png(path);
     SDL_Time now = 0;
     SDL_GetCurrentTime(&now);
     host_atomic_file a;
