@@ -7,6 +7,7 @@
 #include "extras/bosses.h"
 #include "extras/bossrush.h"
 #include "extras/cheats.h"
+#include "extras/extras_ram.h"
 #include "extras/records.h"
 #include "gamedata/game_profile.h"
 #include "host/config.h"
@@ -25,12 +26,8 @@ uint8_t mission_game;
 int32_t play_frame = -1;
 uint64_t play_ready;
 
-constexpr uint32_t PLAYER_STATE_1 = 0xFDB6;   // work-RAM offsets of the two player-state bytes
-constexpr uint32_t PLAYER_STATE_2 = 0xFDB7;
 constexpr uint64_t AUTO_START_AFTER = 900;    // frames after power-on before a normal game's coin
 constexpr int32_t RUSH_WEAPON_DELAY = 120;
-
-static bool in_game(uint8_t s) { return s == 1 || s == 2; }
 
 // Power on again with the backup RAM as it was: the player's saves and the
 // game's settings survive a reset as they do on the board.
@@ -196,16 +193,15 @@ static int arcade_mission(void)
 {
     const game_profile_desc* P = profile_current();
     if (!P->mission_byte) return 0;
-    int m = vx.work_ram[P->mission_byte & 0xFFFF] + 1;
+    int m = ram8(P->mission_byte) + 1;
     return m > P->mission_count ? 0 : m;
 }
 
 void arcade_frame(void)
 {
     if (!arc.active) return;
-    uint8_t s1 = vx.work_ram[PLAYER_STATE_1], s2 = vx.work_ram[PLAYER_STATE_2];
-    bool someone = in_game(s1) || in_game(s2);
-    if (s1 == 1 || s2 == 1) arc.played = 1;
+    bool someone = player_in_game(0) || player_in_game(1);
+    if (ram8(PLAYER_STATE) == 1 || ram8(PLAYER_STATE + 1) == 1) arc.played = 1;
     if (arc.played && someone && !arc.finished) arc.play_frames++;
     if (arc.rush && cpu_turbo != 0) arc.rush_unclean = 1;
     if (arc.rush && arc.weapon_delay >= 0 && bossrush_running() && cheats_in_game(0)) {

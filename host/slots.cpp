@@ -196,12 +196,10 @@ int fe_mission_now(void)
     return b >= 0 && b < profile_current()->mission_count ? b + 1 : 0;
 }
 
-static bool in_game(uint8_t state) { return state == 1 || state == 2; }
-
 int resume_due_ok(void)
 {
     if (!resume_writes || arc.active || menu_game_runs()) return 0;
-    if (!in_game(ram8(PLAYER_STATE)) && !in_game(ram8(PLAYER_STATE + 1))) return 0;
+    if (!player_in_game(0) && !player_in_game(1)) return 0;
     int b = mission_byte();
     return b < 0 || b < profile_current()->mission_count;
 }
