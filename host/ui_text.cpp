@@ -114,14 +114,34 @@ static float render_scale(SDL_Renderer* r)
     return sx;
 }
 
-// Tries each texture side until all 201 glyphs fit; false when none does.
+// The coverage as white of that alpha, a few rows at a time: the texture is
+// never held twice in memory.
+static SDL_Texture* upload_atlas(const unsigned char* coverage, int w, int h)
+{
+    enum { ROWS = 16 };
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    uint32_t* rows = (uint32_t*)malloc((size_t)w * ROWS * 4);
+    bool ok = t && rows;
+    for (int y = 0; y < h && ok; y += ROWS) {
+        int n = h - y < ROWS ? h - y : ROWS;
+        const unsigned char* c = coverage + (size_t)y * w;
+        for (size_t i = 0; i < (size_t)w * n; i++) rows[i] = (uint32_t)c[i] << 24 | 0xFFFFFFu;
+        SDL_Rect band = {0, y, w, n};
+        ok = SDL_UpdateTexture(t, &band, rows, w * 4);
+    }
+    free(rows);
+    if (ok) return t;
+    if (t) SDL_DestroyTexture(t);
+    return nullptr;
+}
+
+// Tries each texture width until all 201 glyphs fit in a square of it; the
+// texture is then only as tall as the glyphs reach.
 static bool pack_atlas(glyph_atlas* a)
 {
     int extra[10];
     for (int i = 0; i < 10; i++) extra[i] = (int)EXTRA[i];
     for (int side = 256; side <= 4096; side *= 2) {
-        // Placed without pixels first: a side too small costs no memory.
-        unsigned char* coverage = nullptr;
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, nullptr, side, side, side, 1, nullptr)) return false;
         stbtt_PackSetOversampling(&pc, 1, 1);
@@ -139,39 +159,32 @@ static bool pack_atlas(glyph_atlas* a)
         ranges[2].num_chars = 10;
         ranges[2].chardata_for_range = a->glyphs + 191;
         // Place every rectangle first and rasterise only once all 201 fit, so
-        // a side too small costs no rendering.
+        // a side too small costs no memory and no rendering.
         stbrp_rect rects[GLYPHS];
         int n = stbtt_PackFontRangesGatherRects(&pc, &info[a->font], ranges, 3, rects);
         stbtt_PackFontRangesPackRects(&pc, rects, n);
-        int packed = n == GLYPHS;
-        for (int i = 0; i < n && packed; i++) packed = rects[i].was_packed;
-        if (packed) {
-            coverage = (unsigned char*)calloc((size_t)side * side, 1);
-            pc.pixels = coverage;
-            packed = coverage && stbtt_PackFontRangesRenderIntoRects(&pc, &info[a->font], ranges, 3, rects);
+        int packed = n == GLYPHS, height = 1;
+        for (int i = 0; i < n && packed; i++) {
+            packed = rects[i].was_packed;
+            if (rects[i].y + rects[i].h > height) height = rects[i].y + rects[i].h;
         }
+        if (!packed) {
+            stbtt_PackEnd(&pc);
+            continue;
+        }
+        unsigned char* coverage = (unsigned char*)calloc((size_t)side * height, 1);
+        pc.pixels = coverage;
+        packed = coverage && stbtt_PackFontRangesRenderIntoRects(&pc, &info[a->font], ranges, 3, rects);
         stbtt_PackEnd(&pc);
-        if (packed) {
-            uint32_t* argb = (uint32_t*)malloc((size_t)side * side * 4);
-            SDL_Texture* t = nullptr;
-            if (argb) {
-                for (size_t i = 0; i < (size_t)side * side; i++) argb[i] = (uint32_t)coverage[i] << 24 | 0xFFFFFFu;
-                t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
-                if (t && !SDL_UpdateTexture(t, nullptr, argb, side * 4)) {
-                    SDL_DestroyTexture(t);
-                    t = nullptr;
-                }
-            }
-            free(argb);
-            free(coverage);
-            if (!t) return false;
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_SCALEMODE_LINEAR);
-            a->texture = t;
-            a->width = a->height = side;
-            return true;
-        }
+        SDL_Texture* t = packed ? upload_atlas(coverage, side, height) : nullptr;
         free(coverage);
+        if (!t) return false;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_SCALEMODE_LINEAR);
+        a->texture = t;
+        a->width = side;
+        a->height = height;
+        return true;
     }
     return false;
 }
@@ -306,11 +319,12 @@ int ui_text_cache_count(void)
     return n_cache;
 }
 
-int ui_text_cache_entry(int i, int* font, int* px, int* side)
+int ui_text_cache_entry(int i, int* font, int* px, int* w, int* h)
 {
     if (i < 0 || i >= n_cache) return -1;
     if (font) *font = cache[i]->font;
     if (px) *px = cache[i]->px;
-    if (side) *side = cache[i]->width;
+    if (w) *w = cache[i]->width;
+    if (h) *h = cache[i]->height;
     return 0;
 }

@@ -52,6 +52,6 @@ int font_create(SDL_Renderer* renderer);
 void font_destroy(void);
 
 // For tests and diagnostics: the number of cached atlases, and the font,
-// physical size and texture side of entry i (0, or -1 past the end).
+// physical size and texture size of entry i (0, or -1 past the end).
 int ui_text_cache_count(void);
-int ui_text_cache_entry(int i, int* font, int* px, int* side);
+int ui_text_cache_entry(int i, int* font, int* px, int* w, int* h);

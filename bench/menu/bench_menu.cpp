@@ -111,8 +111,8 @@ int main(int argc, char** argv)
     SDL_RenderPresent(rb);
     double first_ms = (now_us() - t0) / 1000.0, first_cpu_ms = (cpu_us() - c0) / 1000.0;
     printf("  first open built %d text atlases:", ui_text_cache_count());
-    for (int i = 0, font, px, side; ui_text_cache_entry(i, &font, &px, &side) == 0; i++)
-        printf(" %d/%dpx/%d", font, px, side);
+    for (int i = 0, font, px, w, h; ui_text_cache_entry(i, &font, &px, &w, &h) == 0; i++)
+        printf(" %d/%dpx/%dx%d", font, px, w, h);
     printf("\n  first open took %.0f ms of processor time\n", first_cpu_ms);
     ui_font_destroy();
     SDL_DestroyRenderer(rb);

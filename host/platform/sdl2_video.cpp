@@ -19,6 +19,10 @@ struct SDL_Renderer {
     bool logical;                // a logical presentation is set
     ::SDL_Color* colors;         // geometry colours converted to bytes
     int colors_cap;
+    bool software;               // SDL2's own software renderer
+    ::SDL_Texture* band;         // rows of one colour for blended fills, made on first use
+    int band_w;
+    Uint32 band_rgb;             // the colour in `band`; above 0xFFFFFF: none yet
 };
 
 namespace {
@@ -37,6 +41,8 @@ SDL_Renderer* renderer_wrap(::SDL_Renderer* r)
         return nullptr;
     }
     w->r = r;
+    ::SDL_RendererInfo info;
+    w->software = ::SDL_GetRendererInfo(r, &info) == 0 && info.name && strcmp(info.name, "software") == 0;
     return w;
 }
 
@@ -307,6 +313,7 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer)
         texture_free(t);
         t = next;
     }
+    if (renderer->band) ::SDL_DestroyTexture(renderer->band);
     ::SDL_DestroyRenderer(renderer->r);
     free(renderer->colors);
     free(renderer);
@@ -423,16 +430,105 @@ bool SDL_RenderClear(SDL_Renderer* renderer)
     return ok(::SDL_RenderClear(renderer->r));
 }
 
+namespace {
+
+enum { BAND_ROWS = 32, BAND_MIN_AREA = 4096 };
+
+// A large blended fill on the window of SDL2's software renderer, drawn as
+// copies of a band of the colour with the colour's alpha: the software
+// renderer blends a filled rectangle one channel at a time, about 2.5 ns a
+// pixel (5 ms to dim 1920 x 1080), while a copy of a texture without alpha
+// under an alpha modulation takes its two-channels-at-once blitter, a third
+// of that. Same pixels as SDL2's fill would cover; colours within 2 levels.
+// That blitter writes alpha 255, so only the window, whose alpha is never
+// shown, is drawn this way. False: not this case, nothing drawn.
+bool fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
+{
+    if (renderer->target || renderer->logical) return false;
+    float sx = 1.0f, sy = 1.0f;
+    ::SDL_RenderGetScale(renderer->r, &sx, &sy);
+    // SDL2's software fill truncates each of the scaled x, y, w and h.
+    float fw = rect.w * sx, fh = rect.h * sy;
+    if (!(fw * fh >= float(BAND_MIN_AREA))) return false;
+    int x = int(rect.x * sx), y = int(rect.y * sy), w = int(fw), h = int(fh);
+    ::SDL_Rect viewport;
+    ::SDL_RenderGetViewport(renderer->r, &viewport);
+    int out_w = 0, out_h = 0;
+    if (viewport.x != 0 || viewport.y != 0 || ::SDL_GetRendererOutputSize(renderer->r, &out_w, &out_h) != 0)
+        return false;
+    // What lies off the window is not drawn either way.
+    int x1 = x + w < out_w ? x + w : out_w, y1 = y + h < out_h ? y + h : out_h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x1 <= x || y1 <= y) return true;
+    if (!renderer->band || renderer->band_w < out_w) {
+        if (renderer->band) ::SDL_DestroyTexture(renderer->band);
+        renderer->band = ::SDL_CreateTexture(renderer->r, ::SDL_PIXELFORMAT_RGB888, ::SDL_TEXTUREACCESS_STREAMING,
+                                             out_w, BAND_ROWS);
+        renderer->band_w = out_w;
+        renderer->band_rgb = ~0u;
+        if (!renderer->band) return false;
+        ::SDL_SetTextureBlendMode(renderer->band, ::SDL_BLENDMODE_BLEND);
+    }
+    Uint32 rgb = Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+    if (renderer->band_rgb != rgb) {
+        void* pixels;
+        int pitch;
+        if (::SDL_LockTexture(renderer->band, nullptr, &pixels, &pitch) != 0) return false;
+        for (int row = 0; row < BAND_ROWS; row++) {
+            Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + size_t(row) * size_t(pitch));
+            for (int i = 0; i < renderer->band_w; i++) p[i] = rgb;
+        }
+        ::SDL_UnlockTexture(renderer->band);
+        renderer->band_rgb = rgb;
+    }
+    ::SDL_SetTextureAlphaMod(renderer->band, c.a);
+    ::SDL_RenderSetScale(renderer->r, 1.0f, 1.0f);
+    bool drawn = true;
+    for (int top = y; top < y1 && drawn; top += BAND_ROWS) {
+        int rows = y1 - top < BAND_ROWS ? y1 - top : BAND_ROWS;
+        ::SDL_Rect src{0, 0, x1 - x, rows};
+        ::SDL_FRect dst{float(x), float(top), float(x1 - x), float(rows)};
+        drawn = ::SDL_RenderCopyF(renderer->r, renderer->band, &src, &dst) == 0;
+    }
+    ::SDL_RenderSetScale(renderer->r, sx, sy);
+    return drawn;
+}
+
+// An opaque blended fill is the colour itself: SDL2's software renderer
+// would still blend it pixel by pixel, so it is filled unblended.
+bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
+{
+    ::SDL_BlendMode mode;
+    ::SDL_Color c;
+    if (!renderer->software || !rect || ::SDL_GetRenderDrawBlendMode(renderer->r, &mode) != 0 ||
+        mode != ::SDL_BLENDMODE_BLEND || ::SDL_GetRenderDrawColor(renderer->r, &c.r, &c.g, &c.b, &c.a) != 0)
+        return ok(::SDL_RenderFillRectF(renderer->r, rect));
+    if (c.a == 255) {
+        ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_NONE);
+        bool done = ok(::SDL_RenderFillRectF(renderer->r, rect));
+        ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_BLEND);
+        return done;
+    }
+    return fill_by_band(renderer, *rect, c) || ok(::SDL_RenderFillRectF(renderer->r, rect));
+}
+
+}  // namespace
+
 bool SDL_RenderFillRect(SDL_Renderer* renderer, const SDL_FRect* rect)
 {
     if (!renderer) return invalid("renderer");
-    return ok(::SDL_RenderFillRectF(renderer->r, reinterpret_cast<const ::SDL_FRect*>(rect)));
+    return fill_one(renderer, reinterpret_cast<const ::SDL_FRect*>(rect));
 }
 
 bool SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_FRect* rects, int count)
 {
     if (!renderer) return invalid("renderer");
-    return ok(::SDL_RenderFillRectsF(renderer->r, reinterpret_cast<const ::SDL_FRect*>(rects), count));
+    if (!renderer->software || !rects || count <= 0)
+        return ok(::SDL_RenderFillRectsF(renderer->r, reinterpret_cast<const ::SDL_FRect*>(rects), count));
+    bool done = true;
+    for (int i = 0; i < count; i++) done = fill_one(renderer, reinterpret_cast<const ::SDL_FRect*>(rects + i)) && done;
+    return done;
 }
 
 bool SDL_RenderRect(SDL_Renderer* renderer, const SDL_FRect* rect)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string.h>
+
 namespace {
 
 class PlatformRender : public ::testing::Test {
@@ -196,3 +199,72 @@ TEST_F(PlatformRender, SurfacesOverCallerPixels)
 }
 
 }  // namespace
+
+// Blended fills on the window take a faster way on the software renderer
+// than into a target; both must cover the same pixels with the same colour
+// within 2 levels, opaque fills exactly.
+TEST(PlatformFill, WindowFillsMatchTargetFills)
+{
+    struct fill_case {
+        const char* name;
+        float scale;
+        SDL_FRect rect;
+        SDL_Color colour;
+        bool clip;
+    };
+    const fill_case cases[] = {
+        {"whole window", 1.0f, {0, 0, 200, 120}, {10, 12, 14, 215}, false},
+        {"fractional at 1.5", 1.5f, {3.3f, 7.7f, 101.6f, 50.2f}, {250, 10, 128, 100}, false},
+        {"off the edges", 1.0f, {-30, -10, 300, 60}, {250, 10, 128, 150}, false},
+        {"clipped at 1.5", 1.5f, {0, 0, 133, 80}, {40, 200, 90, 235}, true},
+        {"opaque", 1.25f, {10.5f, 5.5f, 120.3f, 70.9f}, {200, 100, 50, 255}, false},
+        {"too small for the band", 1.0f, {5, 5, 20, 20}, {250, 10, 128, 100}, false},
+    };
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* window = SDL_CreateSurface(200, 120, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(window);
+        ASSERT_NE(r, nullptr);
+        static Uint32 ground[200 * 120];
+        for (int y = 0; y < 120; y++)
+            for (int x = 0; x < 200; x++) ground[y * 200 + x] = 0xFF000000u | Uint32(x) << 16 | 100u << 8 | Uint32(y);
+        SDL_Texture* g = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 200, 120);
+        ASSERT_TRUE(SDL_UpdateTexture(g, nullptr, ground, 200 * 4));
+        SDL_SetTextureBlendMode(g, SDL_BLENDMODE_NONE);
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 200, 120);
+        ASSERT_NE(target, nullptr);
+        Uint32 drawn[2][200 * 120];
+        for (int pass = 0; pass < 2; pass++) {
+            ASSERT_TRUE(SDL_SetRenderTarget(r, pass ? target : nullptr));
+            SDL_SetRenderScale(r, 1, 1);
+            SDL_RenderTexture(r, g, nullptr, nullptr);
+            SDL_SetRenderScale(r, c.scale, c.scale);
+            SDL_Rect clip{20, 30, 60, 40};
+            if (c.clip) SDL_SetRenderClipRect(r, &clip);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+            ASSERT_TRUE(SDL_RenderFillRect(r, &c.rect));
+            SDL_SetRenderClipRect(r, nullptr);
+            SDL_SetRenderScale(r, 1, 1);
+            SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
+            ASSERT_NE(back, nullptr) << SDL_GetError();
+            for (int y = 0; y < 120; y++)
+                memcpy(drawn[pass] + y * 200, static_cast<const Uint8*>(back->pixels) + y * back->pitch, 200 * 4);
+            SDL_DestroySurface(back);
+        }
+        int worst = 0, covered = 0;
+        for (int i = 0; i < 200 * 120; i++) {
+            bool a = (drawn[0][i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF), b = (drawn[1][i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF);
+            ASSERT_EQ(a, b) << "pixel " << i % 200 << "," << i / 200;
+            covered += a;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int d = abs(int(drawn[0][i] >> shift & 0xFF) - int(drawn[1][i] >> shift & 0xFF));
+                worst = d > worst ? d : worst;
+            }
+        }
+        EXPECT_GT(covered, 0);
+        EXPECT_LE(worst, c.colour.a == 255 ? 0 : 2);
+        SDL_DestroyRenderer(r);
+        SDL_DestroySurface(window);
+    }
+}

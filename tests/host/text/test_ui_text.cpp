@@ -98,7 +98,7 @@ struct UiText : ::testing::Test {
     int last_cached_px()
     {
         int px = -1;
-        ui_text_cache_entry(ui_text_cache_count() - 1, nullptr, &px, nullptr);
+        ui_text_cache_entry(ui_text_cache_count() - 1, nullptr, &px, nullptr, nullptr);
         return px;
     }
 };
@@ -208,12 +208,14 @@ TEST_F(UiText, TheFortyFirstSizeFlushesTheWholeCache)
     EXPECT_EQ(ui_text_cache_count(), 40);
     ui_text_width(UI_FONT_BOLD, 8.0f, 0, "x");      // another font is another entry
     EXPECT_EQ(ui_text_cache_count(), 1);
-    int font = -1, px = -1, side = 0;
-    ASSERT_EQ(ui_text_cache_entry(0, &font, &px, &side), 0);
+    int font = -1, px = -1, w = 0, h = 0;
+    ASSERT_EQ(ui_text_cache_entry(0, &font, &px, &w, &h), 0);
     EXPECT_EQ(font, UI_FONT_BOLD);
     EXPECT_EQ(px, 8);
-    EXPECT_GE(side, 256);
-    EXPECT_EQ(ui_text_cache_entry(1, &font, &px, &side), -1);
+    EXPECT_EQ(w, 256);
+    EXPECT_GT(h, 8) << "as tall as the glyphs reach";
+    EXPECT_LT(h, 256);
+    EXPECT_EQ(ui_text_cache_entry(1, &font, &px, &w, &h), -1);
 }
 
 TEST_F(UiText, CharactersWithoutAGlyphDrawTheReplacement)
