@@ -631,11 +631,21 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
         const SDL_FColor& c = vertices[i].color;
         renderer->colors[i] = ::SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
     }
+    // SDL2's software renderer blends each triangle through a temporary
+    // surface of its own; opaque colours need no blending, so they are
+    // drawn straight, to the same pixels.
+    bool opaque = renderer->software && !texture;
+    for (int i = 0; i < num_vertices && opaque; i++) opaque = renderer->colors[i].a == 255;
+    ::SDL_BlendMode mode = ::SDL_BLENDMODE_NONE;
+    if (opaque && ::SDL_GetRenderDrawBlendMode(renderer->r, &mode) == 0 && mode == ::SDL_BLENDMODE_BLEND)
+        ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_NONE);
     const int stride = int(sizeof(SDL_Vertex));
-    return ok(::SDL_RenderGeometryRaw(renderer->r, texture ? rec_of(texture)->t : nullptr,
-                                      &vertices[0].position.x, stride, renderer->colors, int(sizeof(::SDL_Color)),
-                                      texture ? &vertices[0].tex_coord.x : nullptr, texture ? stride : 0,
-                                      num_vertices, indices, indices ? num_indices : 0, 4));
+    bool drawn = ok(::SDL_RenderGeometryRaw(renderer->r, texture ? rec_of(texture)->t : nullptr,
+                                            &vertices[0].position.x, stride, renderer->colors,
+                                            int(sizeof(::SDL_Color)), texture ? &vertices[0].tex_coord.x : nullptr,
+                                            texture ? stride : 0, num_vertices, indices, indices ? num_indices : 0, 4));
+    if (mode == ::SDL_BLENDMODE_BLEND) ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_BLEND);
+    return drawn;
 }
 
 // Glyphs in the draw colour, 8×8 in render units; characters the font lacks

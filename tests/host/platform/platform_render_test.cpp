@@ -122,6 +122,33 @@ TEST_F(PlatformRender, GeometryTakesFloatColours)
     EXPECT_EQ(at(60, 30), 0u);
 }
 
+// Opaque triangles skip the software renderer's blending; translucent ones
+// still blend, and the blend mode set stays as it was.
+TEST_F(PlatformRender, BlendedGeometryKeepsItsMeaning)
+{
+    SDL_SetRenderDrawColor(renderer, 100, 100, 100, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const int idx[3] = {0, 1, 2};
+    for (float alpha : {1.0f, 0.5f}) {
+        SDL_Vertex v[3] = {{{0, 0}, {1.0f, 0.0f, 0.0f, alpha}, {0, 0}},
+                           {{64, 0}, {1.0f, 0.0f, 0.0f, alpha}, {0, 0}},
+                           {{0, 32}, {1.0f, 0.0f, 0.0f, alpha}, {0, 0}}};
+        ASSERT_TRUE(SDL_RenderGeometry(renderer, nullptr, v, 3, idx, 3));
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        ASSERT_TRUE(SDL_GetRenderDrawBlendMode(renderer, &mode));
+        EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+        if (alpha == 1.0f) {
+            EXPECT_EQ(at(4, 4), 0xFF0000u);
+            SDL_RenderClear(renderer);
+        } else {
+            EXPECT_NEAR(double(at(4, 4) >> 16), 177.0, 2.0);
+            EXPECT_NEAR(double(at(4, 4) & 0xFF), 50.0, 2.0);
+        }
+        EXPECT_EQ(at(60, 30), 0x646464u) << "outside the triangle";
+    }
+}
+
 TEST_F(PlatformRender, DebugTextDrawsInTheDrawColourOnAnEightPixelGrid)
 {
     SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
