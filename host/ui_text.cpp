@@ -166,7 +166,7 @@ static bool pack_atlas(glyph_atlas* a)
         int packed = n == GLYPHS, height = 1;
         for (int i = 0; i < n && packed; i++) {
             packed = rects[i].was_packed;
-            if (rects[i].y + rects[i].h > height) height = rects[i].y + rects[i].h;
+            if (packed && rects[i].y + rects[i].h > height) height = rects[i].y + rects[i].h;
         }
         if (!packed) {
             stbtt_PackEnd(&pc);

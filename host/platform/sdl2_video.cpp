@@ -308,6 +308,8 @@ SDL_Renderer* SDL_CreateSoftwareRenderer(SDL_Surface* surface)
 void SDL_DestroyRenderer(SDL_Renderer* renderer)
 {
     if (!renderer) return;
+    // SDL2's software renderer leaks when it is destroyed with a target set.
+    if (renderer->target) ::SDL_SetRenderTarget(renderer->r, nullptr);
     for (texture_rec* t = renderer->textures; t;) {
         texture_rec* next = t->next;
         texture_free(t);
