@@ -443,40 +443,41 @@ enum { BAND_ROWS = 32, BAND_MIN_AREA = 4096 };
 // under an alpha modulation takes its two-channels-at-once blitter, a third
 // of that. Same pixels as SDL2's fill would cover; colours within 2 levels.
 // That blitter writes alpha 255, so only the window, whose alpha is never
-// shown, is drawn this way. False: not this case, nothing drawn.
-bool fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
+// shown, is drawn this way. 1: drawn; 0: not this case, nothing drawn;
+// -1: a copy failed.
+int fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
 {
-    if (renderer->target || renderer->logical) return false;
+    if (renderer->target || renderer->logical) return 0;
     float sx = 1.0f, sy = 1.0f;
     ::SDL_RenderGetScale(renderer->r, &sx, &sy);
     // SDL2's software fill truncates each of the scaled x, y, w and h.
     float fw = rect.w * sx, fh = rect.h * sy;
-    if (!(fw * fh >= float(BAND_MIN_AREA))) return false;
+    if (!(fw * fh >= float(BAND_MIN_AREA))) return 0;
     int x = int(rect.x * sx), y = int(rect.y * sy), w = int(fw), h = int(fh);
     ::SDL_Rect viewport;
     ::SDL_RenderGetViewport(renderer->r, &viewport);
     int out_w = 0, out_h = 0;
     if (viewport.x != 0 || viewport.y != 0 || ::SDL_GetRendererOutputSize(renderer->r, &out_w, &out_h) != 0)
-        return false;
+        return 0;
     // What lies off the window is not drawn either way.
     int x1 = x + w < out_w ? x + w : out_w, y1 = y + h < out_h ? y + h : out_h;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    if (x1 <= x || y1 <= y) return true;
+    if (x1 <= x || y1 <= y) return 1;
     if (!renderer->band || renderer->band_w < out_w) {
         if (renderer->band) ::SDL_DestroyTexture(renderer->band);
         renderer->band = ::SDL_CreateTexture(renderer->r, ::SDL_PIXELFORMAT_RGB888, ::SDL_TEXTUREACCESS_STREAMING,
                                              out_w, BAND_ROWS);
         renderer->band_w = out_w;
         renderer->band_rgb = ~0u;
-        if (!renderer->band) return false;
+        if (!renderer->band) return 0;
         ::SDL_SetTextureBlendMode(renderer->band, ::SDL_BLENDMODE_BLEND);
     }
     Uint32 rgb = Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
     if (renderer->band_rgb != rgb) {
         void* pixels;
         int pitch;
-        if (::SDL_LockTexture(renderer->band, nullptr, &pixels, &pitch) != 0) return false;
+        if (::SDL_LockTexture(renderer->band, nullptr, &pixels, &pitch) != 0) return 0;
         for (int row = 0; row < BAND_ROWS; row++) {
             Uint32* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + size_t(row) * size_t(pitch));
             for (int i = 0; i < renderer->band_w; i++) p[i] = rgb;
@@ -494,7 +495,7 @@ bool fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c
         drawn = ::SDL_RenderCopyF(renderer->r, renderer->band, &src, &dst) == 0;
     }
     ::SDL_RenderSetScale(renderer->r, sx, sy);
-    return drawn;
+    return drawn ? 1 : -1;
 }
 
 // An opaque blended fill is the colour itself: SDL2's software renderer
@@ -512,7 +513,8 @@ bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
         ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_BLEND);
         return done;
     }
-    return fill_by_band(renderer, *rect, c) || ok(::SDL_RenderFillRectF(renderer->r, rect));
+    int band = fill_by_band(renderer, *rect, c);
+    return band ? band > 0 : ok(::SDL_RenderFillRectF(renderer->r, rect));
 }
 
 }  // namespace
@@ -629,15 +631,15 @@ bool SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
     if (!renderer) return invalid("renderer");
     if (!vertices || num_vertices < 3) return invalid("vertices");
     if (!ensure_colors(renderer, num_vertices)) return false;
-    for (int i = 0; i < num_vertices; i++) {
-        const SDL_FColor& c = vertices[i].color;
-        renderer->colors[i] = ::SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-    }
     // SDL2's software renderer blends each triangle through a temporary
     // surface of its own; opaque colours need no blending, so they are
     // drawn straight, to the same pixels.
     bool opaque = renderer->software && !texture;
-    for (int i = 0; i < num_vertices && opaque; i++) opaque = renderer->colors[i].a == 255;
+    for (int i = 0; i < num_vertices; i++) {
+        const SDL_FColor& c = vertices[i].color;
+        renderer->colors[i] = ::SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+        opaque = opaque && renderer->colors[i].a == 255;
+    }
     ::SDL_BlendMode mode = ::SDL_BLENDMODE_NONE;
     if (opaque && ::SDL_GetRenderDrawBlendMode(renderer->r, &mode) == 0 && mode == ::SDL_BLENDMODE_BLEND)
         ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_NONE);

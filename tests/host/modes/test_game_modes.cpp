@@ -84,7 +84,6 @@ protected:
         cpu_turbo = 0;
         debug_enable(0);
         arc = arcade_state{};
-        m.depth = -1;   // a results page of the test before would stop the game
         m.capture = -1;
         mission_game = 0;
         play_frame = -1;
