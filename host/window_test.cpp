@@ -316,10 +316,11 @@ int window_test_report(char* buf, int size)
     int mission = p->mission_byte ? ram8(p->mission_byte) + 1 : 0;
     const char* shown = SDL_GetTicksNS() < notice_until ? notice : "";
     int n = snprintf(buf, (size_t)size,
-                     "page=%s\nlevel=%d\nrow=%d\nlabel=%s\nvalue=%s\ncapture=%d\nsounds=%d\nmode=%s\nmission=%d\n"
-                     "frame=%llu\nboss=%d\nnotice=%s\n",
-                     page, m.depth, row, name, val, m.capture >= 0 ? 1 : 0, sounds_open() ? 1 : 0, mode, mission,
-                     (unsigned long long)vx.frame, bossbar_current(), shown);
+                     "page=%s\nlevel=%d\nrow=%d\nlabel=%s\nvalue=%s\ncapture=%d\nsounds=%d\nsound_row=%d:%d\n"
+                     "playing=%d\nmode=%s\nmission=%d\nframe=%llu\nboss=%d\nnotice=%s\n",
+                     page, m.depth, row, name, val, m.capture >= 0 ? 1 : 0, sounds_open() ? 1 : 0, sound_page.tab,
+                     sound_page.cursor[sound_page.tab], sound_page.playing, mode, mission, (unsigned long long)vx.frame,
+                     bossbar_current(), shown);
     return n < 0 ? 0 : n < size ? n : size - 1;
 }
 

@@ -89,7 +89,8 @@ void window_test_hold(void);
 //   level    the menu's depth (-1 closed)      row      its cursor row
 //   label    the selected row's label          value    and its value text
 //   capture  1 while a control row waits for an input
-//   sounds   1 while the sound page is open
+//   sounds   1 while the sound page is open    sound_row  its tab:row
+//   playing  1 while the sound page plays a row
 //   mode     arcade, rush, mission or game     mission  the game's, from 1
 //   frame    the emulated frame count
 //   boss     the boss bar's slot, -1 none      notice   the notice shown

@@ -192,7 +192,7 @@ TEST_F(SelfTest, TheSoundPagePlaysItsSecondRow)
     t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}};
     self_test_result r = run(t);
     expect_captured(r);
-    expect_report(r, {{"sounds", "1"}});
+    expect_report(r, {{"sounds", "1"}, {"sound_row", "0:1"}, {"playing", "1"}});
     std::string rec = read_file(raw);
     EXPECT_GT(rec.size(), 4u * 55555 / 2);
     EXPECT_NE(rec.find_first_not_of('\0'), std::string::npos) << "nothing sounded";
@@ -202,7 +202,8 @@ TEST_F(SelfTest, RenamingASoundTwice)
 {
     self_test_result r = run(page("rename", 600, settings()));
     expect_captured(r);
-    expect_report(r, {{"sounds", "1"}});
+    // The first Effects row, its name no longer being edited.
+    expect_report(r, {{"sounds", "1"}, {"sound_row", "1:0"}});
     std::string names = read_file(r.pref + "sounds.ini");
     EXPECT_NE(names.find("=Test two\n"), std::string::npos) << names;
     EXPECT_EQ(names.find("Test one"), std::string::npos) << names;
@@ -403,7 +404,11 @@ void with_pad(const char* name, const report_rows& rows)
 
 TEST_F(SelfTest, GamepadCapture) { with_pad("padcapture", {{"page", "GAMEPAD"}, {"row", "8"}, {"capture", "1"}}); }
 TEST_F(SelfTest, GamepadStick) { with_pad("padstick", {{"page", "GAMEPAD"}, {"row", "6"}, {"capture", "0"}}); }
-TEST_F(SelfTest, GamepadProfile) { with_pad("padprofile", {{"page", "GAMEPAD"}, {"row", "2"}}); }
+// RIGHT on the profile row: the pad's first profile becomes the second.
+TEST_F(SelfTest, GamepadProfile)
+{
+    with_pad("padprofile", {{"page", "GAMEPAD"}, {"row", "2"}, {"value", "2  \xC2\xB7  Automatic"}});
+}
 
 // The first pass at whose start the run had ended (its end came in the
 // pass before), or 0.
