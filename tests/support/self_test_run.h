@@ -27,8 +27,7 @@ struct self_test_result {
     std::string driver_png;    // the program's capture
     std::string x_png;         // the X server's
     bool held = false;         // the program was held with its last pass shown
-    // The driver's report of its capture: page, level, row, capture, sounds,
-    // mode, mission, boss, notice.
+    // The driver's report of its capture, by key (window_test_report's).
     std::map<std::string, std::string> report;
 };
 
