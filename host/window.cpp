@@ -347,6 +347,7 @@ int window_run(const run_options* o)
     draw_warm_up();
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
+    window_test_hold();
     shutdown();
     return 0;
 }

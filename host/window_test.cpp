@@ -4,10 +4,15 @@
 #include <string.h>
 
 #include "extras/bosses.h"
+#include "extras/extras_ram.h"
 #include "extras/records.h"
+#include "gamedata/game_profile.h"
 #include "host/config.h"
+#include "host/file_write.h"
 #include "host/frontend.h"
+#include "host/notice.h"
 #include "host/window.h"
+#include "machine/vx.h"
 #include "menu/menu.h"
 #include "menu/sound_page.h"
 
@@ -290,8 +295,42 @@ void window_test_begin(long pass)
     for (int i = 0; i < n; i++) run_step(steps[i]);
 }
 
+int window_test_report(char* buf, int size)
+{
+    const char* page = "-";
+    const char* name = "";
+    char val[128] = "";
+    int row = -1;
+    if (m.depth >= 0) {
+        const menu_page* top = m.stack[m.depth];
+        page = top->title[0] ? top->title : "START";
+        row = m.cursor[m.depth];
+        int rows[MENU_ROWS];
+        if (row >= 0 && row < page_ops(top, rows)) {
+            name = label(rows[row]);
+            value(rows[row], val, sizeof val);
+        }
+    }
+    const char* mode = arc.active ? (arc.rush ? "rush" : "arcade") : mission_game ? "mission" : "game";
+    const game_profile_desc* p = profile_current();
+    int mission = p->mission_byte ? ram8(p->mission_byte) + 1 : 0;
+    const char* shown = SDL_GetTicksNS() < notice_until ? notice : "";
+    int n = snprintf(buf, (size_t)size,
+                     "page=%s\nlevel=%d\nrow=%d\nlabel=%s\nvalue=%s\ncapture=%d\nsounds=%d\nsound_row=%d:%d\n"
+                     "playing=%d\nmode=%s\nmission=%d\nframe=%llu\nboss=%d\nnotice=%s\n",
+                     page, m.depth, row, name, val, m.capture >= 0 ? 1 : 0, sounds_open() ? 1 : 0, sound_page.tab,
+                     sound_page.cursor[sound_page.tab], sound_page.playing, mode, mission, (unsigned long long)vx.frame,
+                     bossbar_current(), shown);
+    return n < 0 ? 0 : n < size ? n : size - 1;
+}
+
+// What the last pass showed, for the hold.
+static char captured[1024];
+static int captured_len;
+
 static void capture(void)
 {
+    captured_len = window_test_report(captured, sizeof captured);
     SDL_Surface* s = SDL_RenderReadPixels(render, nullptr);
     if (!s) return;
     SDL_SavePNG(s, window_test.path);
@@ -311,4 +350,15 @@ void window_test_end(long pass)
         capture();
         quit = 1;
     }
+}
+
+void window_test_hold(void)
+{
+    if (!active) return;
+    const char* file = SDL_getenv("QM_WINDOW_TEST_HOLD");
+    if (!file || !*file) return;
+    // The window keeps what was presented last while the loop stands still.
+    if (host_write_file_replace(file, captured, (size_t)captured_len) != 0) return;
+    SDL_PathInfo info;
+    for (int t = 0; t < WT_HOLD_MS && SDL_GetPathInfo(file, &info); t += 10) SDL_Delay(10);
 }

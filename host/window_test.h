@@ -12,6 +12,12 @@
 //
 //   start-up:      window_test_setup()          (reads the variable once)
 //   each pass p:   window_test_begin(p) ... window_test_end(p) before present
+//   after the loop: window_test_hold()
+//
+// For a check from outside, QM_WINDOW_TEST_HOLD=FILE keeps the last pass on
+// the screen: once it is presented the driver writes what it captured to
+// FILE (window_test_report's lines) and waits until FILE is gone, at most
+// WT_HOLD_MS, before the program shuts down.
 #pragma once
 #include <stdint.h>
 
@@ -53,7 +59,7 @@ struct wt_step {
     const char* text;
 };
 
-enum : int { WT_STEPS_MAX = 64, WT_PLAY_PASS = 1300 };
+enum : int { WT_STEPS_MAX = 64, WT_PLAY_PASS = 1300, WT_HOLD_MS = 30000 };
 
 // The actions of `page` at pass `pass` of `n`, in order, with each count
 // expanded: `resume` is 1 when a non-empty resume.bin exists (the start page
@@ -72,5 +78,21 @@ int window_test_active(void);
 // The start of pass p: its actions.
 void window_test_begin(long pass);
 // The end of pass p, before present: the shortened runs, and after the last
-// pass the capture and the quit.
+// pass the capture, its report and the quit.
 void window_test_end(long pass);
+// After the main loop: the hold of QM_WINDOW_TEST_HOLD, when it is set.
+void window_test_hold(void);
+
+// What the screen shows now, as lines "key=value\n" into buf:
+//   page     the menu's top page by its title ("START" for the start page,
+//            "-" with the menu closed)
+//   level    the menu's depth (-1 closed)      row      its cursor row
+//   label    the selected row's label          value    and its value text
+//   capture  1 while a control row waits for an input
+//   sounds   1 while the sound page is open    sound_row  its tab:row
+//   playing  1 while the sound page plays a row
+//   mode     arcade, rush, mission or game     mission  the game's, from 1
+//   frame    the emulated frame count
+//   boss     the boss bar's slot, -1 none      notice   the notice shown
+// Returns the length written (cut to size - 1).
+int window_test_report(char* buf, int size);

@@ -211,6 +211,22 @@ TEST_F(CheatFrame, CallWithTheStackOutsideWorkRamIsDropped)
     vx_cpu.a[7] = saved_sp;
 }
 
+TEST_F(CheatFrame, ACallsDataEndsWhereTheRoutinesStackBegins)
+{
+    // The block starts 1,024 bytes below SP and the routine's stack 256
+    // below it: 768 bytes fit, one more would lie under the routine's pushes.
+    std::vector<uint8_t> data(769, 0x5A);
+    uint32_t d[8] = {0, 9}, a[8] = {};
+    std::vector<uint8_t> before = ram_copy();
+    EXPECT_EQ(call_game(P.give_weapon_routine, d, a, data.data(), 769), 0);
+    EXPECT_EQ(a[0], 0u);
+    EXPECT_EQ(changes(before), "");
+    uint32_t d2[8] = {0, 9}, a2[8] = {};
+    EXPECT_EQ(call_game(P.give_weapon_routine, d2, a2, data.data(), 768), 1);
+    EXPECT_EQ(a2[0], (vx_cpu.a[7] & ~1u) - 1024);
+    EXPECT_EQ(changes(before), "EDEE=09") << "the block is gone again, the gift made";
+}
+
 TEST_F(CheatFrame, KeptFormLastsWhileThePlayerPlays)
 {
     uint32_t form = P.player_objects[0] + P.form_offset;
@@ -297,6 +313,23 @@ TEST_F(CheatFrame, StartMissionRequests)
         EXPECT_EQ(ram_w(word), 0) << c;
         EXPECT_FALSE(vx_forced_read[5].enabled) << c;
     }
+    // Without a start address a request is never armed: entry 5 stays off,
+    // and the section word is written as for a request that is not armed.
+    test_profile.mission_count = 6;
+    standin_supported(true);
+    test_profile.start_mission_addr = 0;
+    cheats_start_mission_once = 2;
+    cheats_start_section_once = 0;
+    cheats_mission_from = 1;
+    set_ram_w(word, 0);
+    set_ram(SI_PLAYER_STATE, 1);
+    cheats_frame();
+    EXPECT_FALSE(vx_forced_read[5].enabled);
+    EXPECT_EQ(ram_w(word), 0x0200);
+    EXPECT_EQ(cheats_start_mission_once, 2) << "done once the word shows the mission between sections";
+    set_ram_w(word, 0x02FF);
+    cheats_frame();
+    EXPECT_EQ(cheats_start_mission_once, -1);
 }
 
 }  // namespace

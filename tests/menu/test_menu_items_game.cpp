@@ -26,6 +26,15 @@ const game_profile_desc& P = test_profile;
 uint32_t block(int p) { return P.player_block + p * P.player_stride; }
 uint32_t form_byte(int p) { return P.player_objects[p] + P.form_offset; }
 uint32_t form_timer(int p) { return P.player_block + P.fat_timer_offset + p * P.player_word_stride; }
+uint32_t weapon_at(int p) { return block(p) + P.weapon_offset; }
+
+// The queued gifts and spawns made, the game standing at its idle point.
+bool gifts_made()
+{
+    if (vx_cpu.pc < P.idle_pc_from || vx_cpu.pc >= P.idle_pc_to) return false;
+    cheats_frame();
+    return true;
+}
 
 void player_in_game(int p, bool yes)
 {
@@ -84,21 +93,30 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
          105, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
         {"lives", [] { cheat_lives = 4; }, 106, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
         {"lives choice stays open", [] {}, 106, 1, false, "", [] { return cheat_lives == 0; }},
-        {"weapon", [] {}, 103, 0, true, "", [] { return true; }},
-        {"weapon out of range", [] { cheat_weapon = 40; }, 103, 0, false, only, [] { return true; }},
-        {"vehicle", [] {}, 104, 0, true, "", [] { return true; }},
+        // Gifts and spawns are queued and made at the game's idle point.
+        {"weapon", [] {}, 103, 0, true, "", [] { return gifts_made() && ram(weapon_at(0)) == 5; }},
+        {"weapon out of range", [] { cheat_weapon = 40; }, 103, 0, false, only,
+         [] { return gifts_made() && ram(weapon_at(0)) == 0; }},
+        {"vehicle", [] {}, 104, 0, true, "", [] { return gifts_made() && ram(SI_SPAWNS) == 1; }},
         {"vehicle, player 1 out", [] { player_in_game(0, false); }, 104, 0, false, only,
-         [] { return true; }},
-        {"form", [] {}, 108, 0, true, "", [] { return true; }},
-        {"form by a change", [] {}, 108, -1, true, "", [] { return true; }},
+         [] { return gifts_made() && ram(SI_SPAWNS) == 0; }},
+        // From the normal form the next is form 2, which arms its timer; the
+        // one before is the last, form 8.
+        {"form", [] {}, 108, 0, true, "", [] { return ram_w(form_timer(0)) == 0x0780; }},
+        {"form by a change", [] {}, 108, -1, true, "",
+         [] { return ram(form_byte(0) + 1) != 0xEE && ram_w(form_timer(0)) == 0; }},
         {"form, not in a mission", [] { player_in_game(0, false); }, 108, 0, false, only,
-         [] { return true; }},
+         [] { return ram(form_byte(0) + 1) == 0xEE && ram_w(form_timer(0)) == 0; }},
         {"soldier stays open", [] { cheats_set_soldier(0, 1); }, 107, 0, false, "",
          [] { return cheats_soldier(0) == 2; }},
         {"soldier back wraps", [] { cheats_set_soldier(0, 0); }, 107, -1, false, "",
          [] { return cheats_soldier(0) == 3; }},
-        {"soldier, not in a mission", [] { player_in_game(0, false); }, 107, 0, false, only,
-         [] { return true; }},
+        {"soldier, not in a mission",
+         [] {
+             cheats_set_soldier(0, 1);
+             player_in_game(0, false);
+         },
+         107, 0, false, only, [] { return cheats_soldier(0) == 1; }},
         {"unsupported game", [] { standin_supported(false); }, 105, 0, false, only,
          [] { return ram(block(0) + P.bombs_offset) != 99; }},
     };
@@ -110,6 +128,11 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
         player_in_game(1, false);
         set_ram(block(0) + P.bombs_offset, 3);
         set_ram(block(1) + P.bombs_offset, 3);
+        set_ram(weapon_at(0), 0);
+        set_ram(SI_SPAWNS, 0);
+        set_ram(form_byte(0), 0);
+        set_ram(form_byte(0) + 1, 0xEE);
+        set_ram_w(form_timer(0), 0);
         r.set();
         do_action(r.item, r.dir);
         EXPECT_EQ(m.depth, r.closes ? -1 : 0) << r.what;

@@ -1,6 +1,10 @@
 // The menu model as tables: which rows each page shows for the profile, the
 // run and the settings; the stack, the cursor and the navigation codes; the
 // mouse over a hit list; the labels.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "host/lang.h"
@@ -217,6 +221,26 @@ TEST_F(MenuModel, TabsSwitchModuloSixAndRememberTheLastOne)
     EXPECT_EQ(last_tab, 5);
 }
 
+// Runs f in a child process; true when it ended within `seconds`, with
+// what f returned (0-255) in *result. A child still running is killed.
+bool ends_within(int seconds, const std::function<int()>& f, int* result)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(f() & 0xFF);
+    for (int i = 0; i < seconds * 100; i++) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            *result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return WIFEXITED(status);
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
 TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
 {
     menu_pause();
@@ -239,14 +263,19 @@ TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
     menu_navigate(NAV_UP);
     EXPECT_EQ(cur, (int)r.size() - 1);
 
-    // A page of header rows alone: the skipping ends.
+    // A page of header rows alone: the skipping ends. An endless skip would
+    // hang the test, so the keys go in a child process given two seconds.
     static const int HEADERS[] = {70, 82};
     static const menu_page ONLY_HEADERS = {"", HEADERS, 2, LAYOUT_LIST, 0};
     menu_push(&ONLY_HEADERS);
-    menu_navigate(NAV_DOWN);
-    menu_navigate(NAV_UP);
-    EXPECT_GE(m.cursor[2], 0);
-    EXPECT_LT(m.cursor[2], 2);
+    int cursor = -1;
+    ASSERT_TRUE(ends_within(2, [] {
+        menu_navigate(NAV_DOWN);
+        menu_navigate(NAV_UP);
+        return m.cursor[2];
+    }, &cursor)) << "the skipping never ended";
+    EXPECT_GE(cursor, 0);
+    EXPECT_LT(cursor, 2);
 }
 
 TEST_F(MenuModel, AStaleCursorGoesBackToTheFirstRow)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gamedata/profile_seam.h"
 #include "host/lang.h"
@@ -131,6 +132,21 @@ TEST_F(SoundTables, TheDefaultTableTakesTheShortKey)
     EXPECT_STREQ(name(0, 0x05), "classic five");
 }
 
+TEST_F(SoundTables, AKeyIsHexDigitsRightBeforeTheEqualsSign)
+{
+    // Modes 0x00, 0x01 and 0x1A: each line below would name one of their
+    // rows if read as "%4x=" reads it (a blank, "0x" or a sign before the
+    // digits), and none is a key.
+    static const sound_mode MODES[3] = {{0x00, 0}, {0x01, 1}, {0x1A, 1}};
+    own.p.sound_modes = MODES;
+    own.p.sound_mode_count = 3;
+    read("[names]\n 1A05=blank\n0x1A=hex prefix\n+1A0=sign\n1A06=key\n");
+    EXPECT_EQ(name(2, 0x05), nullptr);
+    EXPECT_EQ(name(0, 0x1A), nullptr);
+    EXPECT_EQ(name(1, 0xA0), nullptr);
+    EXPECT_STREQ(name(2, 0x06), "key");
+}
+
 TEST_F(SoundTables, WritesTheFileAndReadsItBack)
 {
     read("[vibracion]\n1A05=fuerte\n[nombres]\n1A05=Big blast\n");
@@ -148,6 +164,23 @@ TEST_F(SoundTables, WritesTheFileAndReadsItBack)
     ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
     ASSERT_EQ(user_save(), 0);
     EXPECT_EQ(read_file(path), want);
+}
+
+// The file is replaced, never written in place: a second name of the old
+// file keeps the old text.
+TEST_F(SoundTables, TheFileIsReplacedNotWrittenInPlace)
+{
+    std::string other = dir + "/other.ini";
+    write_file(other, "[names]\n1A05=old\n");
+    ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
+    unlink(path.c_str());
+    ASSERT_EQ(link(other.c_str(), path.c_str()), 0);
+    sound_user.names[1][0x05] = strdup("new");
+    ASSERT_EQ(user_save(), 0);
+    EXPECT_NE(read_file(path).find("1A05=new\n"), std::string::npos);
+    EXPECT_EQ(read_file(other), "[names]\n1A05=old\n");
+    struct stat st;
+    EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0);
 }
 
 TEST_F(SoundTables, AMissingFileOrAPathTooLongLeavesNothing)

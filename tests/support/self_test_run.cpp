@@ -1,12 +1,9 @@
 #include "tests/support/self_test_run.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,65 +22,49 @@ void sleep_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::string first_line(const std::string& path)
-{
-    std::string s = read_file(path);
-    size_t e = s.find('\n');
-    return e == std::string::npos ? s : s.substr(0, e);
-}
-
-// The thread `tid` of process `pid` waits for a reader of a FIFO in open().
-// Kernels that hide wchan still show the system call (openat, or open).
-bool in_fifo_open(pid_t pid, pid_t tid)
-{
-    std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
-    std::string wchan = first_line(task + "/wchan");
-    if (wchan == "wait_for_partner" || wchan == "fifo_open") return true;
-    if (!wchan.empty() && wchan != "0") return false;
-    std::string call = first_line(task + "/syscall");
-    return call.rfind("257 ", 0) == 0 || call.rfind("2 ", 0) == 0;
-}
-
 std::string base_name(const self_test_run& r)
 {
     return r.name.empty() ? r.page : r.name;
 }
 
-// Waits until the program stands in the FIFO's open() (or has ended),
-// captures the window, and lets it go on.
-bool hold_and_grab(pid_t pid, pid_t tid, const std::string& fifo, const std::function<bool()>& ended,
-                   self_test_result* out)
+std::string hold_path(const self_test_run& r)
+{
+    return scratch_path("selftest_" + base_name(r) + ".held");
+}
+
+std::map<std::string, std::string> report_of(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t e = text.find('\n', at);
+        if (e == std::string::npos) e = text.size();
+        std::string line = text.substr(at, e - at);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+        at = e + 1;
+    }
+    return out;
+}
+
+// Waits until the program holds its last pass (the hold file is there) or
+// has ended, captures the window, keeps the report and lets it go on.
+bool hold_and_grab(const std::string& hold, const std::function<bool()>& ended, self_test_result* out)
 {
     bool held = false;
     for (int i = 0; i < 12000 && !ended(); i++) {   // 120 s: the longest pages on a slow machine
-        if (in_fifo_open(pid, tid)) {
-            sleep_ms(30);
-            held = in_fifo_open(pid, tid);
-            if (held) break;
+        if (fs::exists(hold)) {
+            held = true;
+            break;
         }
         sleep_ms(10);
     }
     if (held) {
         std::string id = shell_line("xdotool search --onlyvisible --name '^Korvan 4$' 2>/dev/null | tail -1");
         if (!id.empty()) capture_window(id, out->x_png);
+        out->report = report_of(read_file(hold));
     }
-    // The reader completes the program's open; the name goes, so its commit
-    // fails and nothing is renamed into place.
-    int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    unlink(fifo.c_str());
-    if (fd >= 0) {
-        char buf[65536];
-        for (int i = 0; i < 3000; i++) {   // until the writer closes
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n == 0) break;
-            if (n < 0 && errno != EAGAIN) break;
-            if (n < 0) {
-                if (ended()) break;
-                sleep_ms(5);
-            }
-        }
-        close(fd);
-    }
+    fs::remove(hold);
     out->held = held;
     return held;
 }
@@ -105,7 +86,8 @@ static env_list run_env(const self_test_run& r, const std::string& pref, const s
     env_list env = {{"SDL_VIDEODRIVER", "x11"},
                     {"SDL_RENDER_DRIVER", "software"},
                     {"SDL_AUDIODRIVER", "dummy"},
-                    {"QM_WINDOW_TEST", std::to_string(r.passes) + "," + png + "," + r.page}};
+                    {"QM_WINDOW_TEST", std::to_string(r.passes) + "," + png + "," + r.page},
+                    {"QM_WINDOW_TEST_HOLD", hold_path(r)}};
     if (r.set_pref) env.push_back({"QM_PREF", pref});
     else env.push_back({"HOME", pref.substr(0, pref.size() - strlen(".local/share/Quillmark/korvan4/"))});
     for (const auto& e : r.env) env.push_back(e);
@@ -121,7 +103,7 @@ static void prepare_pref(const self_test_run& r, const std::string& pref, self_t
     fs::remove(out->x_png);
     write_file(pref + "korvan4.ini", r.settings);
     if (r.prepare) r.prepare(pref);
-    mkfifo((pref + "sram.bin.tmp").c_str(), 0600);
+    fs::remove(hold_path(r));
 }
 
 self_test_result self_test_fixture(const std::string& binary, const std::string& copy, const self_test_run& r)
@@ -148,7 +130,7 @@ self_test_result self_test_fixture(const std::string& binary, const std::string&
         if (!done && waitpid(pid, &status, WNOHANG) == pid) done = true;
         return done;
     };
-    hold_and_grab(pid, pid, pref + "sram.bin.tmp", ended, &out);
+    hold_and_grab(hold_path(r), ended, &out);
     if (!done) {
         for (int i = 0; i < 3000 && !ended(); i++) sleep_ms(10);
         if (!done) {
@@ -167,9 +149,8 @@ std::function<bool(const std::function<bool()>&)> self_test_in_process(const sel
     std::string pref = self_test_pref(r);
     prepare_pref(r, pref, out);
     for (const auto& [k, v] : run_env(r, pref, out->driver_png)) setenv(k.c_str(), v.c_str(), 1);
-    pid_t self = getpid();
-    std::string fifo = pref + "sram.bin.tmp";
-    return [self, fifo, out](const std::function<bool()>& ended) { return hold_and_grab(self, self, fifo, ended, out); };
+    std::string hold = hold_path(r);
+    return [hold, out](const std::function<bool()>& ended) { return hold_and_grab(hold, ended, out); };
 }
 
 long captures_differ(const std::string& a, const std::string& b)

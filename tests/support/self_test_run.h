@@ -2,16 +2,16 @@
 // the window tests run on, with the X server's own capture of the window at
 // the pass the program captured.
 //
-// The program captures its last pass, presents it and shuts down; the first
-// file it writes then is the backup RAM, through "sram.bin.tmp". That name is
-// made a FIFO beforehand, so the program stops in its open() with the last
-// pass on the screen: the window is captured with xwd, then the FIFO is
-// opened, unlinked and drained, and the program ends normally (its backup
-// RAM is not written in such a run).
+// The program captures its last pass and presents it; with QM_WINDOW_TEST_HOLD
+// it then writes its report of what it captured to the hold file and waits
+// with that pass on the screen until the file is gone: the window is
+// captured with xwd, the report kept, the file removed, and the program ends
+// normally.
 #pragma once
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +27,8 @@ struct self_test_result {
     std::string driver_png;    // the program's capture
     std::string x_png;         // the X server's
     bool held = false;         // the program was held with its last pass shown
+    // The driver's report of its capture, by key (window_test_report's).
+    std::map<std::string, std::string> report;
 };
 
 struct self_test_run {
@@ -46,7 +48,7 @@ self_test_result self_test_fixture(const std::string& binary, const std::string&
 
 // The preferences folder a run uses, made empty.
 std::string self_test_pref(const self_test_run& r);
-// Before window_run in this process: the FIFO and QM_WINDOW_TEST. The
+// Before window_run in this process: QM_WINDOW_TEST and its hold. The
 // returned function, run on another thread, holds the program at its end,
 // captures, and releases it; `ended` says that window_run has returned.
 std::function<bool(const std::function<bool()>& ended)> self_test_in_process(const self_test_run& r,

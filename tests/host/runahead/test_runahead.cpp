@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,14 @@ uint8_t joy_at(int f)
     return (uint8_t)((f >= 20 && f <= 44 ? 0x10 : 0) | (f >= 30 && f <= 54 ? 0x08 : 0));
 }
 
+// When set, the samples drained are kept here.
+std::vector<int16_t>* heard;
+
 void drain_audio()
 {
     static int16_t buf[2 * 4096];
-    while (vx_audio_read(buf, 4096) > 0) {
+    while (uint32_t n = vx_audio_read(buf, 4096)) {
+        if (heard) heard->insert(heard->end(), buf, buf + 2 * n);
     }
 }
 
@@ -156,7 +161,7 @@ void count_hook_write(uint16_t, uint16_t) { hook_writes++; }
 
 TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
 {
-    auto run = [](int k, std::string* trace_text) {
+    auto run = [](int k, std::string* trace_text, std::vector<int16_t>* sound_out) {
         restart();
         vblanks = commands = reads = steps = hook_writes = 0;
         FILE* trace = tmpfile();
@@ -177,6 +182,8 @@ TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
         vx_hook_word = 0x100004;   // the joystick byte the program keeps
         vx_on_hook_write = count_hook_write;
         vx_trace = trace;
+        std::vector<int16_t> sound;
+        heard = &sound;
         for (int f = 0; f < FRAMES; f++) {
             pass(f, k);
             EXPECT_EQ(vx_on_vblank_ack, count_vblank);
@@ -190,8 +197,11 @@ TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
             EXPECT_EQ(vx_trace_reads, in);
             EXPECT_EQ(z80_trace, z80);
             EXPECT_EQ(vx_audio_enabled, 1u);
-            EXPECT_EQ(vx_audio_read(nullptr, 0), 0u);
         }
+        heard = nullptr;
+        // The sound of the real frames, sample for sample: none of the
+        // frames ahead, none lost.
+        *sound_out = sound;
         vx_trace = vx_trace_io = vx_trace_reads = z80_trace = nullptr;
         *trace_text = "";
         for (FILE* f : {trace, io, in, z80}) {
@@ -207,14 +217,17 @@ TEST_F(RunAhead, HooksAndTracesSeeOnlyTheRealFrames)
         return std::vector<int>{vblanks, commands, reads, steps, hook_writes};
     };
     std::string plain_trace, ahead_trace;
-    std::vector<int> plain = run(0, &plain_trace);
+    std::vector<int16_t> plain_sound, ahead_sound;
+    std::vector<int> plain = run(0, &plain_trace, &plain_sound);
     EXPECT_EQ(plain[1], 2) << "the tone on and off";
     EXPECT_GT(plain[4], 0);
     EXPECT_NE(plain_trace.find("CMD 30"), std::string::npos);
+    ASSERT_NE(std::count(plain_sound.begin(), plain_sound.end(), 0), (long)plain_sound.size()) << "the tone sounds";
     for (int k : {1, 2}) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(run(k, &ahead_trace), plain);
+        EXPECT_EQ(run(k, &ahead_trace, &ahead_sound), plain);
         EXPECT_EQ(ahead_trace, plain_trace);
+        EXPECT_TRUE(ahead_sound == plain_sound) << ahead_sound.size() << " samples, " << plain_sound.size() << " without";
     }
 }
 
@@ -227,6 +240,36 @@ TEST_F(RunAhead, NothingHappensForNoFramesAndARefusedLoadKeepsTheHooks)
     EXPECT_EQ(runahead_frames(-3), 0);
     EXPECT_TRUE(state_without_picture() == before);
     EXPECT_TRUE(picture() == pic);
+
+    // A watchdog time far past any the board sets: the state saved before
+    // the frames ahead is one the load refuses.
+    vblanks = commands = reads = steps = hook_writes = 0;
+    vx_on_vblank_ack = count_vblank;
+    vx_on_sound_command = count_command;
+    vx_before_input_read = count_read;
+    rc_trace = count_step;
+    vx_hook_word = 0x100004;
+    vx_on_hook_write = count_hook_write;
+    FILE* trace = tmpfile();
+    vx_trace = trace;
+    vx.watchdog_at = vx_cpu.cycles + ((int64_t)1 << 40);
+    vx.p1_joy = joy_at(25);   // A held: the frames ahead start the tone
+    EXPECT_EQ(runahead_frames(2), 0);
+    EXPECT_EQ(vx_on_vblank_ack, count_vblank);
+    EXPECT_EQ(vx_on_sound_command, count_command);
+    EXPECT_EQ(vx_before_input_read, count_read);
+    EXPECT_EQ(rc_trace, count_step);
+    EXPECT_EQ(vx_hook_word, 0x100004u);
+    EXPECT_EQ(vx_on_hook_write, count_hook_write);
+    EXPECT_EQ(vx_trace, trace);
+    EXPECT_EQ(vx_audio_enabled, 1u);
+    // The frames ahead were still seen by nothing.
+    EXPECT_EQ(vblanks + commands + reads + steps + hook_writes, 0);
+    int16_t left[2 * 16];
+    EXPECT_EQ(vx_audio_read(left, 16), 0u);
+    EXPECT_EQ(ftell(trace), 0);
+    vx_trace = nullptr;
+    fclose(trace);
 }
 
 }  // namespace

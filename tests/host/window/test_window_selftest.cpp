@@ -49,6 +49,26 @@ protected:
     }
 };
 
+using report_rows = std::vector<std::pair<std::string, std::string>>;
+
+std::string report_text(const self_test_result& r)
+{
+    std::string t;
+    for (const auto& [k, v] : r.report) t += k + "=" + v + " ";
+    return t;
+}
+
+// The driver's report of its capture says what the rows say: the page it
+// reached, its level and row, and the rest.
+void expect_report(const self_test_result& r, const report_rows& rows)
+{
+    for (const auto& [k, v] : rows) {
+        auto it = r.report.find(k);
+        ASSERT_NE(it, r.report.end()) << k << " not in the report: " << report_text(r);
+        EXPECT_EQ(it->second, v) << k << " in " << report_text(r);
+    }
+}
+
 // The run ended normally, the program's capture is the window's size, and
 // the X server showed the same picture at that pass.
 void expect_captured(const self_test_result& r, int w = 640, int h = 448)
@@ -79,6 +99,7 @@ TEST_F(SelfTest, AnUnknownPageOnlyCaptures)
 {
     self_test_result r = run(page("nosuchpage", 300, settings()));
     expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"level", "-1"}, {"sounds", "0"}, {"mode", "game"}});
     EXPECT_EQ(r.err, "Preferences: " + r.pref + "\nTitle logo: ok\n");
     // The game ran to the end: its backdrop fills the picture below the text.
     picture p = load_png(r.driver_png);
@@ -97,6 +118,8 @@ TEST_F(SelfTest, TwoRunsOfAPageCaptureTheSame)
     self_test_result a = run(first), b = run(second);
     expect_captured(a);
     expect_captured(b);
+    expect_report(a, {{"page", "PAUSE"}, {"level", "0"}});
+    expect_report(b, {{"page", "PAUSE"}, {"level", "0"}});
     EXPECT_EQ(captures_differ(a.driver_png, b.driver_png), 0);
 }
 
@@ -129,6 +152,8 @@ TEST_F(SelfTest, TheScreenshotIsTheMachinesPicture)
     // the start of pass 296 shows the 296th frame.
     self_test_result r = run(page("screenshot", 300, settings("fast_boot=0")));
     expect_captured(r);
+    expect_report(r, {{"page", "-"}});
+    EXPECT_EQ(r.report["notice"], "Screenshot saved");
     std::vector<std::string> shots;
     for (const auto& e : fs::directory_iterator(r.pref + "screenshots")) shots.push_back(e.path());
     ASSERT_EQ(shots.size(), 1u);
@@ -150,6 +175,7 @@ TEST_F(SelfTest, TheBossBarEngagedHalfway)
 {
     self_test_result r = run(page("bossbar", 600, settings("boss_bar=1")));
     expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"boss", "0"}});
 }
 
 TEST_F(SelfTest, TheSoundPagePlaysItsSecondRow)
@@ -166,6 +192,7 @@ TEST_F(SelfTest, TheSoundPagePlaysItsSecondRow)
     t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}};
     self_test_result r = run(t);
     expect_captured(r);
+    expect_report(r, {{"sounds", "1"}, {"sound_row", "0:1"}, {"playing", "1"}});
     std::string rec = read_file(raw);
     EXPECT_GT(rec.size(), 4u * 55555 / 2);
     EXPECT_NE(rec.find_first_not_of('\0'), std::string::npos) << "nothing sounded";
@@ -175,6 +202,8 @@ TEST_F(SelfTest, RenamingASoundTwice)
 {
     self_test_result r = run(page("rename", 600, settings()));
     expect_captured(r);
+    // The first Effects row, its name no longer being edited.
+    expect_report(r, {{"sounds", "1"}, {"sound_row", "1:0"}});
     std::string names = read_file(r.pref + "sounds.ini");
     EXPECT_NE(names.find("=Test two\n"), std::string::npos) << names;
     EXPECT_EQ(names.find("Test one"), std::string::npos) << names;
@@ -195,6 +224,12 @@ void all_unlocked(const std::string& pref)
 struct page_case {
     const char* page;
     bool start_page;
+    // What the driver reports it captured: the page by its title, its level
+    // and row, and whether a control row waits for an input.
+    const char* title;
+    int level;
+    int row;
+    int capture;
 };
 
 class SelfTestPage : public SelfTest, public testing::WithParamInterface<page_case> {};
@@ -204,18 +239,34 @@ TEST_P(SelfTestPage, CapturesThePage)
     const page_case& c = GetParam();
     self_test_run t = page(c.page, 600, c.start_page ? START_PAGES : PAUSE_PAGES);
     t.prepare = all_unlocked;
-    expect_captured(run(t));
+    self_test_result r = run(t);
+    expect_captured(r);
+    expect_report(r, {{"page", c.title},
+                      {"level", std::to_string(c.level)},
+                      {"row", std::to_string(c.row)},
+                      {"capture", std::to_string(c.capture)},
+                      {"sounds", "0"}});
 }
 
+// The settings open on their first tab, Video; the Extras page lists
+// Records, Cheats and Debug.
 INSTANTIATE_TEST_SUITE_P(Pages, SelfTestPage,
-                         testing::Values(page_case{"menu", false}, page_case{"settings", false},
-                                         page_case{"video", false}, page_case{"gametab", false},
-                                         page_case{"keyboard", false}, page_case{"kbcapture", false},
-                                         page_case{"kbscroll", false}, page_case{"gamepad", false},
-                                         page_case{"records", false}, page_case{"cheats", false},
-                                         page_case{"debug", false}, page_case{"results", false},
-                                         page_case{"rushresults", false}, page_case{"arcade", true},
-                                         page_case{"missions", true}, page_case{"system", true}),
+                         testing::Values(page_case{"menu", false, "PAUSE", 0, 0, 0},
+                                         page_case{"settings", false, "VIDEO", 1, 0, 0},
+                                         page_case{"video", false, "VIDEO", 1, 0, 0},
+                                         page_case{"gametab", false, "GAME", 1, 3, 0},
+                                         page_case{"keyboard", false, "KEYBOARD", 1, 4, 0},
+                                         page_case{"kbcapture", false, "KEYBOARD", 1, 4, 1},
+                                         page_case{"kbscroll", false, "KEYBOARD", 1, 21, 0},
+                                         page_case{"gamepad", false, "GAMEPAD", 1, 8, 0},
+                                         page_case{"records", false, "RECORDS", 2, 0, 0},
+                                         page_case{"cheats", false, "CHEATS", 2, 0, 0},
+                                         page_case{"debug", false, "DEBUG", 2, 0, 0},
+                                         page_case{"results", false, "GAME OVER", 0, 4, 0},
+                                         page_case{"rushresults", false, "BOSS RUSH", 0, 4, 0},
+                                         page_case{"arcade", true, "GAME MODES", 1, 0, 0},
+                                         page_case{"missions", true, "MISSION MODE", 2, 0, 0},
+                                         page_case{"system", true, "SYSTEM", 1, 0, 0}),
                          [](const testing::TestParamInfo<page_case>& i) { return std::string(i.param.page); });
 
 class SelfTestMission : public SelfTest, public testing::WithParamInterface<int> {};
@@ -225,7 +276,9 @@ TEST_P(SelfTestMission, StartsTheMissionAtPass1300)
     std::string name = "mission" + std::to_string(GetParam());
     self_test_run t = page(name, 1400, START_PAGES);
     t.prepare = all_unlocked;
-    expect_captured(run(t));
+    self_test_result r = run(t);
+    expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"mode", "mission"}, {"notice", "Mission " + std::to_string(GetParam())}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, SelfTestMission, testing::Range(1, 7),
@@ -236,6 +289,7 @@ TEST_F(SelfTest, SwappingTwoKeys)
     // Down takes Z, which was A's: A takes Down's key.
     self_test_result r = run(page("kbswap", 600, PAUSE_PAGES));
     expect_captured(r);
+    expect_report(r, {{"page", "KEYBOARD"}, {"row", "4"}, {"label", "Down"}, {"capture", "0"}, {"notice", "Swapped with A (fire)"}});
     std::string ini = read_file(r.pref + "korvan4.ini");
     size_t k = ini.find("[keyboard1]");
     ASSERT_NE(k, std::string::npos) << ini;
@@ -248,19 +302,24 @@ TEST_F(SelfTest, TheShortcutsSaveToTheNextSlot)
 {
     self_test_result r = run(page("hotkeys", 600, PAUSE_PAGES));
     expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"notice", "State saved to slot 2"}});
     EXPECT_GT(fs::file_size(r.pref + "state_2.bin"), 0u);
     EXPECT_FALSE(fs::exists(r.pref + "state_1.bin"));
 }
 
 TEST_F(SelfTest, TheMouseOpensGameModesAndClicksACard)
 {
-    expect_captured(run(page("mouse", 600, START_PAGES)));
+    self_test_result r = run(page("mouse", 600, START_PAGES));
+    expect_captured(r);
+    // The second click was on the Arcade card's up arrow: 3 continues become 5.
+    expect_report(r, {{"page", "GAME MODES"}, {"level", "1"}, {"row", "0"}, {"value", "5"}});
 }
 
 TEST_F(SelfTest, PlayReachesTheGameAndLeavesAResume)
 {
     self_test_result r = run(page("play", 1400, START_PAGES));
     expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"mode", "game"}, {"mission", "1"}});
     for (const char* f : {"resume.bin", "resume.png", "resume.ini"}) EXPECT_TRUE(fs::exists(r.pref + f)) << f;
 }
 
@@ -271,6 +330,7 @@ TEST_F(SelfTest, WithoutQmPrefNoResumeIsWritten)
     t.name = "play_no_pref";
     self_test_result r = run(t);
     expect_captured(r);
+    expect_report(r, {{"page", "-"}, {"mode", "game"}});
     EXPECT_EQ(r.err, "Preferences: " + r.pref + "\nTitle logo: ok\n");
     for (const char* f : {"resume.bin", "resume.png", "resume.ini"}) EXPECT_FALSE(fs::exists(r.pref + f)) << f;
 }
@@ -288,7 +348,11 @@ TEST_F(SelfTest, ResumeContinuesTheLastGame)
 {
     self_test_run t = page("resume", 600, START_PAGES);
     t.prepare = played_before;
-    expect_captured(run(t));
+    self_test_result r = run(t);
+    expect_captured(r);
+    // The game of the earlier run's 1,400 passes goes on, not this run's own.
+    expect_report(r, {{"page", "-"}, {"level", "-1"}, {"mode", "game"}});
+    EXPECT_GT(atol(r.report["frame"].c_str()), 1400) << report_text(r);
 }
 
 TEST_F(SelfTest, TheStartPagesContinueRowShiftsTheSequence)
@@ -302,6 +366,8 @@ TEST_F(SelfTest, TheStartPagesContinueRowShiftsTheSequence)
     self_test_result a = run(without), b = run(with);
     expect_captured(a);
     expect_captured(b);
+    expect_report(a, {{"page", "GAME MODES"}, {"level", "1"}});
+    expect_report(b, {{"page", "GAME MODES"}, {"level", "1"}});
     EXPECT_EQ(captures_differ(a.driver_png, b.driver_png), 0);
 }
 
@@ -325,7 +391,7 @@ int window_here(const self_test_run& t, self_test_result* out, void (*hook)(void
     return out->code;
 }
 
-void with_pad(const char* name)
+void with_pad(const char* name, const report_rows& rows)
 {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
@@ -333,11 +399,16 @@ void with_pad(const char* name)
     self_test_result r;
     window_here(page(name, 600, PAUSE_PAGES), &r, nullptr);
     expect_captured(r);
+    expect_report(r, rows);
 }
 
-TEST_F(SelfTest, GamepadCapture) { with_pad("padcapture"); }
-TEST_F(SelfTest, GamepadStick) { with_pad("padstick"); }
-TEST_F(SelfTest, GamepadProfile) { with_pad("padprofile"); }
+TEST_F(SelfTest, GamepadCapture) { with_pad("padcapture", {{"page", "GAMEPAD"}, {"row", "8"}, {"capture", "1"}}); }
+TEST_F(SelfTest, GamepadStick) { with_pad("padstick", {{"page", "GAMEPAD"}, {"row", "6"}, {"capture", "0"}}); }
+// RIGHT on the profile row: the pad's first profile becomes the second.
+TEST_F(SelfTest, GamepadProfile)
+{
+    with_pad("padprofile", {{"page", "GAMEPAD"}, {"row", "2"}, {"value", "2  \xC2\xB7  Automatic"}});
+}
 
 // The first pass at whose start the run had ended (its end came in the
 // pass before), or 0.
@@ -368,6 +439,7 @@ TEST_F(SelfTest, AnArcadeRunEndsTwoPassesBeforeItsCapture)
     self_test_result r;
     window_here(t, &r, lose_the_game);
     expect_captured(r);
+    expect_report(r, {{"page", "GAME OVER"}, {"level", "0"}});
     EXPECT_TRUE(arc.finished);
     // The run ended in pass p: the last pass is p + 1.
     ASSERT_GT(ended_at, 1300u);
@@ -381,6 +453,7 @@ TEST_F(SelfTest, ABossRushEndsTwoPassesBeforeItsCapture)
     self_test_result r;
     window_here(t, &r, fight);
     expect_captured(r);
+    expect_report(r, {{"page", "BOSS RUSH"}, {"level", "0"}});
     EXPECT_TRUE(arc.rush_cleared);
     ASSERT_GT(ended_at, 1300u);
     EXPECT_EQ(loop.passes, ended_at + 1);

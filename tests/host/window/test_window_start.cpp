@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -167,6 +169,49 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
     EXPECT_NE(std::string(notice).find(": menu   "), std::string::npos) << notice;
     unsetenv("QM_PREF");
     unsetenv("QM_QUIT_AFTER");
+}
+
+// A dropped path far longer than the finder keeps goes in bounded: the
+// finder carries on and takes the next drop, the copy.
+TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
+{
+    std::string pref = fresh_dir("drop_long") + "/";
+    write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    setenv("QM_PREF", pref.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "0.3", 1);
+    const std::string long_path = "/nonexistent/" + std::string(8000, 'x');
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        int dropped = 0;
+        for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (dropped == 0 && kp3test_push_drop_file(0, long_path.c_str())) dropped = 1;
+            else if (dropped > 0 && ++dropped >= 4) kp3test_push_drop_file(0, COPY.c_str());
+        }
+    });
+    int code = window_run(&o);
+    done = true;
+    player.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+}
+
+// The backup RAM replaces "sram.bin" whole: a second name of the old file
+// keeps the old bytes, and no temporary file stays behind.
+TEST_F(WindowStart, TheBackupRamReplacesItsFile)
+{
+    std::string pref = fresh_dir("sram_write") + "/";
+    snprintf(pref_dir, sizeof pref_dir, "%s", pref.c_str());
+    write_file(pref + "other.bin", std::string(65536, 'o'));
+    ASSERT_EQ(link((pref + "other.bin").c_str(), (pref + "sram.bin").c_str()), 0);
+    memset(vx.backup_ram, 0x5A, sizeof vx.backup_ram);
+    ASSERT_EQ(sram_write(), 0);
+    EXPECT_EQ(read_file(pref + "sram.bin"), std::string(65536, 'Z'));
+    EXPECT_EQ(read_file(pref + "other.bin"), std::string(65536, 'o'));
+    EXPECT_FALSE(fs::exists(pref + "sram.bin.tmp"));
+    pref_dir[0] = 0;
 }
 
 TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
