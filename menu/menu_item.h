@@ -74,6 +74,8 @@ inline int dip_entry(int item)
         return item - ITEM_DIP_DEBUG_FIRST + (ITEM_DIP_CHEAT_LAST - ITEM_DIP_CHEAT_FIRST + 1);
     return -1;
 }
+// The mask of a DIP cheat row in the game's profile, 0 for other rows.
+uint16_t menu_dip_mask(int item);
 // The mission (1-8) of a record or grid row, 0 for other rows.
 inline int item_mission(int item)
 {

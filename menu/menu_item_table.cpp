@@ -34,20 +34,30 @@ static void apply_devmode(void)
 static const char CLEAN_ONLY[] = "Only clean games count: no cheats, debug options, slowdown off or loaded games";
 static const char OWN_BUTTON[] = "Own button: B / G on the keyboard, RB on the gamepad";
 
-// label, kind, setting, words, words_tr, apply, page, closes, off_word, taint, help
+// The rows by kind; each fills the fields its kind reads and leaves the rest empty.
 #define ROW(label, kind, setting, words, words_tr, apply, page, closes, off, taint, help) \
     {label, kind, setting, words, words_tr, apply, page, closes, off, taint, help}
-#define PAGE(label, page, help) ROW(label, KIND_PAGE, SET_NONE, nullptr, false, nullptr, page, false, nullptr, TAINT_NONE, help)
+#define PAGE(label, page, help) \
+    ROW(label, KIND_PAGE, SET_NONE, nullptr, false, nullptr, page, false, nullptr, TAINT_NONE, help)
 #define COMMAND(label, closes, op, help) \
     ROW(label, KIND_COMMAND, SET_NONE, nullptr, false, op, nullptr, closes, nullptr, TAINT_NONE, help)
-#define TOGGLE(label, set, op, help) ROW(label, KIND_TOGGLE, set, nullptr, false, op, nullptr, false, nullptr, TAINT_NONE, help)
+#define TOGGLE(label, set, op, help) \
+    ROW(label, KIND_TOGGLE, set, nullptr, false, op, nullptr, false, nullptr, TAINT_NONE, help)
 #define CYCLE(label, set, words, words_tr, op, help) \
     ROW(label, KIND_CYCLE, set, words, words_tr, op, nullptr, false, nullptr, TAINT_NONE, help)
-#define PERCENT(label, set, off, op, help) ROW(label, KIND_PERCENT, set, nullptr, false, op, nullptr, false, off, TAINT_NONE, help)
-#define READOUT(label, help) ROW(label, KIND_READOUT, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, help)
-#define SPECIAL(label, taint, help) ROW(label, KIND_SPECIAL, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, taint, help)
-#define HEADER(label) ROW(label, KIND_HEADER, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, nullptr)
-#define CONTROL ROW("?", KIND_CONTROL, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, nullptr)
+#define PERCENT(label, set, off, op, help) \
+    ROW(label, KIND_PERCENT, set, nullptr, false, op, nullptr, false, off, TAINT_NONE, help)
+#define READOUT(label, help) \
+    ROW(label, KIND_READOUT, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, help)
+#define SPECIAL(label, taint, help) \
+    ROW(label, KIND_SPECIAL, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, taint, help)
+// A special row that edits a setting in its own way.
+#define SPECIAL_SETTING(label, set, help) \
+    ROW(label, KIND_SPECIAL, set, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, help)
+#define HEADER(label) \
+    ROW(label, KIND_HEADER, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, nullptr)
+#define CONTROL \
+    ROW("?", KIND_CONTROL, SET_NONE, nullptr, false, nullptr, nullptr, false, nullptr, TAINT_NONE, nullptr)
 #define CONTROLS4 CONTROL, CONTROL, CONTROL, CONTROL
 #define MISSION_RECORD READOUT("?", nullptr)
 #define MISSION_CARD SPECIAL("?", TAINT_NONE, nullptr)
@@ -55,8 +65,8 @@ static const char OWN_BUTTON[] = "Own button: B / G on the keyboard, RB on the g
 const item_row ITEMS[] = {
     COMMAND("Play", true, fe_play, "A new game from the beginning"),
     COMMAND("Continue", true, nullptr, "Back to the game"),
-    SPECIAL("Save game", TAINT_NONE, "Saves the game in this slot; </> choose the slot"),
-    SPECIAL("Load game", TAINT_NONE, "Load a saved game; </> choose the slot"),
+    SPECIAL_SETTING("Save game", SET_SLOT, "Saves the game in this slot; </> choose the slot"),
+    SPECIAL_SETTING("Load game", SET_SLOT, "Load a saved game; </> choose the slot"),
     SPECIAL("Settings", TAINT_NONE, "Video, audio, game, controls and system"),
     COMMAND("Music and sounds", false, sounds_show, "Listen to the music, voices and effects of the game"),
     PAGE("Extras", &P_EXTRAS, "Music and sounds, cheats, debug, service menu"),
@@ -91,7 +101,7 @@ const item_row ITEMS[] = {
 
     TOGGLE("Integer scale", SET_INTEGER_SCALE, nullptr,
            "Sharpest pixels at any resolution (4K, 8K): black borders may appear"),
-    SPECIAL("Window size", TAINT_NONE, "Up to the largest that fits your monitor"),
+    SPECIAL_SETTING("Window size", SET_SCALE, "Up to the largest that fits your monitor"),
     TOGGLE("Pause when inactive", SET_FOCUS_PAUSE, nullptr, "The game pauses when you switch to another window"),
     TOGGLE("Fast boot", SET_FAST_BOOT, nullptr, "Skip the green boot screen: the boot runs unseen in an instant"),
     TOGGLE("Boss health bar", SET_BOSS_BAR, nullptr,
@@ -117,7 +127,7 @@ const item_row ITEMS[] = {
     PERCENT("Volume", SET_VOLUME, nullptr, fe_apply_volume, "Music and effects"),
     PERCENT("Rumble", SET_RUMBLE, "Off", apply_rumble, "Gamepad vibration with explosions and hits"),
     CYCLE("Slowdown", SET_TURBO, nullptr, false, apply_turbo, "Original: slows down with many sprites, like the arcade"),
-    SPECIAL("Blood", TAINT_NONE, "Original: as set in the service menu (BLOOD, off in the US)"),
+    SPECIAL_SETTING("Blood", SET_BLOOD, "Original: as set in the service menu (BLOOD, off in the US)"),
     CYCLE("Autofire P1", SET_AUTOFIRE1, AUTOFIRE_WORD, true, nullptr, OWN_BUTTON),
     CYCLE("Autofire P2", SET_AUTOFIRE2, AUTOFIRE_WORD, true, nullptr, OWN_BUTTON),
     CYCLE("Autofire speed", SET_AUTOFIRE_PER_SECOND, SPEED_WORD, false, nullptr, "Shots per second of the autofire"),
@@ -137,7 +147,7 @@ const item_row ITEMS[] = {
     CONTROLS4, CONTROLS4, CONTROLS4,                   // the twelve shortcuts
     SPECIAL("Restore defaults", TAINT_NONE, nullptr),
 
-    SPECIAL("Debug panel (F3)", TAINT_NONE, "68000 load, slowdown, sprites, palette, RAM"),
+    SPECIAL_SETTING("Debug panel (F3)", SET_DEBUG, "68000 load, slowdown, sprites, palette, RAM"),
     COMMAND("Service menu", true, fe_service, "BIOS menu: difficulty, lives, time (also with F2)"),
     COMMAND("Reset the machine", true, fe_reset, "Like switching the machine off and on"),
     SPECIAL("Cheats", TAINT_NONE, "Weapons, bombs, lives, invincibility"),
@@ -167,3 +177,18 @@ const item_row ITEMS[] = {
     SPECIAL("Pause anywhere", TAINT_NONE, nullptr),
 };
 static_assert(sizeof ITEMS / sizeof ITEMS[0] == ITEM_COUNT, "a row per item");
+
+#undef MISSION_CARD
+#undef MISSION_RECORD
+#undef CONTROLS4
+#undef CONTROL
+#undef HEADER
+#undef SPECIAL_SETTING
+#undef SPECIAL
+#undef READOUT
+#undef PERCENT
+#undef CYCLE
+#undef TOGGLE
+#undef COMMAND
+#undef PAGE
+#undef ROW

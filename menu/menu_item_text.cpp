@@ -67,8 +67,8 @@ static void record_time(uint32_t frames, char* buf, size_t size)
 static const char* special_value(int item, char* buf, size_t size)
 {
     const game_profile_desc* p = profile_current();
-    if (int n = item_mission(item)) {
-        if (item >= ITEM_MISSION_1) return NULL;
+    if (item_in(item, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_8)) {
+        int n = item_mission(item);
         if (!records_mission_has(n)) return "-";
         char t[32];
         records_time_text(records_mission_frames(n), t, sizeof t);

@@ -11,12 +11,9 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
-#include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_item.h"
-
-uint16_t menu_dip_mask(int item);
 
 // The mathematical modulo: 0..n-1 for negative sums too; 0 when n < 1.
 static int wrap(int v, int n)
@@ -92,7 +89,7 @@ static void special_action(int item, int dir, int s)
         cheats_apply();
         return;
     }
-    if (item_mission(item) && item >= ITEM_MISSION_1) {
+    if (item_in(item, ITEM_MISSION_1, ITEM_MISSION_8)) {
         if (dir != 0) return;
         int mission = item - ITEM_MISSION_1;
         if (mission >= progress_unlocked()) {

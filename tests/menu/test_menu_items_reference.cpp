@@ -363,4 +363,35 @@ TEST_F(ItemsAgainstReference, EachProfile)
     standin_supported(true);
 }
 
+// The table's own consistency: what each kind needs is there, the kinds
+// agree with the row ranges, and every setting of the file but the path of
+// the copy is edited by an item.
+TEST(ItemTable, EachRowHoldsWhatItsKindNeeds)
+{
+    bool edited[SET_COUNT] = {};
+    for (int item = 0; item < ITEM_COUNT; item++) {
+        const item_row& r = ITEMS[item];
+        SCOPED_TRACE(item);
+        ASSERT_NE(r.label, nullptr);
+        EXPECT_EQ(r.kind == KIND_CONTROL, control_row(item));
+        EXPECT_EQ(r.kind == KIND_HEADER, header_row(item));
+        if (r.kind == KIND_PAGE) {
+            EXPECT_NE(r.page, nullptr);
+        }
+        if (r.kind == KIND_TOGGLE || r.kind == KIND_CYCLE || r.kind == KIND_PERCENT) {
+            ASSERT_GE(r.setting, 0);
+            ASSERT_LT(r.setting, SET_COUNT);
+        }
+        if (r.kind == KIND_TOGGLE) {
+            EXPECT_EQ(SETTINGS[r.setting].kind, SETTING_FLAG);
+        }
+        if (r.kind == KIND_PERCENT) {
+            EXPECT_EQ(SETTINGS[r.setting].hi, 100);
+        }
+        if (r.setting >= 0) edited[r.setting] = true;
+    }
+    for (int id = 0; id < SET_COUNT; id++)
+        EXPECT_EQ(edited[id], id != SET_ROMS) << SETTINGS[id].key;
+}
+
 }  // namespace
