@@ -1,5 +1,5 @@
 // The item table against the switches it replaced (kept in reference_items/):
-// every item in every direction, on the stand-in game with the real extras,
+// the rows each page shows, and every item in every direction, on the stand-in game with the real extras,
 // over the default settings, random settings and choices, and each game
 // profile the items read: the same settings record and choices, the same
 // front-end calls and game RAM, the same value, label and help texts.
@@ -235,6 +235,8 @@ void randomise(std::mt19937& rng)
     debug_enable(any(0, 1));
     m.depth = any(0, 2);
     for (int l = 0; l <= m.depth; l++) m.stack[l] = PAGES[any(0, 16)];
+    fe_answers.arcade_active = any(0, 1);
+    fe_answers.resume_available = any(0, 1);
     fe_answers.max_scale = any(1, 6);
     fe_answers.rush_mode = any(0, 1);
     fe_answers.resume = any(0, 1);
@@ -278,6 +280,12 @@ protected:
     void every_item(std::mt19937& rng, const char* what)
     {
         const world from = take();
+        for (const menu_page* page : PAGES) {
+            int want[MENU_ROWS], got[MENU_ROWS];
+            int n = ref::ref_page_ops(page, want);
+            ASSERT_EQ(page_ops(page, got), n) << what << ", page " << page->title;
+            ASSERT_EQ(std::vector<int>(got, got + n), std::vector<int>(want, want + n)) << what;
+        }
         for (int item = 0; item < ITEM_COUNT; item++) {
             for (int dir = -1; dir <= 1; dir++) {
                 fixture_now_ns += (uint64_t)(rng() % 4000) * 1000000ull;

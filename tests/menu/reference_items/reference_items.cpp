@@ -1,6 +1,6 @@
-// The menu items' accept/change actions, value texts, help texts and labels
-// as they were written before the item table: the comparison tests run the
-// table against these, item by item.
+// The menu items' accept/change actions, value texts, help texts, labels and
+// the pages' visibility rules as they were written before the item table:
+// the comparison tests run the table against these, item by item.
 #include "reference_items.h"
 #include "extras/bossrush.h"
 #include "extras/cheats.h"
@@ -19,6 +19,7 @@
 #include "menu/sound_page.h"
 #include <stdio.h>
 #include <string.h>
+#include "extras/bosses.h"
 #include "menu/menu_draw.h"
 
 namespace ref {
@@ -692,5 +693,56 @@ const char* ref_label(int id)
     return tr("?");
 }
 
+
+// The pages' visibility rules.
+static bool dip_shown(const game_profile_desc* p, int entry)
+{
+    return profile_supported() && p->dips_addr != 0 && p->dip_masks[entry] != 0;
+}
+
+// Whether the item shows on the page; items without a rule always do.
+static bool shown(const menu_page* page, int id)
+{
+    const game_profile_desc* p = profile_current();
+    if (id >= 27 && id <= 34) return records_supported() && id - 26 <= p->mission_count;
+    if (id >= 35 && id <= 42) return id - 34 <= p->mission_count;
+    if (id >= 109 && id <= 112) return dip_shown(p, id - 109);
+    if (id >= 115 && id <= 120) return dip_shown(p, id - 115 + 4);
+    switch (id) {
+    case 2: case 3: case 10: case 96: case 97: case 98: case 100: return !fe_arcade_active();
+    case 11: return fe_resume_available();
+    case 13: return progress_supported();
+    case 14: case 20: case 23: case 24: return bossrush_supported();
+    case 18: case 22: case 25: case 26: return records_supported();
+    case 44: return cfg.fullscreen == 0;
+    case 47: return bossbar_supported();
+    case 54: case 55: return cfg.crt == 0;
+    case 57: return cfg.crt != 0;
+    case 60: return !fe_arcade_active() || fe_rush_mode();
+    case 61: return p->blood_addr != 0;
+    case 67: case 68: case 69: return page == &P_GAMEPAD;
+    case 99: {
+        if (fe_arcade_active()) return false;
+        int rows[MENU_ROWS];
+        return ref_page_ops(&P_CHEATS, rows) > 0;
+    }
+    case 101: return p->mission_count >= 2;
+    case 102: case 105: case 106: case 107: return p->player_block != 0;
+    case 103: return p->weapon_count != 0;
+    case 104: return p->vehicle_count > 0;
+    case 108: return p->form_count >= 2;
+    case 113: return profile_supported() && p->devmode_addr_a != 0;
+    case 114: return profile_supported() && p->devmode_addr_a != 0 && p->dev_menu_input != 0;
+    default: return true;
+    }
+}
+
+int ref_page_ops(const menu_page* page, int rows[MENU_ROWS])
+{
+    int n = 0;
+    for (int i = 0; i < page->count && n < MENU_ROWS; i++)
+        if (shown(page, page->items[i])) rows[n++] = page->items[i];
+    return n;
+}
 
 }  // namespace ref
