@@ -1,4 +1,5 @@
 #include "host/config.h"
+#include "host/config_table.h"
 
 #include <string.h>
 
@@ -50,19 +51,8 @@ static const int32_t DEFAULT_HOTKEY_KEYS[HK_COUNT] = {41, 19, 62, 66, 64, 65, 43
 void config_defaults(config* c)
 {
     memset(c, 0, sizeof *c);
-    c->scale = 3;
-    c->vsync = 1;
-    c->crt_curve = 1;
-    c->volume = 100;
-    c->slot = 1;
-    c->autofire1 = AUTOFIRE_BUTTON;
-    c->autofire2 = AUTOFIRE_BUTTON;
-    c->rumble = 70;
-    c->start_screen = 1;
-    c->focus_pause = 1;
-    c->fast_boot = 1;
-    c->boss_bar = 1;
-    c->gamepad_hides_cursor = 1;
+    for (int id = 0; id < SET_COUNT; id++)
+        if (SETTINGS[id].kind != SETTING_TEXT) *setting_field(c, id) = SETTINGS[id].init;
     for (int p = 0; p < 2; p++) {
         memcpy(c->keys[p], DEFAULT_KEYS[p], sizeof c->keys[p]);
         memcpy(c->pad[p], DEFAULT_PAD, sizeof c->pad[p]);

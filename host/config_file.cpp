@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gamedata/rom_set.h"
+#include "host/config_table.h"
 #include "host/file_write.h"
 #include "host/platform/sdl.h"
 
@@ -16,11 +17,6 @@ enum {
     LINE_MAX_CHARS = 1199,
     SECTION_MAX_CHARS = 63,
 };
-
-// Older Spanish value words, index for index with the current tables; an empty
-// row has no older word.
-static const char* const ASPECT_NAME_OLD[2] = {nullptr, "pixeles"};
-static const char* const FILTER_NAME_OLD[3] = {"nitido", "suave", "pixeles"};
 
 static int lower(int ch)
 {
@@ -131,42 +127,33 @@ static const char* scancode_name(int32_t sc)
     return name ? name : "";
 }
 
-static void apply_video(config* c, const char* k, const char* v)
+// A row of the settings table: the line's value, read as the row's kind.
+static void apply_setting(config* c, int id, const char* v)
 {
-    if (is_key(k, "scale", "escala")) set_clamped(&c->scale, v, 1, 16);
-    else if (is_key(k, "fullscreen", "pantalla_completa")) set_bool(&c->fullscreen, v);
-    else if (is_key(k, "aspect", "aspecto")) set_word(&c->aspect, ASPECT_NAME, ASPECT_NAME_OLD, 2, v);
-    else if (is_key(k, "filter", "filtro")) set_word(&c->filter, FILTER_NAME, FILTER_NAME_OLD, 3, v);
-    else if (is_key(k, "scanlines", nullptr)) set_bool(&c->scanlines, v);
-    else if (is_key(k, "vsync", nullptr)) set_bool(&c->vsync, v);
-    else if (is_key(k, "integer_scale", nullptr)) set_bool(&c->integer_scale, v);
-    else if (is_key(k, "crt", nullptr)) set_word(&c->crt, CRT_NAME, nullptr, 4, v);
-    else if (is_key(k, "crt_curve", nullptr)) set_bool(&c->crt_curve, v);
+    const setting_row& r = SETTINGS[id];
+    int32_t* field = setting_field(c, id);
+    switch (r.kind) {
+    case SETTING_FLAG: set_bool(field, v); break;
+    case SETTING_RANGE: set_clamped(field, v, r.lo, r.hi); break;
+    case SETTING_WORDS: set_word(field, r.words, r.words_old, r.hi + 1, v); break;
+    case SETTING_TEXT:
+        // A path cut short would name another place: a longer one keeps the default.
+        if (strlen(v) < (size_t)r.hi) copy_cut((char*)field, (size_t)r.hi, v);
+        break;
+    }
 }
 
-static void apply_game(config* c, const char* k, const char* v)
+// The row of the section's key (section and key by their names or their
+// older ones), -1 for none.
+static int setting_of(const char* section, const char* k)
 {
-    if (is_key(k, "turbo", nullptr)) set_clamped(&c->turbo, v, 0, 2);
-    else if (is_key(k, "slot", "ranura")) set_clamped(&c->slot, v, 1, 9);
-    else if (is_key(k, "roms", nullptr)) {
-        // A path cut short would name another place: a longer one keeps the default.
-        if (strlen(v) < sizeof c->roms) copy_cut(c->roms, sizeof c->roms, v);
+    for (int id = 0; id < SET_COUNT; id++) {
+        const setting_row& r = SETTINGS[id];
+        if ((strcmp(section, r.section) == 0 || (r.section_old && strcmp(section, r.section_old) == 0)) &&
+            is_key(k, r.key, r.key_old))
+            return id;
     }
-    else if (is_key(k, "autofire1", "autodisparo1")) set_word(&c->autofire1, AUTO_NAME, AUTO_NAME_OLD, 3, v);
-    else if (is_key(k, "autofire2", "autodisparo2")) set_word(&c->autofire2, AUTO_NAME, AUTO_NAME_OLD, 3, v);
-    else if (is_key(k, "autofire_per_second", "autodisparo_por_segundo"))
-        set_word(&c->autofire_per_second, SPEED_NAME, nullptr, 3, v);
-    else if (is_key(k, "debug", nullptr)) set_bool(&c->debug, v);
-    else if (is_key(k, "devmode", nullptr)) set_bool(&c->devmode, v);
-    else if (is_key(k, "rumble", "vibracion")) set_clamped(&c->rumble, v, 0, 100);
-    else if (is_key(k, "start_screen", "pantalla_inicio")) set_bool(&c->start_screen, v);
-    else if (is_key(k, "blood", "sangre")) set_bool(&c->blood, v);
-    else if (is_key(k, "focus_pause", nullptr)) set_bool(&c->focus_pause, v);
-    else if (is_key(k, "fast_boot", nullptr)) set_bool(&c->fast_boot, v);
-    else if (is_key(k, "boss_bar", nullptr)) set_bool(&c->boss_bar, v);
-    else if (is_key(k, "runahead", nullptr)) set_clamped(&c->runahead, v, 0, 2);
-    else if (is_key(k, "gamepad_hides_cursor", nullptr)) set_bool(&c->gamepad_hides_cursor, v);
-    else if (is_key(k, "language", "idioma")) set_word(&c->language, LANGUAGE_NAME, nullptr, 2, v);
+    return -1;
 }
 
 static void apply_gamepad(config* c, int p, const char* k, const char* v)
@@ -206,11 +193,8 @@ static int profile_section(const char* section)
 // Applies one setting line; returns 1 when it lies in a profile section.
 static int apply(config* c, const char* section, const char* k, const char* v)
 {
-    int p;
-    if (strcmp(section, "video") == 0) apply_video(c, k, v);
-    else if (strcmp(section, "audio") == 0) {
-        if (is_key(k, "volume", "volumen")) set_clamped(&c->volume, v, 0, 100);
-    } else if (strcmp(section, "game") == 0 || strcmp(section, "juego") == 0) apply_game(c, k, v);
+    int p, id = setting_of(section, k);
+    if (id >= 0) apply_setting(c, id, v);
     else if ((p = player_section(section, "keyboard")) >= 0 ||
              (p = player_section(section, "teclado")) >= 0) {
         int a = action_of(k, 1);
@@ -345,43 +329,21 @@ int config_save(const config* c, const char* path)
     std::string o;
     o.reserve(8192);
     add(o, "; %s (native port): settings. Rewritten on exit.\n\n", vx_game->title);
-    add(o, "[video]\n; scale: initial window size (x 224 lines)\nscale=%d\nfullscreen=%d\n", c->scale,
-        c->fullscreen);
-    add(o, "; aspect: 4:3 (like the original monitor) or square (square pixels, 320x224)\naspect=%s\n",
-        word(ASPECT_NAME, 2, c->aspect));
-    add(o, "; filter: sharp (even pixels with soft edges), smooth or pixel\nfilter=%s\nscanlines=%d\n\n",
-        word(FILTER_NAME, 3, c->filter), c->scanlines);
-    add(o, "; vsync: 1 = synced to the monitor (no tearing), 0 = exact board timing\nvsync=%d\n", c->vsync);
-    add(o, "; integer_scale: 1 = the image at a whole multiple of 224 lines (sharpest on 4K/8K)\n"
-           "integer_scale=%d\n", c->integer_scale);
-    add(o, "; crt: CRT effect, off, arcade (aperture grille), tv (slot mask) or soft (lines only)\n"
-           "crt=%s\n; crt_curve: 1 = the CRT effect's screen is curved\ncrt_curve=%d\n\n",
-        word(CRT_NAME, 4, c->crt), c->crt_curve);
-    add(o, "[audio]\nvolume=%d\n\n", c->volume);
-    add(o, "[game]\n; turbo: 0 = like the original (with slowdown), 1 = 68000 at 2x, 2 = at 4x\n");
-    add(o, "turbo=%d\nslot=%d\nroms=%s\n", c->turbo, c->slot, text_of(c->roms, sizeof c->roms).c_str());
-    add(o, "; autofire: off, button (its own key or button, \"auto\" in the controls) or fire\n");
-    add(o, "autofire1=%s\nautofire2=%s\n", word(AUTO_NAME, 3, c->autofire1), word(AUTO_NAME, 3, c->autofire2));
-    add(o, "; autofire_per_second: 10 (the pistol's maximum), 7.5 or 5\nautofire_per_second=%s\n",
-        word(SPEED_NAME, 3, c->autofire_per_second));
-    add(o, "; debug: debug panel (F3)\ndebug=%d\n", c->debug);
-    add(o, "; devmode: developer mode, the game's hidden menu (F4 in game)\ndevmode=%d\n", c->devmode);
-    add(o, "; rumble: gamepad strength on explosions and shots, 0-100 (0 = off)\nrumble=%d\n", c->rumble);
-    add(o, "; start_screen: start menu when the game opens (1) or straight into the game (0)\n"
-           "start_screen=%d\n", c->start_screen);
-    add(o, "; blood: 0 = as set in the service menu (BLOOD, off in the US), 1 = always red\nblood=%d\n",
-        c->blood);
-    add(o, "; focus_pause: 1 = the game pauses while the window is not active\nfocus_pause=%d\n",
-        c->focus_pause);
-    add(o, "; fast_boot: 1 = the BIOS boot runs unseen and as fast as possible\nfast_boot=%d\n",
-        c->fast_boot);
-    add(o, "; boss_bar: 1 = the bosses' health bar (drawn over the game)\nboss_bar=%d\n", c->boss_bar);
-    add(o, "; runahead: 0 = off, 1 or 2 = the game's reaction shown that many frames sooner\n"
-           "runahead=%d\n", c->runahead);
-    add(o, "; gamepad_hides_cursor: 1 = using the gamepad hides the mouse cursor until the mouse or a "
-           "key is used\ngamepad_hides_cursor=%d\n", c->gamepad_hides_cursor);
-    add(o, "; language: menu language, en (English) or es (Spanish)\nlanguage=%s\n",
-        word(LANGUAGE_NAME, 2, c->language));
+    for (int id = 0; id < SET_COUNT; id++) {
+        const setting_row& r = SETTINGS[id];
+        if (id == 0 || strcmp(r.section, SETTINGS[id - 1].section) != 0) add(o, "[%s]\n", r.section);
+        if (r.comment) add(o, "%s", r.comment);
+        const int32_t* field = setting_field(c, id);
+        switch (r.kind) {
+        case SETTING_FLAG:
+        case SETTING_RANGE: add(o, "%s=%d\n", r.key, *field); break;
+        case SETTING_WORDS: add(o, "%s=%s\n", r.key, word(r.words, r.hi + 1, *field)); break;
+        case SETTING_TEXT:
+            add(o, "%s=%s\n", r.key, text_of((const char*)field, (size_t)r.hi).c_str());
+            break;
+        }
+        if (r.after) add(o, "%s", r.after);
+    }
     for (int p = 0; p < 2; p++) {
         add(o, "\n[keyboard%d]\n", p + 1);
         for (int a = 0; a < ACT_COUNT; a++) add(o, "%s=%s\n", ACTION_KEY[a], scancode_name(c->keys[p][a]));

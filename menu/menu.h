@@ -1,5 +1,5 @@
 // The in-game menu's model: a stack of pages, each a constant list of item
-// ids (0-120) with a layout; the rows a page shows are recomputed from the
+// ids (menu/menu_item.h) with a layout; the rows a page shows are recomputed from the
 // profile, the extras and the settings whenever they are needed. The items'
 // behaviour (value texts, help texts, actions) and control rebinding live
 // here too. No drawing: menu/menu_draw.h draws what this holds.

@@ -11,9 +11,10 @@
 #include "host/notice.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
+#include "menu/menu_item.h"
 
 enum : int {
-    ROW_MENU = 83,    // the Menu shortcut
+    ROW_MENU = (int)ITEM_HOTKEY_FIRST + (int)HK_MENU,   // the Menu shortcut
     SC_ESCAPE = 41,
     SC_BACKSPACE = 42,
     SC_DELETE = 76,
@@ -26,8 +27,14 @@ static int player(void) { return bind_player & 1; }
 // The row's binding slot on the open tab; NULL for a row that is no control.
 static int32_t* slot_of(int row, bool pad)
 {
-    if (row >= 71 && row <= 81) return pad ? &cfg.pad[player()][row - 71] : &cfg.keys[player()][row - 71];
-    if (row >= 83 && row <= 94) return pad ? &cfg.hotkey_pad[row - 83] : &cfg.hotkey_keys[row - 83];
+    if (item_in(row, ITEM_ACTION_FIRST, ITEM_ACTION_LAST)) {
+        int a = row - ITEM_ACTION_FIRST;
+        return pad ? &cfg.pad[player()][a] : &cfg.keys[player()][a];
+    }
+    if (item_in(row, ITEM_HOTKEY_FIRST, ITEM_HOTKEY_LAST)) {
+        int h = row - ITEM_HOTKEY_FIRST;
+        return pad ? &cfg.hotkey_pad[h] : &cfg.hotkey_keys[h];
+    }
     return NULL;
 }
 

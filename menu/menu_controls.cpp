@@ -11,6 +11,7 @@
 #include "host/ui_text.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 
 constexpr uint32_t CYAN = 0x6FC3D3, GREY = 0x8A9298, KEY_FACE = 0x101315, BODY = 0x4A545B, BODY_INNER = 0x272E33,
                    RING_INNER = 0x343C42, BALL = 0xC0392B, BALL_LIGHT = 0xE8786C;
@@ -179,8 +180,8 @@ struct control {
 static control control_of(int item)
 {
     control c;
-    if (item >= 71 && item <= 81) c.action = item - 71;
-    if (item >= 83 && item <= 94) c.shortcut = item - 83;
+    if (item_in(item, ITEM_ACTION_FIRST, ITEM_ACTION_LAST)) c.action = item - ITEM_ACTION_FIRST;
+    if (item_in(item, ITEM_HOTKEY_FIRST, ITEM_HOTKEY_LAST)) c.shortcut = item - ITEM_HOTKEY_FIRST;
     return c;
 }
 

@@ -11,6 +11,7 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "menu/menu.h"
+#include "menu/menu_item.h"
 
 int bind_player = 0;
 int cheat_player = 0;
@@ -19,15 +20,6 @@ int cheat_vehicle = 0;
 int cheat_lives = 9;
 int arc_choice = 2;
 const int ARC_CONTINUES[5] = {0, 1, 3, 5, -1};
-
-static const char* const ASPECT_WORD[2] = {"4:3", "Square"};
-static const char* const FILTER_WORD[3] = {"Sharp", "Smooth", "Pixel"};
-static const char* const CRT_WORD[4] = {"Off", "Arcade", "TV", "Soft"};
-static const char* const AUTOFIRE_WORD[3] = {"Off", "Own button", "On fire"};
-static const char* const SPEED_WORD[3] = {"10/s", "7.5/s", "5/s"};
-static const char* const LANGUAGE_WORD[2] = {"English", "Espa\xC3\xB1ol"};
-static const char* const STYLE_WORD[5] = {"Automatic", "Xbox / XInput", "PlayStation", "Nintendo",
-                                          "Arcade stick"};
 
 // A word of a table, "" for an index a settings file should never give.
 static const char* word(const char* const* words, int n, int i)
@@ -38,13 +30,11 @@ static const char* word(const char* const* words, int n, int i)
 
 static const char* yes_no(int on) { return tr(on ? "Yes" : "No"); }
 
-// The mask of a DIP item: entries 0-3 for 109-112, 4-9 for 115-120; 0 for others.
+// The mask of a DIP item, 0 for other items.
 uint16_t menu_dip_mask(int item)
 {
-    const game_profile_desc* p = profile_current();
-    if (item >= 109 && item <= 112) return p->dip_masks[item - 109];
-    if (item >= 115 && item <= 120) return p->dip_masks[item - 111];
-    return 0;
+    int entry = dip_entry(item);
+    return entry >= 0 ? profile_current()->dip_masks[entry] : 0;
 }
 
 int form_index(void)
@@ -72,257 +62,167 @@ static void record_time(uint32_t frames, char* buf, size_t size)
         snprintf(buf, size, "-");
 }
 
-void value(int item, char* buf, size_t size)
+// The value texts that differ from their kind's: a word to copy, or NULL
+// when the text is written into buf (or there is none).
+static const char* special_value(int item, char* buf, size_t size)
 {
-    if (!buf || !size) return;
-    buf[0] = 0;
     const game_profile_desc* p = profile_current();
-    const char* text = NULL;   // a word to copy, when the case sets one
-    switch (item) {
-    case 2:
-    case 3: snprintf(buf, size, tr("Slot %d"), cfg.slot); break;
-    case 12: {
-        int c = ARC_CONTINUES[((arc_choice % 5) + 5) % 5];
-        if (c < 0)
-            text = tr("Infinite");
-        else
-            snprintf(buf, size, "%d", c);
-        break;
+    if (item_in(item, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_8)) {
+        int n = item_mission(item);
+        if (!records_mission_has(n)) return "-";
+        char t[32];
+        records_time_text(records_mission_frames(n), t, sizeof t);
+        snprintf(buf, size, "%s  \xC2\xB7  %u", t, records_mission_score(n));
+        return NULL;
     }
-    case 15:
-    case 16:
-    case 17: {
+    if (dip_entry(item) >= 0) {
+        uint16_t mask = menu_dip_mask(item);
+        return yes_no(mask && (cheats_dips & mask) == mask);
+    }
+    switch (item) {
+    case ITEM_SAVE_GAME:
+    case ITEM_LOAD_GAME: snprintf(buf, size, tr("Slot %d"), cfg.slot); return NULL;
+    case ITEM_ARCADE: {
+        int c = ARC_CONTINUES[((arc_choice % 5) + 5) % 5];
+        if (c < 0) return tr("Infinite");
+        snprintf(buf, size, "%d", c);
+        return NULL;
+    }
+    case ITEM_SCORE:
+    case ITEM_TIME:
+    case ITEM_CONTINUES_USED: {
         int32_t score;
         uint64_t frames;
         uint32_t used;
         fe_arcade_result(&score, &frames, &used);
-        if (item == 15)
+        if (item == ITEM_SCORE)
             snprintf(buf, size, "%u", (uint32_t)score);
-        else if (item == 17)
+        else if (item == ITEM_CONTINUES_USED)
             snprintf(buf, size, "%d", (int)used);
         else if (fe_rush_mode())
             records_time_text((uint32_t)frames, buf, (int)size);
         else
             time_text(frames, buf, size);
-        break;
+        return NULL;
     }
-    case 18:
-    case 25:
-        if (uint32_t s = records_arcade_score())
+    case ITEM_BEST_SCORE:
+    case ITEM_RECORD_ARCADE_SCORE:
+        if (uint32_t s = records_arcade_score()) {
             snprintf(buf, size, "%u", s);
-        else
-            text = "-";
-        break;
-    case 19: {
+            return NULL;
+        }
+        return "-";
+    case ITEM_BOSSES_DEFEATED: {
         int32_t defeated, total;
         uint32_t cleared;
         fe_rush_result(&defeated, &total, &cleared);
         snprintf(buf, size, "%d / %d%s%s", defeated, total, cleared ? "  \xC2\xB7  " : "",
                  cleared ? tr("Cleared!") : "");
-        break;
+        return NULL;
     }
-    case 20:
-    case 23: record_time(records_rush_frames(), buf, size); break;
-    case 24:
-        if (int d = records_rush_defeated())
+    case ITEM_BEST_TIME:
+    case ITEM_RECORD_RUSH_TIME: record_time(records_rush_frames(), buf, size); return NULL;
+    case ITEM_RECORD_RUSH_BOSSES:
+        if (int d = records_rush_defeated()) {
             snprintf(buf, size, "%d / %d", d, bossrush_total());
-        else
-            text = "-";
-        break;
-    case 26:
-        if (int n = records_arcade_mission())
-            snprintf(buf, size, tr("Mission %d"), n);
-        else
-            text = "-";
-        break;
-    case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 34: {
-        int n = item - 26;
-        if (!records_mission_has(n)) {
-            text = "-";
-            break;
+            return NULL;
         }
-        char t[32];
-        records_time_text(records_mission_frames(n), t, sizeof t);
-        snprintf(buf, size, "%s  \xC2\xB7  %u", t, records_mission_score(n));
-        break;
-    }
-    case 43: text = yes_no(cfg.integer_scale); break;
-    case 44: snprintf(buf, size, "x%d", cfg.scale); break;
-    case 45: text = yes_no(cfg.focus_pause); break;
-    case 46: text = yes_no(cfg.fast_boot); break;
-    case 47: text = yes_no(cfg.boss_bar); break;
-    case 48:
-        if (cfg.runahead <= 0)
-            text = tr("Off");
-        else
-            snprintf(buf, size, tr(cfg.runahead == 1 ? "%d frame" : "%d frames"), cfg.runahead);
-        break;
-    case 49: text = yes_no(cfg.gamepad_hides_cursor); break;
-    case 50: text = WORD(LANGUAGE_WORD, cfg.language); break;
-    case 51: text = yes_no(cfg.fullscreen); break;
-    case 52: text = yes_no(cfg.vsync); break;
-    case 53: text = tr(WORD(ASPECT_WORD, cfg.aspect)); break;
-    case 54: text = tr(WORD(FILTER_WORD, cfg.filter)); break;
-    case 55: text = yes_no(cfg.scanlines); break;
-    case 56: text = tr(WORD(CRT_WORD, cfg.crt)); break;
-    case 57: text = yes_no(cfg.crt_curve); break;
-    case 58: snprintf(buf, size, "%d%%", cfg.volume); break;
-    case 59:
-        if (cfg.rumble == 0)
-            text = tr("Off");
-        else
-            snprintf(buf, size, "%d%%", cfg.rumble);
-        break;
-    case 60:
-        if (cfg.turbo == 0)
-            text = tr("Original");
-        else
-            snprintf(buf, size, tr("Off (x%d)"), 1 << (cfg.turbo & 15));
-        break;
-    case 61: text = tr(cfg.blood ? "Red" : "Original"); break;
-    case 62: text = tr(WORD(AUTOFIRE_WORD, cfg.autofire1)); break;
-    case 63: text = tr(WORD(AUTOFIRE_WORD, cfg.autofire2)); break;
-    case 64: text = WORD(SPEED_WORD, cfg.autofire_per_second); break;
-    case 65: text = yes_no(cfg.start_screen); break;
-    case 66: snprintf(buf, size, "%d", bind_player + 1); break;
-    case 67: {
+        return "-";
+    case ITEM_RECORD_ARCADE_MISSION:
+        if (int n = records_arcade_mission()) {
+            snprintf(buf, size, tr("Mission %d"), n);
+            return NULL;
+        }
+        return "-";
+    case ITEM_WINDOW_SIZE: snprintf(buf, size, "x%d", cfg.scale); return NULL;
+    case ITEM_RUNAHEAD:
+        if (cfg.runahead <= 0) return tr("Off");
+        snprintf(buf, size, tr(cfg.runahead == 1 ? "%d frame" : "%d frames"), cfg.runahead);
+        return NULL;
+    case ITEM_SLOWDOWN:
+        if (cfg.turbo == 0) return tr("Original");
+        snprintf(buf, size, tr("Off (x%d)"), 1 << (cfg.turbo & 15));
+        return NULL;
+    case ITEM_BLOOD: return tr(cfg.blood ? "Red" : "Original");
+    case ITEM_BIND_PLAYER: snprintf(buf, size, "%d", bind_player + 1); return NULL;
+    case ITEM_GAMEPAD: {
         SDL_Gamepad* pad = fe_player_gamepad(bind_player);
-        const char* name = pad ? SDL_GetGamepadName(pad) : NULL;
-        if (pad)
-            snprintf(buf, size, "%.30s", name ? name : "");
-        else
-            text = tr("None");
-        break;
+        if (!pad) return tr("None");
+        const char* name = SDL_GetGamepadName(pad);
+        snprintf(buf, size, "%.30s", name ? name : "");
+        return NULL;
     }
-    case 68:
+    case ITEM_PROFILE:
         snprintf(buf, size, "%d  \xC2\xB7  %s", cfg.profile_of[bind_player & 1] + 1,
                  tr(WORD(STYLE_WORD, cfg.style[bind_player & 1])));
-        break;
-    case 69: text = tr(WORD(STYLE_WORD, cfg.style[bind_player & 1])); break;
-    case 96: text = yes_no(debug_enabled()); break;
-    case 101:
-        if (cheats_start_mission == 0)
-            text = tr("Normal");
-        else
-            snprintf(buf, size, tr("Mission %d"), cheats_start_mission + 1);
-        break;
-    case 102: snprintf(buf, size, "%d", cheat_player + 1); break;
-    case 103:
-        if (const char* name = cheats_weapon_name(cheat_weapon)) text = tr(name);
-        break;
-    case 104:
+        return NULL;
+    case ITEM_GAMEPAD_TYPE: return tr(WORD(STYLE_WORD, cfg.style[bind_player & 1]));
+    case ITEM_DEBUG_PANEL: return yes_no(debug_enabled());
+    case ITEM_START_MISSION:
+        if (cheats_start_mission == 0) return tr("Normal");
+        snprintf(buf, size, tr("Mission %d"), cheats_start_mission + 1);
+        return NULL;
+    case ITEM_CHEAT_PLAYER: snprintf(buf, size, "%d", cheat_player + 1); return NULL;
+    case ITEM_WEAPON: {
+        const char* name = cheats_weapon_name(cheat_weapon);
+        return name ? tr(name) : NULL;
+    }
+    case ITEM_VEHICLE:
         if (p->vehicles && cheat_vehicle >= 0 && cheat_vehicle < p->vehicle_count)
-            text = tr(p->vehicles[cheat_vehicle].name);
-        break;
-    case 106: snprintf(buf, size, "%d", cheat_lives); break;
-    case 107: text = cheats_soldier_name(cheats_soldier(cheat_player)); break;
-    case 108:
-        if (p->forms && p->form_count > 0) text = tr(p->forms[form_index()].name);
-        break;
-    case 109: case 110: case 111: case 112:
-    case 115: case 116: case 117: case 118: case 119: case 120: {
-        uint16_t mask = menu_dip_mask(item);
-        text = yes_no(mask && (cheats_dips & mask) == mask);
+            return tr(p->vehicles[cheat_vehicle].name);
+        return NULL;
+    case ITEM_LIVES: snprintf(buf, size, "%d", cheat_lives); return NULL;
+    case ITEM_SOLDIER: return cheats_soldier_name(cheats_soldier(cheat_player));
+    case ITEM_FORM: return p->forms && p->form_count > 0 ? tr(p->forms[form_index()].name) : NULL;
+    default: return NULL;
+    }
+}
+
+void value(int item, char* buf, size_t size)
+{
+    if (!buf || !size) return;
+    buf[0] = 0;
+    if (item < 0 || item >= ITEM_COUNT) return;
+    const item_row& r = ITEMS[item];
+    const char* text = NULL;   // a word to copy
+    switch (r.kind) {
+    case KIND_TOGGLE: text = yes_no(*setting_field(&cfg, r.setting)); break;
+    case KIND_PERCENT: {
+        int32_t v = *setting_field(&cfg, r.setting);
+        if (v == 0 && r.off_word)
+            text = tr(r.off_word);
+        else
+            snprintf(buf, size, "%d%%", v);
         break;
     }
-    case 113: text = yes_no(cfg.devmode); break;
+    case KIND_CYCLE:
+        if (r.words) {
+            text = word(r.words, setting_values(r.setting), *setting_field(&cfg, r.setting));
+            if (r.words_tr) text = tr(text);
+            break;
+        }
+        text = special_value(item, buf, size);
+        break;
+    case KIND_READOUT:
+    case KIND_SPECIAL: text = special_value(item, buf, size); break;
     default: break;
     }
     if (text) snprintf(buf, size, "%s", text);
 }
 
-// The help texts of the items that have a fixed one.
-struct help_row {
-    int item;
-    const char* text;
-};
-static const help_row HELP[] = {
-    {0, "A new game from the beginning"},
-    {1, "Back to the game"},
-    {2, "Saves the game in this slot; </> choose the slot"},
-    {3, "Load a saved game; </> choose the slot"},
-    {4, "Video, audio, game, controls and system"},
-    {5, "Listen to the music, voices and effects of the game"},
-    {6, "Music and sounds, cheats, debug, service menu"},
-    {7, "Ends this game and goes back to the start screen"},
-    {8, "Closes the game"},
-    {9, "Arcade, Mission mode and more"},
-    {10, "Save or load the game in one of nine slots"},
-    {11, "Back to the game you left when you quit"},
-    {12, "The whole game like the original machine. No saving or cheats."},
-    {13, "Start at any mission you have already reached."},
-    {14, "Every boss in a row in one game, with one credit."},
-    {18, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {19, "In one game: two in Mission 2, two in Mission 5"},
-    {20, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {21, "Back to the start screen"},
-    {22, "Best times and scores of each mission and of Arcade mode"},
-    {23, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {24, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {25, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {26, "Only clean games count: no cheats, debug options, slowdown off or loaded games"},
-    {43, "Sharpest pixels at any resolution (4K, 8K): black borders may appear"},
-    {44, "Up to the largest that fits your monitor"},
-    {45, "The game pauses when you switch to another window"},
-    {46, "Skip the green boot screen: the boot runs unseen in an instant"},
-    {47, "The life of the bosses, from their first hit (drawn over the game, the game is not changed)"},
-    {48, "Less input lag: the game's reaction is shown sooner by emulating ahead (the game is not "
-         "changed). 1 frame is enough for Korvan 3; 2 may make the image jump"},
-    {49, "Using the gamepad hides the mouse cursor, and the mouse stops moving the selection, until "
-         "you move the mouse or press a key"},
-    {50, "Language / Idioma"},
-    {51, "Also with F11 or Alt+Enter"},
-    {52, "No tearing; at 60 Hz the game runs 1.4% faster"},
-    {53, "4:3 like the original monitor, or square pixels"},
-    {54, "Sharp: even pixels without blurry edges. Smooth: a softer image. Pixel: no filter"},
-    {55, "Dark lines between the rows, like a CRT monitor"},
-    {56, "Like a tube screen. Arcade: an arcade monitor (RGB stripes). TV: a home TV (slot mask). "
-         "Soft: scanlines and a little glow only"},
-    {57, "The tube's curved glass: the edges bow out a little (more on the TV style)"},
-    {58, "Music and effects"},
-    {59, "Gamepad vibration with explosions and hits"},
-    {60, "Original: slows down with many sprites, like the arcade"},
-    {61, "Original: as set in the service menu (BLOOD, off in the US)"},
-    {62, "Own button: B / G on the keyboard, RB on the gamepad"},
-    {63, "Own button: B / G on the keyboard, RB on the gamepad"},
-    {64, "Shots per second of the autofire"},
-    {65, "Show this menu when the game opens"},
-    {66, "The game controls of player 1 or 2; the shortcuts are shared by both"},
-    {67, "Which of the connected gamepads this player uses; remembered for next time"},
-    {68, "Four gamepad setups, each with its buttons and type. The one you choose with a gamepad "
-         "connected loads by itself when that gamepad connects again"},
-    {69, "The buttons' names and the picture: as detected, or as your gamepad prints them. Arcade "
-         "stick: a lever and eight buttons (XInput sticks such as Mayflash's)"},
-    {96, "68000 load, slowdown, sprites, palette, RAM"},
-    {97, "BIOS menu: difficulty, lives, time (also with F2)"},
-    {98, "Like switching the machine off and on"},
-    {99, "Weapons, bombs, lives, invincibility"},
-    {100, "The developers' own debug switches and hidden menu"},
-    {101, "New games start at this mission"},
-    {104, "</>: choose, Enter/A: it appears in front of you"},
-    {107, "Takes effect when the player respawns"},
-    {112, "Press D in game: every enemy on screen dies"},
-    {113, "The game believes it runs on Dravik's development hardware"},
-    {114, "Stage select, test stages, sound test, debug dips"},
-    {118, "The screen darkens while the 68000 is busy"},
-    {119, "Marks a reference point used by the developers"},
-};
-
 const char* help_en(int item)
 {
     const game_profile_desc* p = profile_current();
     switch (item) {
-    case 95:
+    case ITEM_RESTORE_DEFAULTS:
         return m.depth >= 0 && m.stack[m.depth] == &P_GAMEPAD
                    ? "The default buttons of this player's profile and of the shortcuts"
                    : "The default keys of this tab, for both players";
-    case 103:
+    case ITEM_WEAPON:
         return p->weapon_spawn_type == 0 ? "</>: choose, Enter/A: give it (during a mission)"
                                          : "</>: choose, Enter/A: its item appears in front of you";
-    case 108: return p->form_help ? p->form_help : "";
+    case ITEM_FORM: return p->form_help ? p->form_help : "";
     default: break;
     }
-    for (const help_row& r : HELP)
-        if (r.item == item) return r.text;
-    return "";
+    return item >= 0 && item < ITEM_COUNT && ITEMS[item].help ? ITEMS[item].help : "";
 }

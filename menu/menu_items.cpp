@@ -11,13 +11,9 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
-#include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
-#include "menu/rumble.h"
-#include "menu/sound_page.h"
-
-uint16_t menu_dip_mask(int item);
+#include "menu/menu_item.h"
 
 // The mathematical modulo: 0..n-1 for negative sums too; 0 when n < 1.
 static int wrap(int v, int n)
@@ -77,26 +73,14 @@ static void profile_takes_gamepad(int player)
     snprintf(cfg.profiles[cfg.profile_of[player]].device, CONFIG_DEVICE_LEN, "%s", guid);
 }
 
-static bool control_row(int item) { return (item >= 71 && item <= 81) || (item >= 83 && item <= 94); }
-
-void do_action(int item, int dir)
+// The items that differ from their kind's general path.
+static void special_action(int item, int dir, int s)
 {
     static uint64_t armed = 0;   // ms tick until which a second Restore defaults acts
     const game_profile_desc* p = profile_current();
-    const int s = dir ? dir : 1;
     const int player = bind_player & 1;
 
-    if (((item >= 103 && item <= 108) || item == 114) && dir == 0) records_invalidate();
-    if ((item == 107 || item == 108) && dir != 0) records_invalidate();
-
-    if (control_row(item)) {
-        if (dir == 0) {
-            m.capture = item;
-            m.capture_deadline = now_ms() + 6000;
-        }
-        return;
-    }
-    if (item >= 109 && item <= 120 && item != 113 && item != 114) {
+    if (dip_entry(item) >= 0) {
         uint16_t mask = menu_dip_mask(item);
         if ((cheats_dips & mask) != mask)
             cheats_dips |= mask;
@@ -105,9 +89,9 @@ void do_action(int item, int dir)
         cheats_apply();
         return;
     }
-    if (item >= 35 && item <= 42) {
+    if (item_in(item, ITEM_MISSION_1, ITEM_MISSION_8)) {
         if (dir != 0) return;
-        int mission = item - 35;
+        int mission = item - ITEM_MISSION_1;
         if (mission >= progress_unlocked()) {
             fe_notify(tr("Complete mission %d first"), mission);
         } else {
@@ -118,20 +102,11 @@ void do_action(int item, int dir)
     }
 
     switch (item) {
-    case 0:
+    case ITEM_SAVE_GAME:
+    case ITEM_LOAD_GAME:
         if (dir == 0) {
             close_menu();
-            fe_play();
-        }
-        break;
-    case 1:
-        if (dir == 0) close_menu();
-        break;
-    case 2:
-    case 3:
-        if (dir == 0) {
-            close_menu();
-            if (item == 2)
+            if (item == ITEM_SAVE_GAME)
                 fe_state_save();
             else
                 fe_state_load();
@@ -139,35 +114,13 @@ void do_action(int item, int dir)
             cfg.slot = wrap(cfg.slot - 1 + dir, 9) + 1;
         }
         break;
-    case 4:
+    case ITEM_SETTINGS:
         if (dir == 0) menu_push(SETTINGS_TABS[wrap(last_tab, 6)]);
         break;
-    case 5:
-        if (dir == 0) sounds_show();
-        break;
-    case 6:
-        if (dir == 0) menu_push(&P_EXTRAS);
-        break;
-    case 7:
-    case 21:
-        if (dir == 0) {
-            fe_back_to_start();
-            menu_start();
-        }
-        break;
-    case 8:
-        if (dir == 0) fe_quit();
-        break;
-    case 9:
-        if (dir == 0) menu_push(&P_MODES);
-        break;
-    case 10:
-        if (dir == 0) menu_push(&P_SAVES);
-        break;
-    case 11:
+    case ITEM_RESUME:
         if (dir == 0 && fe_resume()) close_menu();
         break;
-    case 12:
+    case ITEM_ARCADE:
         if (dir == 0) {
             close_menu();
             fe_arcade_start(ARC_CONTINUES[wrap(arc_choice, 5)]);
@@ -175,10 +128,7 @@ void do_action(int item, int dir)
             arc_choice = wrap(arc_choice + dir, 5);
         }
         break;
-    case 13:
-        if (dir == 0) menu_push(&P_MISSIONS);
-        break;
-    case 14:
+    case ITEM_BOSS_RUSH:
         if (dir != 0) break;
         if (progress_rush_unlocked()) {
             close_menu();
@@ -187,52 +137,14 @@ void do_action(int item, int dir)
             notify("Complete the game in Arcade or Mission mode first");
         }
         break;
-    case 22:
-        if (dir == 0) menu_push(&P_RECORDS);
-        break;
-    case 43: toggle(&cfg.integer_scale); break;
-    case 44: {
+    case ITEM_WINDOW_SIZE: {
         int max = fe_max_window_scale();
         if (max < 1) max = 1;
         cfg.scale = dir == 0 ? wrap(cfg.scale, max) + 1 : wrap(cfg.scale - 1 + dir, max) + 1;
         fe_window_size(cfg.scale);
         break;
     }
-    case 45: toggle(&cfg.focus_pause); break;
-    case 46: toggle(&cfg.fast_boot); break;
-    case 47: toggle(&cfg.boss_bar); break;
-    case 48: cfg.runahead = wrap(cfg.runahead + s, 3); break;
-    case 49: toggle(&cfg.gamepad_hides_cursor); break;
-    case 50:
-        cfg.language = wrap(cfg.language + s, 2);
-        lang_set((uint32_t)cfg.language);
-        break;
-    case 51:
-        toggle(&cfg.fullscreen);
-        fe_apply_video();
-        break;
-    case 52:
-        toggle(&cfg.vsync);
-        fe_apply_video();
-        break;
-    case 53: cfg.aspect = wrap(cfg.aspect + s, 2); break;
-    case 54: cfg.filter = wrap(cfg.filter + s, 3); break;
-    case 55: toggle(&cfg.scanlines); break;
-    case 56: cfg.crt = wrap(cfg.crt + s, 4); break;
-    case 57: toggle(&cfg.crt_curve); break;
-    case 58:
-        step_percent(&cfg.volume, dir);
-        fe_apply_volume();
-        break;
-    case 59:
-        step_percent(&cfg.rumble, dir);
-        rumble_strength(cfg.rumble);
-        break;
-    case 60:
-        cfg.turbo = wrap(cfg.turbo + s, 3);
-        cpu_turbo = cfg.turbo;
-        break;
-    case 61:
+    case ITEM_BLOOD:
         if (profile_supported()) {
             toggle(&cfg.blood);
             fe_apply_blood();
@@ -240,22 +152,18 @@ void do_action(int item, int dir)
             notify("Unrecognized game version: cheats and debug are off");
         }
         break;
-    case 62: cfg.autofire1 = wrap(cfg.autofire1 + s, 3); break;
-    case 63: cfg.autofire2 = wrap(cfg.autofire2 + s, 3); break;
-    case 64: cfg.autofire_per_second = wrap(cfg.autofire_per_second + s, 3); break;
-    case 65: toggle(&cfg.start_screen); break;
-    case 66: bind_player = 1 - player; break;
-    case 67: fe_cycle_gamepad(player, s); break;
-    case 68:
+    case ITEM_BIND_PLAYER: bind_player = 1 - player; break;
+    case ITEM_GAMEPAD: fe_cycle_gamepad(player, s); break;
+    case ITEM_PROFILE:
         cfg.profile_of[player] = wrap(cfg.profile_of[player] + s, CONFIG_PROFILES);
         config_profile_load(&cfg, player);
         profile_takes_gamepad(player);
         break;
-    case 69:
+    case ITEM_GAMEPAD_TYPE:
         cfg.style[player] = wrap(cfg.style[player] + s, 5);
         config_profile_store(&cfg, player);
         break;
-    case 95:
+    case ITEM_RESTORE_DEFAULTS:
         if (dir != 0) break;
         if (now_ms() < armed) {
             bind_defaults();
@@ -265,78 +173,88 @@ void do_action(int item, int dir)
             notify("Press again to restore the defaults");
         }
         break;
-    case 96:
+    case ITEM_DEBUG_PANEL:
         debug_enable(!debug_enabled());
         cfg.debug = debug_enabled();
         break;
-    case 97:
-        if (dir == 0) {
-            close_menu();
-            fe_service();
-        }
-        break;
-    case 98:
-        if (dir == 0) {
-            close_menu();
-            fe_reset();
-        }
-        break;
-    case 99:
+    case ITEM_CHEATS:
         if (dir != 0) break;
         if (profile_supported())
             menu_push(&P_CHEATS);
         else
             notify("Unrecognized game version: cheats and debug are off");
         break;
-    case 100:
-        if (dir == 0) menu_push(&P_DEBUG);
-        break;
-    case 101: cheats_start_mission = wrap(cheats_start_mission + s, p->mission_count); break;
-    case 102: cheat_player = 1 - (cheat_player & 1); break;
-    case 103:
+    case ITEM_START_MISSION: cheats_start_mission = wrap(cheats_start_mission + s, p->mission_count); break;
+    case ITEM_CHEAT_PLAYER: cheat_player = 1 - (cheat_player & 1); break;
+    case ITEM_WEAPON:
         if (dir == 0)
             mission_only(cheats_give_weapon(cheat_player, cheat_weapon));
         else
             cheat_weapon = wrap(cheat_weapon + dir, cheats_weapons());
         break;
-    case 104:
+    case ITEM_VEHICLE:
         if (dir == 0)
             mission_only(cheats_spawn_vehicle(cheat_vehicle));
         else
             cheat_vehicle = wrap(cheat_vehicle + dir, p->vehicle_count);
         break;
-    case 105:
+    case ITEM_BOMBS:
         if (dir == 0) mission_only(cheats_set_bombs(cheat_player, 99));
         break;
-    case 106:
+    case ITEM_LIVES:
         if (dir == 0)
             mission_only(cheats_set_lives(cheat_player, cheat_lives));
         else
             cheat_lives = wrap(cheat_lives + dir, 10);
         break;
-    case 107:
+    case ITEM_SOLDIER:
         // The menu stays open: the soldier changes when the player respawns.
         if (!cheats_set_soldier(cheat_player, (cheats_soldier(cheat_player) + s) & 3))
             notify("Only during a mission");
         break;
-    case 108: {
+    case ITEM_FORM: {
         if (!p->forms || p->form_count < 1) break;
         int k = form_index();
         k = wrap(dir < 0 ? k - 1 : k + 1, p->form_count);
         mission_only(cheats_set_form(cheat_player, k == 0 ? 0 : (int)p->forms[k].code));
         break;
     }
-    case 113:
-        toggle(&cfg.devmode);
-        cheats_devmode = cfg.devmode;
-        cheats_apply();
-        break;
-    case 114:
-        if (dir == 0) {
-            close_menu();
-            fe_dev_menu();
-        }
-        break;
-    default: break;   // header rows and the results' and records' readouts
+    default: break;
     }
+}
+
+void do_action(int item, int dir)
+{
+    if (item < 0 || item >= ITEM_COUNT) return;
+    const item_row& r = ITEMS[item];
+    const int s = dir ? dir : 1;
+    if (r.taint == TAINT_ALWAYS || (r.taint == TAINT_ACCEPT && dir == 0)) records_invalidate();
+
+    switch (r.kind) {
+    case KIND_PAGE:
+        if (dir == 0) menu_push(r.page);
+        return;
+    case KIND_COMMAND:
+        if (dir != 0) return;
+        if (r.closes) close_menu();
+        if (r.apply) r.apply();
+        return;
+    case KIND_TOGGLE: toggle(setting_field(&cfg, r.setting)); break;
+    case KIND_CYCLE: {
+        int32_t* v = setting_field(&cfg, r.setting);
+        *v = wrap(*v + s, setting_values(r.setting));
+        break;
+    }
+    case KIND_PERCENT: step_percent(setting_field(&cfg, r.setting), dir); break;
+    case KIND_CONTROL:
+        if (dir == 0) {
+            m.capture = item;
+            m.capture_deadline = now_ms() + 6000;
+        }
+        return;
+    case KIND_SPECIAL: special_action(item, dir, s); return;
+    case KIND_READOUT:
+    case KIND_HEADER: return;
+    }
+    if (r.apply) r.apply();
 }

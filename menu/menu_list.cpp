@@ -9,19 +9,21 @@
 #include "host/ui_text.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 
 constexpr uint32_t DEEP = 0x0A0C0D, CHIP = 0x101315, RULE = 0x1E2327, LOCK = 0x8A9298;
 
 static bool submenu_row(int item)
 {
     switch (item) {
-    case 4: case 5: case 6: case 9: case 10: case 22: case 99: case 100: return true;
+    case ITEM_SETTINGS: case ITEM_SOUNDS: case ITEM_EXTRAS: case ITEM_GAME_MODES: case ITEM_SAVES:
+    case ITEM_RECORDS: case ITEM_CHEATS: case ITEM_DEBUG:
+        return true;
     default: return false;
     }
 }
 
-static bool plain_value_row(int item) { return (item >= 15 && item <= 20) || (item >= 23 && item <= 34); }
-static bool control_row(int item) { return (item >= 71 && item <= 81) || (item >= 83 && item <= 94); }
+static bool plain_value_row(int item) { return item >= 0 && item < ITEM_COUNT && ITEMS[item].kind == KIND_READOUT; }
 
 
 void row_value(float x, float cy, int selected, int item, uint32_t colour, float px)
@@ -77,11 +79,12 @@ static void control_chip(const menu_page* page, int item, bool sel, float rw, fl
 {
     const char* name = NULL;
     bool pad = page == &P_GAMEPAD;
-    int b = item <= 81 ? item - 71 : item - 83;
+    bool action = item <= ITEM_ACTION_LAST;
+    int b = action ? item - ITEM_ACTION_FIRST : item - ITEM_HOTKEY_FIRST;
     if (pad) {
-        name = pad_label(item <= 81 ? cfg.pad[bind_player & 1][b] : cfg.hotkey_pad[b]);
+        name = pad_label(action ? cfg.pad[bind_player & 1][b] : cfg.hotkey_pad[b]);
     } else {
-        int sc = item <= 81 ? cfg.keys[bind_player & 1][b] : cfg.hotkey_keys[b];
+        int sc = action ? cfg.keys[bind_player & 1][b] : cfg.hotkey_keys[b];
         if (sc) name = SDL_GetScancodeName((SDL_Scancode)sc);
     }
     float r = 64 + rw - 14;
@@ -155,7 +158,7 @@ void draw_list(const menu_page* page)
         int j = g.first + L, item = rows[j];
         float y = g.y0 + (float)L * p, cy = y + p / 2;
         bool sel = j == c;
-        if (item == 70 || item == 82) {
+        if (header_row(item)) {
             text(UI_FONT_SEMIBOLD, 13, 2, 82, y + 0.6f * p, MENU_AMBER, up(label(item)));
             fill(64, y + p - 1, rw, 1, MENU_LINE);
             continue;

@@ -12,6 +12,7 @@
 #include "host/lang.h"
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 
 menu_state m = {{}, {}, {}, -1, -1, 0};
 int last_tab = 0;
@@ -19,27 +20,48 @@ int gamepad_hints = 0;
 
 // --- The pages ---
 
-#define ITEMS(name, ...) static const int name[] = {__VA_ARGS__}
-ITEMS(START_ITEMS, 11, 0, 9, 3, 4, 6, 8);
-ITEMS(PAUSE_ITEMS, 1, 10, 4, 6, 7, 8);
-ITEMS(RESULTS_ITEMS, 15, 16, 17, 18, 21);
-ITEMS(RUSH_RESULTS_ITEMS, 19, 16, 15, 20, 21);
-ITEMS(MODES_ITEMS, 12, 13, 14);
-ITEMS(MISSIONS_ITEMS, 35, 36, 37, 38, 39, 40, 41, 42);
-ITEMS(SAVES_ITEMS, 2, 3);
-ITEMS(EXTRAS_ITEMS, 5, 22, 99, 100, 97, 98);
-ITEMS(RECORDS_ITEMS, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34);
-ITEMS(CHEATS_ITEMS, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112);
-ITEMS(DEBUG_ITEMS, 96, 113, 114, 115, 116, 117, 118, 119, 120);
-ITEMS(VIDEO_ITEMS, 51, 44, 53, 56, 57, 54, 43, 55, 52);
-ITEMS(AUDIO_ITEMS, 58, 59);
-ITEMS(GAME_ITEMS, 47, 61, 60, 48, 62, 63, 64);
-ITEMS(KEYBOARD_ITEMS, 66, 67, 95, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89,
-      90, 91, 92, 93, 94);
-ITEMS(GAMEPAD_ITEMS, 66, 67, 68, 69, 95, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
-      89, 90, 91, 92, 93, 94);
-ITEMS(SYSTEM_ITEMS, 50, 65, 46, 45, 49);
-#undef ITEMS
+#define PAGE_ITEMS(name, ...) static const int name[] = {__VA_ARGS__}
+PAGE_ITEMS(START_ITEMS, ITEM_RESUME, ITEM_PLAY, ITEM_GAME_MODES, ITEM_LOAD_GAME, ITEM_SETTINGS, ITEM_EXTRAS,
+           ITEM_QUIT);
+PAGE_ITEMS(PAUSE_ITEMS, ITEM_CONTINUE, ITEM_SAVES, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_BACK_TO_START, ITEM_QUIT);
+PAGE_ITEMS(RESULTS_ITEMS, ITEM_SCORE, ITEM_TIME, ITEM_CONTINUES_USED, ITEM_BEST_SCORE, ITEM_RESULTS_BACK);
+PAGE_ITEMS(RUSH_RESULTS_ITEMS, ITEM_BOSSES_DEFEATED, ITEM_TIME, ITEM_SCORE, ITEM_BEST_TIME, ITEM_RESULTS_BACK);
+PAGE_ITEMS(MODES_ITEMS, ITEM_ARCADE, ITEM_MISSION_MODE, ITEM_BOSS_RUSH);
+PAGE_ITEMS(MISSIONS_ITEMS, ITEM_MISSION_1, ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2, ITEM_MISSION_1 + 3,
+           ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5, ITEM_MISSION_1 + 6, ITEM_MISSION_8);
+PAGE_ITEMS(SAVES_ITEMS, ITEM_SAVE_GAME, ITEM_LOAD_GAME);
+PAGE_ITEMS(EXTRAS_ITEMS, ITEM_SOUNDS, ITEM_RECORDS, ITEM_CHEATS, ITEM_DEBUG, ITEM_SERVICE_MENU, ITEM_RESET);
+PAGE_ITEMS(RECORDS_ITEMS, ITEM_RECORD_RUSH_TIME, ITEM_RECORD_RUSH_BOSSES, ITEM_RECORD_ARCADE_SCORE,
+           ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_1 + 1,
+           ITEM_RECORD_MISSION_1 + 2, ITEM_RECORD_MISSION_1 + 3, ITEM_RECORD_MISSION_1 + 4,
+           ITEM_RECORD_MISSION_1 + 5, ITEM_RECORD_MISSION_1 + 6, ITEM_RECORD_MISSION_8);
+PAGE_ITEMS(CHEATS_ITEMS, ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES,
+           ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL);
+PAGE_ITEMS(DEBUG_ITEMS, ITEM_DEBUG_PANEL, ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES, ITEM_GAME_INFO,
+           ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE);
+PAGE_ITEMS(VIDEO_ITEMS, ITEM_FULLSCREEN, ITEM_WINDOW_SIZE, ITEM_ASPECT, ITEM_CRT, ITEM_CRT_CURVE, ITEM_FILTER,
+           ITEM_INTEGER_SCALE, ITEM_SCANLINES, ITEM_VSYNC);
+PAGE_ITEMS(AUDIO_ITEMS, ITEM_VOLUME, ITEM_RUMBLE);
+PAGE_ITEMS(GAME_ITEMS, ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2,
+           ITEM_AUTOFIRE_SPEED);
+// The controls tabs: the head rows, then the header and rows of the actions and of the shortcuts.
+#define ACTION_ROWS                                                                                           \
+    ITEM_ACTION_FIRST, ITEM_ACTION_FIRST + 1, ITEM_ACTION_FIRST + 2, ITEM_ACTION_FIRST + 3,                   \
+        ITEM_ACTION_FIRST + 4, ITEM_ACTION_FIRST + 5, ITEM_ACTION_FIRST + 6, ITEM_ACTION_FIRST + 7,           \
+        ITEM_ACTION_FIRST + 8, ITEM_ACTION_FIRST + 9, ITEM_ACTION_LAST
+#define HOTKEY_ROWS                                                                                           \
+    ITEM_HOTKEY_FIRST, ITEM_HOTKEY_FIRST + 1, ITEM_HOTKEY_FIRST + 2, ITEM_HOTKEY_FIRST + 3,                   \
+        ITEM_HOTKEY_FIRST + 4, ITEM_HOTKEY_FIRST + 5, ITEM_HOTKEY_FIRST + 6, ITEM_HOTKEY_FIRST + 7,           \
+        ITEM_HOTKEY_FIRST + 8, ITEM_HOTKEY_FIRST + 9, ITEM_HOTKEY_FIRST + 10, ITEM_HOTKEY_LAST
+PAGE_ITEMS(KEYBOARD_ITEMS, ITEM_BIND_PLAYER, ITEM_GAMEPAD, ITEM_RESTORE_DEFAULTS, ITEM_GAME_CONTROLS, ACTION_ROWS,
+           ITEM_SHORTCUTS, HOTKEY_ROWS);
+PAGE_ITEMS(GAMEPAD_ITEMS, ITEM_BIND_PLAYER, ITEM_GAMEPAD, ITEM_PROFILE, ITEM_GAMEPAD_TYPE, ITEM_RESTORE_DEFAULTS,
+           ITEM_GAME_CONTROLS, ACTION_ROWS, ITEM_SHORTCUTS, HOTKEY_ROWS);
+#undef HOTKEY_ROWS
+#undef ACTION_ROWS
+PAGE_ITEMS(SYSTEM_ITEMS, ITEM_LANGUAGE, ITEM_START_SCREEN, ITEM_FAST_BOOT, ITEM_FOCUS_PAUSE,
+           ITEM_GAMEPAD_HIDES_CURSOR);
+#undef PAGE_ITEMS
 
 #define PAGE(name, title, items, layout, tab) \
     const menu_page name = {title, items, (int)(sizeof items / sizeof items[0]), layout, tab}
@@ -66,44 +88,49 @@ const menu_page* const SETTINGS_TABS[6] = {&P_VIDEO, &P_AUDIO, &P_GAME, &P_KEYBO
 
 // --- Visibility ---
 
-static bool dip_shown(const game_profile_desc* p, int entry)
+// A DIP cheat row: its mask's entry must be set on a recognised game.
+static bool dip_shown(const game_profile_desc* p, int item)
 {
-    return profile_supported() && p->dips_addr != 0 && p->dip_masks[entry] != 0;
+    return profile_supported() && p->dips_addr != 0 && p->dip_masks[dip_entry(item)] != 0;
 }
 
 // Whether the item shows on the page; items without a rule always do.
 static bool shown(const menu_page* page, int id)
 {
     const game_profile_desc* p = profile_current();
-    if (id >= 27 && id <= 34) return records_supported() && id - 26 <= p->mission_count;
-    if (id >= 35 && id <= 42) return id - 34 <= p->mission_count;
-    if (id >= 109 && id <= 112) return dip_shown(p, id - 109);
-    if (id >= 115 && id <= 120) return dip_shown(p, id - 115 + 4);
+    if (item_in(id, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_8))
+        return records_supported() && item_mission(id) <= p->mission_count;
+    if (item_in(id, ITEM_MISSION_1, ITEM_MISSION_8)) return item_mission(id) <= p->mission_count;
+    if (dip_entry(id) >= 0) return dip_shown(p, id);
     switch (id) {
-    case 2: case 3: case 10: case 96: case 97: case 98: case 100: return !fe_arcade_active();
-    case 11: return fe_resume_available();
-    case 13: return progress_supported();
-    case 14: case 20: case 23: case 24: return bossrush_supported();
-    case 18: case 22: case 25: case 26: return records_supported();
-    case 44: return cfg.fullscreen == 0;
-    case 47: return bossbar_supported();
-    case 54: case 55: return cfg.crt == 0;
-    case 57: return cfg.crt != 0;
-    case 60: return !fe_arcade_active() || fe_rush_mode();
-    case 61: return p->blood_addr != 0;
-    case 67: case 68: case 69: return page == &P_GAMEPAD;
-    case 99: {
+    case ITEM_SAVE_GAME: case ITEM_LOAD_GAME: case ITEM_SAVES: case ITEM_DEBUG_PANEL: case ITEM_SERVICE_MENU:
+    case ITEM_RESET: case ITEM_DEBUG:
+        return !fe_arcade_active();
+    case ITEM_RESUME: return fe_resume_available();
+    case ITEM_MISSION_MODE: return progress_supported();
+    case ITEM_BOSS_RUSH: case ITEM_BEST_TIME: case ITEM_RECORD_RUSH_TIME: case ITEM_RECORD_RUSH_BOSSES:
+        return bossrush_supported();
+    case ITEM_BEST_SCORE: case ITEM_RECORDS: case ITEM_RECORD_ARCADE_SCORE: case ITEM_RECORD_ARCADE_MISSION:
+        return records_supported();
+    case ITEM_WINDOW_SIZE: return cfg.fullscreen == 0;
+    case ITEM_BOSS_BAR: return bossbar_supported();
+    case ITEM_FILTER: case ITEM_SCANLINES: return cfg.crt == 0;
+    case ITEM_CRT_CURVE: return cfg.crt != 0;
+    case ITEM_SLOWDOWN: return !fe_arcade_active() || fe_rush_mode();
+    case ITEM_BLOOD: return p->blood_addr != 0;
+    case ITEM_GAMEPAD: case ITEM_PROFILE: case ITEM_GAMEPAD_TYPE: return page == &P_GAMEPAD;
+    case ITEM_CHEATS: {
         if (fe_arcade_active()) return false;
         int rows[MENU_ROWS];
         return page_ops(&P_CHEATS, rows) > 0;
     }
-    case 101: return p->mission_count >= 2;
-    case 102: case 105: case 106: case 107: return p->player_block != 0;
-    case 103: return p->weapon_count != 0;
-    case 104: return p->vehicle_count > 0;
-    case 108: return p->form_count >= 2;
-    case 113: return profile_supported() && p->devmode_addr_a != 0;
-    case 114: return profile_supported() && p->devmode_addr_a != 0 && p->dev_menu_input != 0;
+    case ITEM_START_MISSION: return p->mission_count >= 2;
+    case ITEM_CHEAT_PLAYER: case ITEM_BOMBS: case ITEM_LIVES: case ITEM_SOLDIER: return p->player_block != 0;
+    case ITEM_WEAPON: return p->weapon_count != 0;
+    case ITEM_VEHICLE: return p->vehicle_count > 0;
+    case ITEM_FORM: return p->form_count >= 2;
+    case ITEM_DEVMODE: return profile_supported() && p->devmode_addr_a != 0;
+    case ITEM_DEV_MENU: return profile_supported() && p->devmode_addr_a != 0 && p->dev_menu_input != 0;
     default: return true;
     }
 }
@@ -174,9 +201,6 @@ static bool card_like(const menu_page* page)
 {
     return page->layout == LAYOUT_CARDS || page->layout == LAYOUT_MISSIONS;
 }
-
-static bool header_row(int id) { return id == 70 || id == 82; }
-static bool control_row(int id) { return (id >= 71 && id <= 81) || (id >= 83 && id <= 94); }
 
 static void go_back(void)
 {
@@ -294,39 +318,15 @@ void menu_mouse_wheel(float dy)
 
 // --- Labels ---
 
-// English, by id; "?" where label builds the text itself.
-static const char* const LABEL[] = {
-    "Play", "Continue", "Save game", "Load game", "Settings", "Music and sounds", "Extras",
-    "Back to start screen", "Quit", "Game modes", "Saves", "Continue", "Arcade", "Mission", "Boss Rush",
-    "Score", "Time", "Continues used", "Best score", "Bosses defeated", "Best time", "Back to start screen",
-    "Records", "Boss Rush: best time", "Boss Rush: most bosses", "Arcade: best score",
-    "Arcade: furthest mission",
-    "?", "?", "?", "?", "?", "?", "?", "?",   // 27-34
-    "?", "?", "?", "?", "?", "?", "?", "?",   // 35-42
-    "Integer scale", "Window size", "Pause when inactive", "Fast boot", "Boss health bar", "Run-ahead",
-    "Gamepad hides the cursor", "Language", "Fullscreen", "V-sync", "Aspect", "Filter", "Scanlines",
-    "CRT effect", "Curvature", "Volume", "Rumble", "Slowdown", "Blood", "Autofire P1", "Autofire P2",
-    "Autofire speed", "Start screen", "Player", "Gamepad", "Profile", "Gamepad type", "Game controls",
-    "?", "?", "?", "?", "?", "?", "?", "?", "?", "?", "?",   // 71-81
-    "Shortcuts",
-    "?", "?", "?", "?", "?", "?", "?", "?", "?", "?", "?", "?",   // 83-94
-    "Restore defaults", "Debug panel (F3)", "Service menu", "Reset the machine", "Cheats", "Debug",
-    "Start mission", "Player", "Weapon", "Vehicle", "Give 99 bombs", "Set lives", "Soldier", "Form",
-    "Invincible", "Infinite bombs", "Infinite ammo", "D kills all enemies", "Developer mode",
-    "Open developer menu (F4)", "Collision boxes", "Game info", "Ground lines", "CPU load meter", "PA point",
-    "Pause anywhere",
-};
-static_assert(sizeof LABEL / sizeof LABEL[0] == 121, "one label per item");
-
 const char* label(int id)
 {
-    if (id >= 71 && id <= 81) return tr(ACTION_LABEL[id - 71]);
-    if (id >= 83 && id <= 94) return tr(HOTKEY_LABEL[id - 83]);
-    if (id >= 27 && id <= 42) {
+    if (item_in(id, ITEM_ACTION_FIRST, ITEM_ACTION_LAST)) return tr(ACTION_LABEL[id - ITEM_ACTION_FIRST]);
+    if (item_in(id, ITEM_HOTKEY_FIRST, ITEM_HOTKEY_LAST)) return tr(HOTKEY_LABEL[id - ITEM_HOTKEY_FIRST]);
+    if (int n = item_mission(id)) {
         static char b[32];
-        snprintf(b, sizeof b, tr("Mission %d"), (id - 27) % 8 + 1);
+        snprintf(b, sizeof b, tr("Mission %d"), n);
         return b;
     }
-    if (id >= 0 && id <= 120) return tr(LABEL[id]);
+    if (id >= 0 && id < ITEM_COUNT) return tr(ITEMS[id].label);
     return tr("?");
 }

@@ -8,6 +8,7 @@
 #include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 
 static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
 
@@ -173,8 +174,6 @@ void wrap(float px, float x, float y, float width, float line_height, uint32_t c
 
 int wrap_count(float px, float width, const char* text) { return wrap_lines(px, 0, 0, width, 0, 0, text, false); }
 
-static int control_row(int item) { return (item >= 71 && item <= 81) || (item >= 83 && item <= 94); }
-
 const char* help_text(int item)
 {
     const char* text;
@@ -186,10 +185,11 @@ const char* help_text(int item)
                    ? "A: press the new button (wait 6 s to cancel). Y: clear. The triggers count as buttons"
                    : "Enter: press the new key (Esc cancels). Del: clear";
     } else {
-        int e = item >= 27 && item <= 34 ? 25 : item;
-        if (e == 22)
+        // The missions' records share the records' help.
+        int e = item_in(item, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_8) ? ITEM_RECORD_ARCADE_SCORE : item;
+        if (e == ITEM_RECORDS)
             text = cpu_turbo ? slowdown : "Best times and scores of each mission and of Arcade mode";
-        else if (e >= 23 && e <= 34 && cpu_turbo)
+        else if (item_in(e, ITEM_RECORD_FIRST, ITEM_RECORD_LAST) && cpu_turbo)
             text = slowdown;
         else
             text = help_en(e);
