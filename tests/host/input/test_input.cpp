@@ -11,7 +11,6 @@
 
 #include "host/config.h"
 #include "host/debug_overlay.h"
-#include "host/input_calls.h"
 #include "host/platform/sdl2_testing.h"
 #include "machine/vx.h"
 #include "doubles.h"

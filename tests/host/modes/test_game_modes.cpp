@@ -78,6 +78,7 @@ protected:
 
     void SetUp() override
     {
+        window_wire();   // the operations reach the menus as in the program
         ASSERT_TRUE(standin_boot(0));
         config_defaults(&cfg);
         cfg.fast_boot = 0;
