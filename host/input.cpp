@@ -4,8 +4,10 @@
 #include <string.h>
 
 #include "host/debug_overlay.h"
+#include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
+#include "host/window_handles.h"
 #include "machine/vx.h"
 #include "menu/menu_input.h"
 

@@ -15,9 +15,7 @@
 #include <stdint.h>
 
 #include "host/config.h"
-#include "host/frontend.h"
 #include "host/platform/sdl.h"
-#include "host/window_handles.h"
 
 enum : int {
     AXIS_PRESS = 16000,     // beyond it a stick direction or trigger is pressed

@@ -306,9 +306,9 @@ void window_wire(void)
 {
     fe_hook_arcade_results = menu_arcade_results;
     fe_hook_game_runs = menu_game_runs;
-    input_pages = {menu_open,      menu_navigate,    menu_pause,          menu_set_gamepad, menu_mouse_move,
-                   menu_mouse_click, menu_mouse_wheel, menu_capturing,     menu_capture_key, menu_capture_button,
-                   sounds_open,    sounds_editing,   sounds_edit_key,     sounds_text,      sounds_navigate};
+    input_pages = {menu_open,        menu_navigate,    menu_pause,     menu_set_gamepad, menu_mouse_move,
+                   menu_mouse_click, menu_mouse_wheel, menu_capturing, menu_capture_key, menu_capture_button,
+                   sounds_open,      sounds_editing,   sounds_edit_key, sounds_text,     sounds_navigate};
 }
 
 int window_run(const run_options* o)

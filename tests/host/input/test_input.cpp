@@ -11,7 +11,9 @@
 
 #include "host/config.h"
 #include "host/debug_overlay.h"
+#include "host/frontend.h"
 #include "host/platform/sdl2_testing.h"
+#include "host/window_handles.h"
 #include "machine/vx.h"
 #include "doubles.h"
 
