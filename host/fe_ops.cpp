@@ -9,14 +9,15 @@
 #include "host/config.h"
 #include "host/config_file.h"
 #include "host/frontend.h"
-#include "host/input.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
 #include "host/notice.h"
-#include "host/window.h"
+#include "host/window_handles.h"
 #include "machine/hooks.h"
 
 int32_t test_frames;
+int (*fe_hook_arcade_results)(void);
+int (*fe_hook_game_runs)(void);
 
 enum : int { SERVICE_FRAMES = 30 };
 

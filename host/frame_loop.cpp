@@ -11,7 +11,6 @@
 #include "host/config.h"
 #include "host/debug_overlay.h"
 #include "host/input.h"
-#include "host/input_calls.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
 #include "host/notice.h"

@@ -91,6 +91,14 @@ void arcade_frame(void);
 void arcade_continue_rule(void);
 void auto_coin_start(void);
 
+// --- What the operations ask of the menus ---
+// Set by the shell (window_wire), in the manner of machine/hooks.h; zero
+// until set, and a zero slot answers as if no menu were there.
+// At the end of a run: opens the results page (menu_arcade_results).
+extern int (*fe_hook_arcade_results)(void);
+// The resume test: 1 while the game runs behind the start page (menu_game_runs).
+extern int (*fe_hook_game_runs)(void);
+
 // --- Small operations ---
 
 extern int32_t test_frames;     // emulated frames the service button stays held
@@ -108,3 +116,10 @@ void fe_dev_menu(void);
 void fe_quit(void);
 void fe_window_size(int scale);
 int fe_max_window_scale(void);
+// Saves the machine's picture under the preferences folder's "screenshots".
+void screenshot(void);
+// The machine's 320x224 picture as a PNG, written whole through a temporary
+// file. 0, or -1 on failure.
+int picture_save_png(const char* path);
+// The text that names a pad: its name, "?" when it has none.
+inline const char* pad_display_name(const char* name) { return name ? name : "?"; }

@@ -4,15 +4,28 @@
 #include <string.h>
 
 #include "host/debug_overlay.h"
-#include "host/input_calls.h"
+#include "host/frontend.h"
 #include "host/lang.h"
+#include "host/notice.h"
+#include "host/window_handles.h"
 #include "machine/vx.h"
+#include "menu/menu_input.h"
 
 uint8_t latched[2][ACT_COUNT];
 uint32_t auto_phase[2];
 uint8_t pad_mode;
 uint8_t cursor_shown = 1;
 uint64_t last_mouse_ns;
+
+// No page until the shell sets them.
+static int none(void) { return 0; }
+static void ignore(void) {}
+static void ignore_code(int) {}
+static void ignore_point(float, float) {}
+static void ignore_amount(float) {}
+static void ignore_text(const char*) {}
+input_page_calls input_pages = {none, ignore_code, ignore, ignore_code, ignore_point, ignore_point, ignore_amount,
+                                none, ignore_code, ignore_code, none, none, ignore_code, ignore_text, ignore_code};
 
 // Per gamepad slot and pad_input 26-35: beyond the press threshold (the
 // edge of the axis events).
@@ -33,11 +46,6 @@ void input_reset(uint64_t now)
     pad_mode = 0;
     cursor_shown = 1;
     last_mouse_ns = now;
-}
-
-const char* pad_display_name(const char* name)
-{
-    return name ? name : "?";
 }
 
 // ---- Navigation codes ----------------------------------------------------
@@ -151,9 +159,9 @@ void hotkey(int h, int* paused)
         screenshot();
         return;
     }
-    if (menu_open() || sounds_open()) return;
+    if (input_pages.menu_open() || input_pages.sounds_open()) return;
     switch (h) {
-    case HK_MENU: menu_pause(); break;
+    case HK_MENU: input_pages.menu_pause(); break;
     case HK_PAUSE:
         *paused = !*paused;
         fe_notify("%s", *paused ? tr("Paused") : tr("Resume"));
@@ -166,6 +174,186 @@ void hotkey(int h, int* paused)
     case HK_DEVELOPER_MENU: fe_dev_menu(); break;
     default: break;   // fast forward and service act while held
     }
+}
+
+// ---- Routing ------------------------------------------------------------------
+//
+// A key press, a gamepad input or a mouse event goes down one table of
+// responders in order; the first that takes it ends the walk.
+
+// One input on its way down the table, with what the walk needs of it.
+struct routed {
+    const SDL_KeyboardEvent* key;   // a key press, or
+    int pad;                        // a gamepad input (PAD_NONE without one), or
+    SDL_Event* mouse;               // a mouse event
+    int nav;                        // its navigation code; NAV_NONE for none
+    int hk;                         // the shortcut bound to it; -1 for none
+    int chord;                      // Back and Start together on one gamepad
+    int* paused;
+    uint8_t* step;
+};
+
+// Each answers 1 when it took the input; a missing handler takes nothing.
+struct responder {
+    const char* name;
+    int (*key)(routed* r);
+    int (*pad)(routed* r);
+    int (*mouse)(routed* r);
+};
+
+// A key or gamepad input being captured takes everything.
+static int capture_key(routed* r)
+{
+    if (!input_pages.menu_capturing()) return 0;
+    if (!r->key->repeat) input_pages.menu_capture_key(r->key->scancode);
+    return 1;
+}
+
+static int capture_pad(routed* r)
+{
+    if (!input_pages.menu_capturing()) return 0;
+    input_pages.menu_capture_button(r->pad);
+    return 1;
+}
+
+static int capture_mouse(routed*) { return input_pages.menu_capturing(); }
+
+// A sound being renamed takes the keys, and gamepads and the mouse do nothing.
+static int rename_key(routed* r)
+{
+    if (!input_pages.sounds_editing()) return 0;
+    input_pages.sounds_edit_key(r->key->scancode);
+    return 1;
+}
+
+static int rename_other(routed*) { return input_pages.sounds_editing(); }
+
+// The screenshot and full screen act everywhere else.
+static int global_key(routed* r)
+{
+    if ((r->hk != HK_SCREENSHOT && r->hk != HK_FULLSCREEN) || r->key->repeat) return 0;
+    hotkey(r->hk, r->paused);
+    return 1;
+}
+
+static int global_pad(routed* r)
+{
+    if (r->hk != HK_SCREENSHOT && r->hk != HK_FULLSCREEN) return 0;
+    hotkey(r->hk, r->paused);
+    return 1;
+}
+
+// Takes nothing: the menus learn which device spoke last (for their hints),
+// and the mouse is read in render coordinates below here.
+static int device_key(routed*)
+{
+    input_pages.menu_set_gamepad(0);
+    return 0;
+}
+
+static int device_pad(routed*)
+{
+    input_pages.menu_set_gamepad(1);
+    return 0;
+}
+
+static int device_mouse(routed* r)
+{
+    if (render) SDL_ConvertEventToRenderCoordinates(render, r->mouse);
+    if (r->mouse->type != SDL_EVENT_MOUSE_MOTION) input_pages.menu_set_gamepad(0);
+    return 0;
+}
+
+// The open sound page takes every navigation, the wheel and the right button.
+static int sounds_key(routed* r)
+{
+    if (!input_pages.sounds_open()) return 0;
+    if (r->nav >= 0) input_pages.sounds_navigate(r->nav);
+    return 1;
+}
+
+static int sounds_mouse(routed* r)
+{
+    if (!input_pages.sounds_open()) return 0;
+    SDL_Event* e = r->mouse;
+    if (e->type == SDL_EVENT_MOUSE_WHEEL && e->wheel.y != 0)
+        input_pages.sounds_navigate(e->wheel.y > 0 ? NAV_UP : NAV_DOWN);
+    else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_RIGHT)
+        input_pages.sounds_navigate(NAV_BACK);
+    return 1;
+}
+
+// An open menu takes the rest; the chord goes back.
+static int menu_key(routed* r)
+{
+    if (!input_pages.menu_open()) return 0;
+    if (nav_for_menus(r->nav)) input_pages.menu_navigate(r->nav);
+    return 1;
+}
+
+static int menu_pad(routed* r)
+{
+    if (!input_pages.menu_open()) return 0;
+    if (r->chord) input_pages.menu_navigate(NAV_BACK);
+    else if (nav_for_menus(r->nav)) input_pages.menu_navigate(r->nav);
+    return 1;
+}
+
+static int menu_mouse(routed* r)
+{
+    if (!input_pages.menu_open()) return 0;
+    SDL_Event* e = r->mouse;
+    if (e->type == SDL_EVENT_MOUSE_WHEEL) input_pages.menu_mouse_wheel(e->wheel.y);
+    else if (e->type == SDL_EVENT_MOUSE_MOTION) input_pages.menu_mouse_move(e->motion.x, e->motion.y);
+    else if (e->button.button == SDL_BUTTON_RIGHT) input_pages.menu_navigate(NAV_BACK);
+    else if (e->button.button == SDL_BUTTON_LEFT) input_pages.menu_mouse_click(e->button.x, e->button.y);
+    return 1;
+}
+
+// Over the game: the debug keys, then the other shortcuts; the chord pauses.
+static int game_key(routed* r)
+{
+    const SDL_KeyboardEvent* k = r->key;
+    if (k->repeat) return 1;
+    if (r->hk == HK_DEBUG_PANEL) {
+        toggle_debug();
+        return 1;
+    }
+    switch (debug_key(k)) {
+    case 0:
+        if (r->hk >= 0) hotkey(r->hk, r->paused);
+        break;
+    case 2:
+        *r->paused = 1;
+        *r->step = 1;
+        cfg.debug = debug_enabled();
+        break;
+    default: cfg.debug = debug_enabled(); break;
+    }
+    return 1;
+}
+
+static int game_pad(routed* r)
+{
+    if (r->chord) input_pages.menu_pause();
+    else if (r->hk >= 0) hotkey(r->hk, r->paused);
+    return 1;
+}
+
+static const responder RESPONDERS[] = {
+    {"key capture", capture_key, capture_pad, capture_mouse},
+    {"sound page rename", rename_key, rename_other, rename_other},
+    {"global shortcuts", global_key, global_pad, nullptr},
+    {"menus' device", device_key, device_pad, device_mouse},
+    {"sound page", sounds_key, sounds_key, sounds_mouse},
+    {"menu", menu_key, menu_pad, menu_mouse},
+    {"game", game_key, game_pad, nullptr},
+};
+
+static void route(routed* r, int (*responder::*handler)(routed*))
+{
+    for (const responder& e : RESPONDERS)
+        if (e.*handler && (e.*handler)(r)) return;
 }
 
 // ---- Keys, text and mouse ----------------------------------------------------
@@ -181,54 +369,16 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
 {
     pad_mode = 0;
     int sc = k->scancode;
-    int capturing = menu_capturing();
-    int editing = sounds_editing();
-    if (!k->repeat && !capturing && !editing) latch_key(sc);
-    if (capturing) {
-        if (!k->repeat) menu_capture_key(sc);
-        return;
-    }
-    if (editing) {
-        sounds_edit_key(sc);
-        return;
-    }
-    int hk = -1;
+    // A capture or a rename takes the key from the game too.
+    if (!k->repeat && !input_pages.menu_capturing() && !input_pages.sounds_editing()) latch_key(sc);
+    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step};
     for (int h = 0; h < HK_COUNT && sc != 0; h++)
         if (cfg.hotkey_keys[h] == sc) {
-            hk = h;
+            r.hk = h;
             break;
         }
-    if (sc == SDL_SCANCODE_RETURN && (k->mod & SDL_KMOD_ALT)) hk = HK_FULLSCREEN;
-    if ((hk == HK_SCREENSHOT || hk == HK_FULLSCREEN) && !k->repeat) {
-        hotkey(hk, paused);
-        return;
-    }
-    int code = key_nav_code(sc);
-    menu_set_gamepad(0);
-    if (sounds_open()) {
-        if (code >= 0) sounds_navigate(code);
-        return;
-    }
-    if (menu_open()) {
-        if (nav_for_menus(code)) menu_navigate(code);
-        return;
-    }
-    if (k->repeat) return;
-    if (hk == HK_DEBUG_PANEL) {
-        toggle_debug();
-        return;
-    }
-    switch (debug_key(k)) {
-    case 0:
-        if (hk >= 0) hotkey(hk, paused);
-        break;
-    case 2:
-        *paused = 1;
-        *step = 1;
-        cfg.debug = debug_enabled();
-        break;
-    default: cfg.debug = debug_enabled(); break;
-    }
+    if (sc == SDL_SCANCODE_RETURN && (k->mod & SDL_KMOD_ALT)) r.hk = HK_FULLSCREEN;
+    route(&r, &responder::key);
 }
 
 static void mouse(SDL_Event* e)
@@ -237,21 +387,8 @@ static void mouse(SDL_Event* e)
         return;
     pad_mode = 0;
     last_mouse_ns = SDL_GetTicksNS();
-    if (menu_capturing() || sounds_editing()) return;
-    if (render) SDL_ConvertEventToRenderCoordinates(render, e);
-    if (e->type != SDL_EVENT_MOUSE_MOTION) menu_set_gamepad(0);
-    if (sounds_open()) {
-        if (e->type == SDL_EVENT_MOUSE_WHEEL && e->wheel.y != 0)
-            sounds_navigate(e->wheel.y > 0 ? NAV_UP : NAV_DOWN);
-        else if (e->type == SDL_EVENT_MOUSE_BUTTON_DOWN && e->button.button == SDL_BUTTON_RIGHT)
-            sounds_navigate(NAV_BACK);
-        return;
-    }
-    if (!menu_open()) return;
-    if (e->type == SDL_EVENT_MOUSE_WHEEL) menu_mouse_wheel(e->wheel.y);
-    else if (e->type == SDL_EVENT_MOUSE_MOTION) menu_mouse_move(e->motion.x, e->motion.y);
-    else if (e->button.button == SDL_BUTTON_RIGHT) menu_navigate(NAV_BACK);
-    else if (e->button.button == SDL_BUTTON_LEFT) menu_mouse_click(e->button.x, e->button.y);
+    routed r = {nullptr, PAD_NONE, e, NAV_NONE, -1, 0, nullptr, nullptr};
+    route(&r, &responder::mouse);
 }
 
 // ---- Gamepads ------------------------------------------------------------------
@@ -275,37 +412,17 @@ static void latch_pad(SDL_JoystickID id, int code)
 void on_pad(SDL_JoystickID id, int code, int* paused)
 {
     if (cfg.gamepad_hides_cursor) pad_mode = 1;
-    if (menu_capturing()) {
-        menu_capture_button(code);
-        return;
-    }
-    if (sounds_editing()) return;
-    int hk = -1;
+    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr};
     for (int h = 0; h < HK_COUNT && code != PAD_NONE; h++)
         if (cfg.hotkey_pad[h] == code) {
-            hk = h;
+            r.hk = h;
             break;
         }
-    if (hk == HK_SCREENSHOT || hk == HK_FULLSCREEN) {
-        hotkey(hk, paused);
-        return;
-    }
     SDL_Gamepad* g = SDL_GetGamepadFromID(id);
-    int chord = g && ((code == SDL_GAMEPAD_BUTTON_BACK && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_START)) ||
-                      (code == SDL_GAMEPAD_BUTTON_START && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_BACK)));
-    int nav = chord ? NAV_NONE : pad_nav_code(code);
-    menu_set_gamepad(1);
-    if (sounds_open()) {
-        if (nav >= 0) sounds_navigate(nav);
-        return;
-    }
-    if (menu_open()) {
-        if (chord) menu_navigate(NAV_BACK);
-        else if (nav_for_menus(nav)) menu_navigate(nav);
-        return;
-    }
-    if (chord) menu_pause();
-    else if (hk >= 0) hotkey(hk, paused);
+    r.chord = g && ((code == SDL_GAMEPAD_BUTTON_BACK && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_START)) ||
+                    (code == SDL_GAMEPAD_BUTTON_START && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_BACK)));
+    r.nav = r.chord ? NAV_NONE : pad_nav_code(code);
+    route(&r, &responder::pad);
 }
 
 static void pad_axis(SDL_JoystickID id, int axis, int value, int* paused)
@@ -407,7 +524,7 @@ int input_event(SDL_Event* e, int* paused, uint8_t* step)
     switch (e->type) {
     case SDL_EVENT_KEY_DOWN: key_down(&e->key, paused, step); return 1;
     case SDL_EVENT_KEY_UP: return 1;
-    case SDL_EVENT_TEXT_INPUT: sounds_text(e->text.text); return 1;
+    case SDL_EVENT_TEXT_INPUT: input_pages.sounds_text(e->text.text); return 1;
     case SDL_EVENT_MOUSE_MOTION:
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
     case SDL_EVENT_MOUSE_WHEEL: mouse(e); return 1;
@@ -433,7 +550,7 @@ void input_cursor(uint64_t now)
         }
         return;
     }
-    int want = menu_open() || sounds_open() || now - last_mouse_ns < (uint64_t)CURSOR_IDLE_NS;
+    int want = input_pages.menu_open() || input_pages.sounds_open() || now - last_mouse_ns < (uint64_t)CURSOR_IDLE_NS;
     if (want == cursor_shown) return;
     if (want) SDL_ShowCursor();
     else SDL_HideCursor();

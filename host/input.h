@@ -23,6 +23,37 @@ enum : int {
     CURSOR_IDLE_NS = 2000000000
 };
 
+// No navigation: what an input that navigates nothing maps to.
+constexpr int NAV_NONE = -1;
+
+// The pages that take the input before the game, as the input sees them:
+// the menus with their control capture, and the sound page. The shell fills
+// the record (window_wire); every slot is set, and until then none of the
+// pages is open. A press goes to the first of these that takes it: the key
+// capture, the sound page's rename, the global shortcuts, the sound page,
+// the menu, then the game (input.cpp's responder table).
+struct input_page_calls {
+    // The menus.
+    int (*menu_open)(void);
+    void (*menu_navigate)(int code);
+    void (*menu_pause)(void);
+    void (*menu_set_gamepad)(int on);
+    void (*menu_mouse_move)(float x, float y);
+    void (*menu_mouse_click)(float x, float y);
+    void (*menu_mouse_wheel)(float dy);
+    // Control rebinding: a key or gamepad input being captured.
+    int (*menu_capturing)(void);
+    void (*menu_capture_key)(int scancode);
+    void (*menu_capture_button)(int code);
+    // The sound page.
+    int (*sounds_open)(void);
+    int (*sounds_editing)(void);
+    void (*sounds_edit_key)(int scancode);
+    void (*sounds_text)(const char* utf8);
+    void (*sounds_navigate)(int code);
+};
+extern input_page_calls input_pages;
+
 // 1 when the event was one of the input events (keys, text, mouse, gamepads).
 int input_event(SDL_Event* e, int* paused, uint8_t* step);
 // Hides or shows the mouse cursor after the pass's events.
@@ -48,8 +79,6 @@ void pad_removal(SDL_JoystickID id);
 // Every gamepad SDL lists goes through the arrival (for pads whose arrival
 // events were taken by someone else, such as the game finder).
 void input_pads_scan(void);
-// The text that names a pad: its name, "?" when it has none.
-const char* pad_display_name(const char* name);
 
 // The navigation code of a key (scancode) and of a gamepad input; -1 for none.
 int key_nav_code(int scancode);

@@ -15,11 +15,10 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
-#include "host/window.h"
+#include "host/window_handles.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/vx.h"
-#include "menu/menu.h"
 
 arcade_state arc;
 uint8_t mission_game;
@@ -213,7 +212,7 @@ void arcade_frame(void)
             arc.rush_cleared = 1;
             arc.finished = 1;
             rush_to_records(1);
-            menu_arcade_results();
+            if (fe_hook_arcade_results) fe_hook_arcade_results();
         } else if (event == 1) {
             fe_notify(tr("Next boss: %d/%d"), bossrush_defeated() + 1, bossrush_total());
         }
@@ -226,6 +225,6 @@ void arcade_frame(void)
         } else {
             new_record_notice(records_arcade(fe_score_p1(), arcade_mission()));
         }
-        menu_arcade_results();
+        if (fe_hook_arcade_results) fe_hook_arcade_results();
     }
 }

@@ -14,8 +14,5 @@ extern SDL_FRect picture_rect;
 void picture_draw(const loop_state* L);
 // The notice box while a notice is current.
 void picture_notice(void);
-// The machine's 320x224 picture as a PNG, written whole through a temporary
-// file. 0, or -1 on failure.
-int picture_save_png(const char* path);
 // Releases the enlarged picture of the sharp path.
 void picture_destroy(void);

@@ -16,11 +16,9 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
-#include "host/picture.h"
-#include "host/window.h"
+#include "host/window_handles.h"
 #include "machine/state.h"
 #include "machine/vx.h"
-#include "menu/menu.h"
 
 uint64_t resume_next;
 uint8_t resume_writes = 1;
@@ -198,7 +196,7 @@ int fe_mission_now(void)
 
 int resume_due_ok(void)
 {
-    if (!resume_writes || arc.active || menu_game_runs()) return 0;
+    if (!resume_writes || arc.active || (fe_hook_game_runs && fe_hook_game_runs())) return 0;
     if (!player_in_game(0) && !player_in_game(1)) return 0;
     int b = mission_byte();
     return b < 0 || b < profile_current()->mission_count;

@@ -37,17 +37,7 @@
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
 
-char pref_dir[PREF_DIR_SIZE];
-char cfg_path[PREF_PATH_SIZE];
-SDL_Window* window;
-SDL_Renderer* render;
 SDL_Texture* tex;
-SDL_AudioStream* audio;
-SDL_Gamepad* pads[2];
-uint64_t boot_until;
-uint64_t power_on_frame;
-uint8_t quit;
-uint8_t no_wait;
 char find_roms_error[1200];
 
 static const run_options* options;
@@ -312,8 +302,18 @@ static void shutdown(void)
     vx_roms_free(&vx_roms);
 }
 
+void window_wire(void)
+{
+    fe_hook_arcade_results = menu_arcade_results;
+    fe_hook_game_runs = menu_game_runs;
+    input_pages = {menu_open,        menu_navigate,    menu_pause,     menu_set_gamepad, menu_mouse_move,
+                   menu_mouse_click, menu_mouse_wheel, menu_capturing, menu_capture_key, menu_capture_button,
+                   sounds_open,      sounds_editing,   sounds_edit_key, sounds_text,     sounds_navigate};
+}
+
 int window_run(const run_options* o)
 {
+    window_wire();
     options = o;
     quit = 0;
     SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | (o->no_audio ? 0 : SDL_INIT_AUDIO);

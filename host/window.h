@@ -8,32 +8,25 @@
 // loop until `quit`. Shutdown writes the backup RAM and the settings and
 // releases everything in reverse.
 //
-// The state below is the program's own, shared by its parts (the loop, the
-// picture, the notices, the finder) and by the modules that hook into the
-// loop. It lives for the whole run.
+// The handles of host/window_handles.h are the program's, shared by its
+// parts (the loop, the picture, the finder) and by the operations below it;
+// the picture's texture is the shell's own. They live for the whole run.
 #pragma once
 #include <stdint.h>
 
 #include "host/frontend.h"
 #include "host/platform/sdl.h"
+#include "host/window_handles.h"
 
 struct run_options;
 
-enum : int { PREF_DIR_SIZE = 1024, PREF_PATH_SIZE = 1100 };
-
-extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" = the working folder
-extern char cfg_path[PREF_PATH_SIZE];
-extern SDL_Window* window;
-extern SDL_Renderer* render;
 extern SDL_Texture* tex;                 // the game picture, 320x224 ARGB8888, streaming
-extern SDL_AudioStream* audio;           // none with --no-audio or without a device
-extern SDL_Gamepad* pads[2];
-extern uint64_t boot_until;              // the hidden boot runs while the frame counter is below it
-extern uint64_t power_on_frame;
-extern uint8_t quit;                     // ends the loop after the current pass
-extern uint8_t no_wait;                  // no vsync and no pacing
 
 int window_run(const run_options* o);
+// Sets the slots through which the operations and the input reach the menus
+// (the results page, the start page's run, the pages that take the input).
+// window_run does it first; tests that drive those modules without it call it.
+void window_wire(void);
 
 // Start-up steps, each usable on its own (the tests call them).
 // The preferences folder from QM_PREF, the "save" folder beside the program
@@ -57,6 +50,3 @@ double refresh_rate(void);
 // The game finder (its own small window): 1 when a copy was loaded.
 int ask_for_game(char* error);
 void on_folder_chosen(void* userdata, const char* const* filelist, int filter);
-
-// Saves the machine's picture under the preferences folder's "screenshots".
-void screenshot(void);

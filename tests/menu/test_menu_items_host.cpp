@@ -31,6 +31,7 @@ class HostItems : public testing::Test {
 protected:
     void SetUp() override
     {
+        window_wire();   // the operations reach the menus as in the program
         ASSERT_TRUE(standin_boot(4));
         dir = fresh_dir("items_host") + "/";
         snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());

@@ -9,6 +9,7 @@ file's folder and then against ROOT, and checks each against RULES. Prints
 one line per include that breaks a rule: "PATH:LINE: RULE: includes NAME".
 Folders given with --skip (relative to ROOT) are not read.
 """
+import fnmatch
 import os
 import re
 import sys
@@ -36,10 +37,34 @@ def is_sdl(name):
     return re.match(r'SDL[0-9]*[/_.]', name) is not None
 
 
-# What the extras may use of the host: the whole-file write, the translation,
-# the UI text and the draw sink (with the SDL types it passes).
-EXTRAS_HOST_SERVICES = ('host/file_write.h', 'host/lang.h', 'host/ui_text.h', 'host/draw_sink.h',
-                        'host/platform/sdl.h')
+# The front end's three lines, by file. The services at the bottom: file
+# writing, the settings record and file, the language table, the UI text and
+# labels, the draw sink, the notice and the loop's arithmetic.
+HOST_SERVICES = ('host/file_write.*', 'host/config*', 'host/lang.*', 'host/ui_text.*', 'host/font_label.*',
+                 'host/draw_sink.*', 'host/notice.*', 'host/loop_math.*')
+# The operations over them: the fe_* with the window's handles, and the input.
+HOST_OPERATIONS = ('host/frontend.h', 'host/window_handles.*', 'host/fe_ops.cpp', 'host/slots.cpp',
+                   'host/modes.cpp', 'host/screenshot.cpp', 'host/input.*')
+# The shell on top: the window program, the frame loop, the picture, the
+# finder, the self-test driver.
+HOST_SHELL = ('host/window.*', 'host/frame_loop.*', 'host/picture.*', 'host/finder.cpp', 'host/window_test.*')
+# The menus' navigation codes, which the input sends.
+NAV_CODES = 'menu/menu_input.h'
+
+
+def is_in(path, patterns):
+    return path is not None and any(fnmatch.fnmatchcase(path, p) for p in patterns)
+
+
+def is_service(path):
+    return is_in(path, HOST_SERVICES) or under(path, 'host/platform')
+
+
+# What the harness may use of the host and the menus: the platform module,
+# the launch options, run-ahead and the whole-file write; the sound page it
+# plays and the codes that navigate it.
+HARNESS_HOST = ('host/launch_options.h', 'host/runahead.h', 'host/file_write.h')
+HARNESS_MENU = ('menu/sound_page.h', NAV_CODES)
 
 
 # Each rule: its name, the files it governs, and when an include of theirs
@@ -58,10 +83,34 @@ RULES = [
      lambda f: under(f, 'gamedata'),
      lambda f, target, name: target is not None and under(target, 'machine', 'host', 'harness')),
     ('extras', 'the extras include only themselves, the board, the game data and the host '
-     'services they draw and write with',
+     'services',
      lambda f: under(f, 'extras'),
      lambda f, target, name: target is not None and not (
-         under(target, 'extras', 'machine', 'gamedata') or target in EXTRAS_HOST_SERVICES)),
+         under(target, 'extras', 'machine', 'gamedata') or is_service(target))),
+    ('services', 'a front-end service includes only the services, the platform module and the '
+     'game descriptor (the settings file\'s title line)',
+     lambda f: is_in(f, HOST_SERVICES),
+     lambda f, target, name: target is not None and not (
+         is_service(target) or target == 'gamedata/rom_set.h')),
+    ('operations', 'the operations and the input include nothing of the shell, the harness or the '
+     'program, and of the menus only the navigation codes',
+     lambda f: is_in(f, HOST_OPERATIONS),
+     lambda f, target, name: target is not None and (
+         is_in(target, HOST_SHELL) or under(target, 'harness', 'app')
+         or (under(target, 'menu') and target != NAV_CODES))),
+    ('shell', 'only the shell includes the menus (the input: their navigation codes), and only '
+     'the shell, the entry, the program, tests and benchmarks include the shell',
+     lambda f: not (is_in(f, HOST_SHELL) or is_in(f, ('host/entry.*',)) or under(f, 'app', 'tests', 'bench')),
+     lambda f, target, name: target is not None and (
+         is_in(target, HOST_SHELL)
+         or (under(f, 'host') and under(target, 'menu') and target != NAV_CODES))),
+    ('harness', 'the harness uses of the host only the platform module, the launch options, '
+     'run-ahead and file writing, and of the menus only the sound page',
+     lambda f: under(f, 'harness'),
+     lambda f, target, name: target is not None and (
+         under(target, 'app', 'tests', 'bench')
+         or (under(target, 'host') and not (under(target, 'host/platform') or target in HARNESS_HOST))
+         or (under(target, 'menu') and target not in HARNESS_MENU))),
     ('menu', 'the menus include nothing of the harness or the program',
      lambda f: under(f, 'menu'),
      lambda f, target, name: target is not None and under(target, 'harness', 'app')),

@@ -3,13 +3,19 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "host/input_calls.h"
+#include "host/frontend.h"
+#include "host/input.h"
+#include "host/notice.h"
+#include "host/window_handles.h"
 
 double_state dbl;
+
+static void install(void);
 
 void doubles_reset(void)
 {
     dbl = double_state{};
+    install();
 }
 
 std::string calls_text(void)
@@ -28,21 +34,22 @@ static void log(const char* name)
     dbl.calls.push_back(name);
 }
 
-int menu_open(void) { return dbl.menu_open; }
-void menu_navigate(int code) { log("menu_navigate", code); }
-void menu_pause(void) { log("menu_pause"); }
-void menu_set_gamepad(int) {}
-void menu_mouse_move(float x, float y) { log("menu_mouse_move", (int)x * 1000 + (int)y); }
-void menu_mouse_click(float x, float y) { log("menu_mouse_click", (int)x * 1000 + (int)y); }
-void menu_mouse_wheel(float dy) { log("menu_mouse_wheel", (int)dy); }
-int menu_capturing(void) { return dbl.capturing; }
-void menu_capture_key(int scancode) { log("menu_capture_key", scancode); }
-void menu_capture_button(int code) { log("menu_capture_button", code); }
-int sounds_open(void) { return dbl.sounds_open; }
-int sounds_editing(void) { return dbl.editing; }
-void sounds_edit_key(int scancode) { log("sounds_edit_key", scancode); }
-void sounds_text(const char* utf8) { dbl.calls.push_back(std::string("sounds_text(") + utf8 + ")"); }
-void sounds_navigate(int code) { log("sounds_navigate", code); }
+// The pages, given to the input through input_pages.
+static int menu_is_open(void) { return dbl.menu_open; }
+static void menu_navigate(int code) { log("menu_navigate", code); }
+static void menu_pause(void) { log("menu_pause"); }
+static void menu_set_gamepad(int) {}
+static void menu_mouse_move(float x, float y) { log("menu_mouse_move", (int)x * 1000 + (int)y); }
+static void menu_mouse_click(float x, float y) { log("menu_mouse_click", (int)x * 1000 + (int)y); }
+static void menu_mouse_wheel(float dy) { log("menu_mouse_wheel", (int)dy); }
+static int menu_capturing(void) { return dbl.capturing; }
+static void menu_capture_key(int scancode) { log("menu_capture_key", scancode); }
+static void menu_capture_button(int code) { log("menu_capture_button", code); }
+static int sounds_is_open(void) { return dbl.sounds_open; }
+static int sounds_editing(void) { return dbl.editing; }
+static void sounds_edit_key(int scancode) { log("sounds_edit_key", scancode); }
+static void sounds_text(const char* utf8) { dbl.calls.push_back(std::string("sounds_text(") + utf8 + ")"); }
+static void sounds_navigate(int code) { log("sounds_navigate", code); }
 void fe_state_save(void) { log("fe_state_save"); }
 void fe_state_load(void) { log("fe_state_load"); }
 void fe_dev_menu(void) { log("fe_dev_menu"); }
@@ -62,3 +69,10 @@ SDL_Window* window;
 SDL_Renderer* render;
 SDL_Gamepad* pads[2];
 uint8_t no_wait;
+
+static void install(void)
+{
+    input_pages = {menu_is_open,     menu_navigate,    menu_pause,     menu_set_gamepad, menu_mouse_move,
+                   menu_mouse_click, menu_mouse_wheel, menu_capturing, menu_capture_key, menu_capture_button,
+                   sounds_is_open,   sounds_editing,   sounds_edit_key, sounds_text,    sounds_navigate};
+}

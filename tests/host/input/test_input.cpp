@@ -11,8 +11,9 @@
 
 #include "host/config.h"
 #include "host/debug_overlay.h"
-#include "host/input_calls.h"
+#include "host/frontend.h"
 #include "host/platform/sdl2_testing.h"
+#include "host/window_handles.h"
 #include "machine/vx.h"
 #include "doubles.h"
 
@@ -438,6 +439,7 @@ TEST_F(Input, KeysGoToTheCaptureTheEditorTheSoundPageTheMenuOrTheGame)
         {"the sound page renames", 0, 1, 0, 0, SDL_SCANCODE_F2, 0, false, "sounds_navigate(7)"},
         {"the sound page rumbles", 0, 1, 0, 0, SDL_SCANCODE_V, 0, false, "sounds_navigate(8)"},
         {"the sound page tabs", 0, 1, 0, 0, SDL_SCANCODE_PAGEDOWN, 0, false, "sounds_navigate(10)"},
+        {"the sound page over its menu takes the keys", 1, 1, 0, 0, SDL_SCANCODE_V, 0, false, "sounds_navigate(8)"},
         {"the capture takes F12", 1, 0, 1, 0, SDL_SCANCODE_F12, 0, false, "menu_capture_key(69)"},
         {"the capture ignores repeats", 1, 0, 1, 0, SDL_SCANCODE_F12, 0, true, ""},
         {"the rename takes F12, repeats too", 0, 1, 0, 1, SDL_SCANCODE_F12, 0, true, "sounds_edit_key(69)"},
@@ -516,6 +518,7 @@ TEST_F(Input, GamepadPressesNavigateChordAndRunShortcuts)
         {"south accepts in a menu", 1, 0, 0, -1, SDL_GAMEPAD_BUTTON_SOUTH, "menu_navigate(4)"},
         {"west is no menu code", 1, 0, 0, -1, SDL_GAMEPAD_BUTTON_WEST, ""},
         {"west rumbles on the sound page", 0, 1, 0, -1, SDL_GAMEPAD_BUTTON_WEST, "sounds_navigate(8)"},
+        {"the sound page over its menu takes the buttons", 1, 1, 0, -1, SDL_GAMEPAD_BUTTON_WEST, "sounds_navigate(8)"},
         {"the chord does nothing on the sound page", 0, 1, 0, SDL_GAMEPAD_BUTTON_START, SDL_GAMEPAD_BUTTON_BACK, ""},
         {"left stick down navigates", 1, 0, 0, -1, 29, "menu_navigate(1)"},
         {"right stick navigates nothing", 1, 0, 0, -1, 33, ""},
@@ -585,6 +588,7 @@ TEST_F(Input, TheMouseGoesToTheSoundPageOrTheMenu)
         {"wheel up on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_WHEEL, 1, "sounds_navigate(0)"},
         {"wheel down on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_WHEEL, -2, "sounds_navigate(1)"},
         {"right button on the sound page", 0, 1, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_RIGHT, "sounds_navigate(5)"},
+        {"the sound page over its menu takes the wheel", 1, 1, 0, SDL_EVENT_MOUSE_WHEEL, -2, "sounds_navigate(1)"},
         {"wheel in a menu", 1, 0, 0, SDL_EVENT_MOUSE_WHEEL, -1, "menu_mouse_wheel(-1)"},
         {"motion in a menu", 1, 0, 0, SDL_EVENT_MOUSE_MOTION, 0, "menu_mouse_move(12034)"},
         {"left button in a menu", 1, 0, 0, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT, "menu_mouse_click(12034)"},

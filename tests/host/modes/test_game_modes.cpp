@@ -78,6 +78,7 @@ protected:
 
     void SetUp() override
     {
+        window_wire();   // the operations reach the menus as in the program
         ASSERT_TRUE(standin_boot(0));
         config_defaults(&cfg);
         cfg.fast_boot = 0;
@@ -206,6 +207,8 @@ TEST_F(Modes, ArcadeContinuesAutomaticStartAndGameOverIntoTheRecords)
     frames(1);
     EXPECT_EQ(ram(PLAYER_1), 0);
     EXPECT_EQ(arc.finished, 1);
+    ASSERT_EQ(m.depth, 0) << "the end of the run opens the results page";
+    EXPECT_EQ(m.stack[0], &P_RESULTS);
     EXPECT_STREQ(notice, "New record!");
     EXPECT_EQ(records_arcade_score(), 500u);
     EXPECT_EQ(records_arcade_mission(), 3);

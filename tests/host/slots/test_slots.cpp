@@ -18,6 +18,7 @@
 #include "host/lang.h"
 #include "host/notice.h"
 #include "host/window.h"
+#include "menu/menu.h"
 #include "machine/runtime.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -58,6 +59,7 @@ class Slots : public testing::Test {
 protected:
     void SetUp() override
     {
+        window_wire();   // the operations reach the menus as in the program
         ASSERT_TRUE(standin_boot(4));
         dir = fresh_dir("slots") + "/";
         snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
@@ -441,6 +443,17 @@ TEST_F(Slots, TheAutosaveConditions)
         EXPECT_EQ(resume_due_ok(), r.ok) << r.what;
     }
     standin_supported(true);
+
+    // Behind the start page the game runs with no one playing: no autosave.
+    resume_writes = 1;
+    arc.active = 0;
+    set_ram(SI_PLAYER_STATE, 1);
+    set_ram(MISSION_BYTE, 0);
+    EXPECT_EQ(resume_due_ok(), 1);
+    menu_start();
+    EXPECT_EQ(resume_due_ok(), 0) << "the start page's run";
+    m.depth = -1;   // closed again
+    EXPECT_EQ(resume_due_ok(), 1);
 }
 
 TEST_F(Slots, TheAutosaveIsDueEveryMinuteAndRetriesEachFrame)

@@ -1,0 +1,49 @@
+// The machine's picture as a PNG file: the screenshot shortcut's and the
+// resume thumbnail's.
+#include <stdio.h>
+
+#include "gamedata/rom_set.h"
+#include "host/file_write.h"
+#include "host/frontend.h"
+#include "host/lang.h"
+#include "host/loop_math.h"
+#include "host/notice.h"
+#include "host/window_handles.h"
+#include "machine/vx.h"
+
+static bool path_exists(const char* path)
+{
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info);
+}
+
+// libpng writes the temporary file by its name; the open handle only puts it
+// in place once it is whole.
+int picture_save_png(const char* path)
+{
+    SDL_Surface* s = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb, VX_WIDTH * 4);
+    if (!s) return -1;
+    int r = -1;
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") == 0) {
+        if (SDL_SavePNG(s, a.tmp)) r = host_atomic_commit(&a, 1) == 0 ? 0 : -1;
+        else host_atomic_discard(&a);
+    }
+    SDL_DestroySurface(s);
+    return r;
+}
+
+void screenshot(void)
+{
+    char folder[PREF_PATH_SIZE];
+    snprintf(folder, sizeof folder, "%sscreenshots", pref_dir);
+    SDL_CreateDirectory(folder);
+    SDL_Time now = 0;
+    SDL_DateTime t = {};
+    SDL_GetCurrentTime(&now);
+    SDL_TimeToDateTime(now, &t, true);
+    char name[SCREENSHOT_NAME_SIZE];
+    bool ok = screenshot_name(name, sizeof name, folder, vx_game->name, t, path_exists) == 0;
+    if (ok) ok = picture_save_png(name) == 0;
+    fe_notify("%s", ok ? tr("Screenshot saved") : tr("Could not save the screenshot"));
+}
