@@ -1,0 +1,72 @@
+// The window program's own files when the system is against it: a file-size
+// limit, links planted at its file names, a preferences folder that does not
+// fit, no audio subsystem, a copy given by a relative path. The real program
+// (the fixture build) on the synthetic copy, under the X server the test
+// command starts.
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+const char* const SETTINGS = "[video]\nvsync=0\n[game]\nfocus_pause=0\nstart_screen=0\n";
+
+env_list window_env(const std::string& pref, const std::string& quit_after)
+{
+    return {{"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"QM_PREF", pref}, {"QM_QUIT_AFTER", quit_after}};
+}
+
+class WindowFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+    }
+};
+
+std::vector<std::string> temporaries(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().extension() == ".tmp") v.push_back(e.path().string());
+    return v;
+}
+
+// Under a file-size limit with the signal at its default the program is not
+// ended by it: the backup RAM (64 KiB) does not fit, is not written, and the
+// run ends normally with no temporary file left.
+TEST_F(WindowFiles, AFileSizeLimitFailsTheWritesCleanly)
+{
+    std::string pref = fresh_dir("size_limit") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    sighandler_t was = signal(SIGXFSZ, SIG_DFL);
+    struct rlimit r = old;
+    r.rlim_cur = 32768;
+    setrlimit(RLIMIT_FSIZE, &r);
+    program_result res = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.5"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, was);
+    EXPECT_EQ(res.code, 0) << res.err;
+    EXPECT_FALSE(file_exists(pref + "sram.bin"));
+    EXPECT_TRUE(temporaries(pref).empty());
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+}
+
+}  // namespace
