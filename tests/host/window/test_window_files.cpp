@@ -69,4 +69,26 @@ TEST_F(WindowFiles, AFileSizeLimitFailsTheWritesCleanly)
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
 }
 
+// The title logo is written like every other file: a link at its name
+// (dangling, or to a file outside that is no picture) is replaced by the
+// new file; nothing outside is created or changed.
+TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
+{
+    std::string outside = fresh_dir("logo_outside") + "/";
+    write_file(outside + "victim.txt", "not a picture");
+    for (const char* target : {"created.png", "victim.txt"}) {
+        std::string pref = fresh_dir(std::string("logo_link_") + target) + "/";
+        write_file(pref + "korvan4.ini", SETTINGS);
+        fs::create_symlink(outside + target, pref + "title_logo.png");
+        program_result r = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.3"));
+        EXPECT_EQ(r.code, 0) << target << r.err;
+        EXPECT_NE(r.err.find("Title logo: ok\n"), std::string::npos) << target << r.err;
+        EXPECT_FALSE(fs::is_symlink(pref + "title_logo.png")) << target;
+        EXPECT_EQ(read_file(pref + "title_logo.png").substr(1, 3), "PNG") << target;
+        EXPECT_TRUE(temporaries(pref).empty()) << target;
+    }
+    EXPECT_FALSE(fs::exists(outside + "created.png"));
+    EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
+}
+
 }  // namespace
