@@ -38,6 +38,7 @@
 #include "menu/sound_tables.h"
 
 char pref_dir[PREF_DIR_SIZE];
+uint8_t pref_none;
 char cfg_path[PREF_PATH_SIZE];
 SDL_Window* window;
 SDL_Renderer* render;
@@ -64,18 +65,38 @@ static bool exists(const char* path)
     return SDL_GetPathInfo(path, &info);
 }
 
+// A folder cut short would put every file somewhere else (its parent, under
+// names glued to the cut): it is refused, and the run keeps no user files.
+static void pref_set(const char* folder, const char* separator)
+{
+    int n = snprintf(pref_dir, sizeof pref_dir, "%s%s", folder, separator);
+    if (n >= 0 && n < (int)sizeof pref_dir) return;
+    pref_dir[0] = 0;
+    pref_none = 1;
+    fprintf(stderr,
+            "The preferences folder %s%s is too long (at most %d characters): no settings, saves or other "
+            "files of yours are read or written in this run.\n",
+            folder, separator, PREF_DIR_SIZE - 1);
+}
+
 void pref_dir_resolve(const char* base)
 {
-    char save[PREF_DIR_SIZE] = "";
-    if (base && *base) snprintf(save, sizeof save, "%ssave", base);
+    pref_none = 0;
+    // Room for any path the system can name, so that a "save" folder too
+    // long for pref_dir is still seen and refused.
+    char save[4200] = "";
+    if (base && *base) {
+        int n = snprintf(save, sizeof save, "%ssave", base);
+        if (n < 0 || n >= (int)sizeof save) save[0] = 0;
+    }
     const char* env = SDL_getenv("QM_PREF");
     if (!env && save[0] && is_directory(save)) {
-        snprintf(pref_dir, sizeof pref_dir, "%s/", save);
+        pref_set(save, "/");
     } else if (env) {
-        snprintf(pref_dir, sizeof pref_dir, "%s", env);
+        pref_set(env, "");
     } else {
         char* p = SDL_GetPrefPath("Quillmark", vx_game->name);
-        snprintf(pref_dir, sizeof pref_dir, "%s", p ? p : "");
+        pref_set(p ? p : "", "");
         SDL_free(p);
     }
 }
@@ -123,6 +144,7 @@ int find_roms(const run_options* o, const char* base)
 
 void sram_read(void)
 {
+    if (pref_none) return;
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%ssram.bin", pref_dir);
     FILE* f = fopen(path, "rb");
@@ -134,6 +156,7 @@ void sram_read(void)
 
 int sram_write(void)
 {
+    if (pref_none) return -1;
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%ssram.bin", pref_dir);
     return host_write_file_atomic(path, vx.backup_ram, sizeof vx.backup_ram);
@@ -151,7 +174,9 @@ double refresh_rate(void)
 // The settings, with --scale and --turbo over the stored values.
 static void settings_read(const run_options* o)
 {
-    snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
+    // No settings file at all without a folder: "" is never opened.
+    if (pref_none) cfg_path[0] = 0;
+    else snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
     config_defaults(&cfg);
     config_load(&cfg, cfg_path);
     lang_set((uint32_t)cfg.language);
@@ -210,6 +235,7 @@ static int window_open(void)
 
 static bool extras_path(char (&path)[PREF_PATH_SIZE], const char* name)
 {
+    if (pref_none) return false;   // said once already
     int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
     if (n >= 0 && n < (int)sizeof path) return true;
     fprintf(stderr, "The path of %s is too long; it is not read or written.\n", name);

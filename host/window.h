@@ -22,6 +22,7 @@ struct run_options;
 enum : int { PREF_DIR_SIZE = 1024, PREF_PATH_SIZE = 1100 };
 
 extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" = the working folder
+extern uint8_t pref_none;                // 1: the folder did not fit; no user file is read or written
 extern char cfg_path[PREF_PATH_SIZE];
 extern SDL_Window* window;
 extern SDL_Renderer* render;
@@ -37,7 +38,8 @@ int window_run(const run_options* o);
 
 // Start-up steps, each usable on its own (the tests call them).
 // The preferences folder from QM_PREF, the "save" folder beside the program
-// (base, "" when unknown) or SDL's per-user folder.
+// (base, "" when unknown) or SDL's per-user folder. One that does not fit
+// pref_dir is refused with a message: pref_none is then set.
 void pref_dir_resolve(const char* base);
 // The game data: the path of the options alone, else the remembered path,
 // then each place of the install search; the finder when nothing loads.

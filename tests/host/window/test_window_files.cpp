@@ -91,4 +91,65 @@ TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
     EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
 }
 
+// Folders under root whose path is about 1,080 characters long, with
+// components short enough for any file system; ends with a separator.
+std::string deep_folder(const std::string& root)
+{
+    std::string d = root;
+    for (int i = 0; i < 6; i++) d += "/" + std::string(180, (char)('a' + i));
+    fs::create_directories(d);
+    return d + "/";
+}
+
+// Every file under root (folders aside).
+std::vector<std::string> files_under(const std::string& root)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_directory()) v.push_back(e.path().string());
+    return v;
+}
+
+// A preferences folder longer than the program can hold, from each place it
+// may come from, is refused once; the game runs and writes nothing there, in
+// its parent or anywhere under it.
+TEST_F(WindowFiles, APreferencesFolderThatDoesNotFitIsRefused)
+{
+    const std::string message = " is too long (at most 1023 characters): no settings, saves or other files of "
+                                "yours are read or written in this run.\n";
+    struct place {
+        const char* what;
+        bool from_save;   // the "save" folder beside a copy of the program
+        std::string var;  // else the variable that names the folder
+    };
+    const place places[] = {{"QM_PREF", false, "QM_PREF"}, {"home", false, "XDG_DATA_HOME"}, {"save", true, ""}};
+    for (const place& p : places) {
+        std::string root = fresh_dir(std::string("long_pref_") + p.what);
+        std::string deep = deep_folder(root);
+        env_list env = window_env("", "0.3");
+        env.erase(env.begin() + 3);   // no QM_PREF but the case's own
+        // Whatever happens, never the real per-user folder.
+        fs::create_directory(root + "/home");
+        env.push_back({"HOME", root + "/home"});
+        std::string bin = BIN;
+        if (p.from_save) {
+            bin = deep + "korvan-port";
+            fs::copy_file(BIN, bin);
+            fs::create_directory(deep + "save");
+        } else {
+            env.push_back({p.var, deep});
+        }
+        std::vector<std::string> before = files_under(root);
+        unsetenv("QM_PREF");
+        unsetenv("XDG_DATA_HOME");
+        program_result r = run_program(bin, {"--roms", COPY}, env);
+        EXPECT_EQ(r.code, 0) << p.what << r.err;
+        size_t at = r.err.find(message);
+        EXPECT_NE(at, std::string::npos) << p.what << r.err;
+        EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << p.what << ": said once";
+        EXPECT_NE(r.err.find("Preferences: (none)\n"), std::string::npos) << p.what << r.err;
+        EXPECT_EQ(files_under(root), before) << p.what;
+    }
+}
+
 }  // namespace
