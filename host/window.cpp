@@ -52,6 +52,7 @@ uint8_t no_wait;
 char find_roms_error[1200];
 
 static const run_options* options;
+static uint8_t audio_missing;   // SDL's audio could not start at all
 
 static bool is_directory(const char* path)
 {
@@ -187,7 +188,7 @@ static void settings_read(const run_options* o)
 
 static void machine_prepare(const run_options* o)
 {
-    vx_audio_enabled = o->no_audio ? 0 : 1;
+    vx_audio_enabled = o->no_audio || audio_missing ? 0 : 1;
     cpu_turbo = cfg.turbo;
     machine_start(o);
     power_on_frame = 0;
@@ -342,10 +343,18 @@ int window_run(const run_options* o)
 {
     options = o;
     quit = 0;
-    SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | (o->no_audio ? 0 : SDL_INIT_AUDIO);
-    if (!SDL_Init(flags)) {
-        fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-        return 1;
+    SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
+    audio_missing = 0;
+    if (!SDL_Init(flags | (o->no_audio ? 0 : SDL_INIT_AUDIO))) {
+        // Without any audio the game still plays, as without a device.
+        char why[256];
+        snprintf(why, sizeof why, "%s", SDL_GetError());
+        if (o->no_audio || !SDL_Init(flags)) {
+            fprintf(stderr, "SDL_Init: %s\n", o->no_audio ? why : SDL_GetError());
+            return 1;
+        }
+        fprintf(stderr, "No audio: %s\n", why);
+        audio_missing = 1;
     }
     const char* base = SDL_GetBasePath();
     if (!base) base = "";

@@ -152,4 +152,20 @@ TEST_F(WindowFiles, APreferencesFolderThatDoesNotFitIsRefused)
     }
 }
 
+// Without SDL's audio subsystem the game starts and plays without sound,
+// as without an audio device, and ends normally with its files written.
+TEST_F(WindowFiles, NoAudioSubsystemStartsWithoutSound)
+{
+    std::string pref = fresh_dir("no_audio") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    env_list env = window_env(pref, "0.5");
+    env[2].second = "nonexistent";
+    program_result r = run_program(BIN, {"--roms", COPY, "--trace", pref + "trace.txt"}, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("No audio: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("SDL_Init"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_NE(read_file(pref + "trace.txt").find("renderer: "), std::string::npos);
+}
+
 }  // namespace
