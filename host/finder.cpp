@@ -129,7 +129,7 @@ int ask_for_game(char* error)
         SDL_RenderPresent(r);
         if (loading) {
             if (vx_roms_load(&vx_roms, pending, error, VX_ERROR_SIZE) == 0) {
-                snprintf(cfg.roms, sizeof cfg.roms, "%s", pending);
+                remember_roms(pending);
                 result = 1;
                 close = true;
             }

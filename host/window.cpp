@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <string>
+
 #include "extras/cheats.h"
 #include "extras/progress.h"
 #include "extras/records.h"
@@ -107,11 +110,14 @@ static int load_path(const char* path, char* err)
     return vx_roms_load(&vx_roms, path, err, VX_ERROR_SIZE);
 }
 
-// A path too long for the settings is not remembered rather than cut.
-static void remember(const char* path)
+// As an absolute path, so that a start from another folder finds it; one
+// too long for the settings is not remembered rather than cut.
+void remember_roms(const char* path)
 {
-    size_t n = strlen(path);
-    if (n < sizeof cfg.roms) memcpy(cfg.roms, path, n + 1);
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(path, ec).string();
+    if (ec || full.empty()) full = path;
+    if (full.size() < sizeof cfg.roms) memcpy(cfg.roms, full.c_str(), full.size() + 1);
 }
 
 int find_roms(const run_options* o, const char* base)
@@ -123,7 +129,7 @@ int find_roms(const run_options* o, const char* base)
     find_roms_error[0] = 0;
     if (o->roms) {
         if (load_path(o->roms, find_roms_error) == 0) {
-            remember(o->roms);
+            remember_roms(o->roms);
             return 1;
         }
         return ask_for_game(find_roms_error);
@@ -135,7 +141,7 @@ int find_roms(const run_options* o, const char* base)
     int n = game_places(base, places, PLACES_MAX);
     for (int i = 0; i < n; i++) {
         if (load_path(places[i], scratch) == 0) {
-            remember(places[i]);
+            remember_roms(places[i]);
             return 1;
         }
         if (!find_roms_error[0]) snprintf(find_roms_error, sizeof find_roms_error, "%s", scratch);

@@ -45,6 +45,9 @@ void pref_dir_resolve(const char* base);
 // then each place of the install search; the finder when nothing loads.
 // 1 when a copy is in vx_roms.
 int find_roms(const run_options* o, const char* base);
+// The setting `roms` := the absolute form of a path that loaded (unchanged
+// when it does not fit).
+void remember_roms(const char* path);
 // The error the finder shows when nothing loads: the options' path's, else
 // the first failing place's, else none. Written by find_roms.
 extern char find_roms_error[1200];

@@ -168,4 +168,25 @@ TEST_F(WindowFiles, NoAudioSubsystemStartsWithoutSound)
     EXPECT_NE(read_file(pref + "trace.txt").find("renderer: "), std::string::npos);
 }
 
+// A copy given by a path relative to the working folder is remembered by
+// its absolute path: the next start, from another folder, finds it.
+TEST_F(WindowFiles, TheRememberedCopyIsItsAbsolutePath)
+{
+    std::string pref = fresh_dir("relative") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    fs::path copy(COPY);
+    program_result r = run_program(BIN, {"--roms", copy.filename().string()}, window_env(pref, "0.2"),
+                                   copy.parent_path().string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string ini = read_file(pref + "korvan4.ini");
+    EXPECT_NE(ini.find("\nroms=" + COPY + "\n"), std::string::npos) << ini;
+    // The finder, were it opened, would close after its first frame.
+    env_list env = window_env(pref, "0.2");
+    env.push_back({"QM_FIND_TEST", pref + "finder.png"});
+    r = run_program(BIN, {}, env, pref);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(file_exists(pref + "finder.png"));
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+}
+
 }  // namespace
