@@ -169,6 +169,58 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
     unsetenv("QM_QUIT_AFTER");
 }
 
+// A dropped path longer than the finder holds is refused with the loader's
+// message, though its first 1,023 characters name the copy (here a link to
+// it); the copy dropped next loads, and only it is remembered.
+TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
+{
+    std::string pref = fresh_dir("long_drop") + "/";
+    write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    std::string cut = pref + "deep";
+    fs::create_directory(cut);
+    while (1023 - cut.size() > 201) {
+        cut += "/" + std::string(200, 'd');
+        fs::create_directory(cut);
+    }
+    cut += "/" + std::string(1023 - cut.size() - 1, 'l');
+    ASSERT_EQ(cut.size(), 1023u);
+    fs::create_directory_symlink(COPY, cut);
+    const std::string dropped = cut + "/Data";
+    setenv("QM_PREF", pref.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "0.3", 1);
+    o.roms = "/nonexistent";   // the finder opens at once
+    std::string png = captures_dir() + "finder_long_drop.png";
+    fs::remove(png);
+    std::atomic<bool> done{false};
+    std::string shown;
+    std::thread player([&] {
+        int step = 0;
+        for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (step == 0 && kp3test_push_drop_file(0, dropped.c_str())) step = 1;
+            else if (step >= 1 && step < 5) step++;   // a few frames to show the message
+            else if (step == 5) {
+                shown = find_roms_error;
+                std::string id = game_window_id();
+                if (!id.empty()) capture_window(id, png);
+                kp3test_push_drop_file(0, COPY.c_str());
+                step = 6;
+            }
+        }
+    });
+    int code = window_run(&o);
+    done = true;
+    player.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown, "No Korvan 4 files found in " + dropped);
+    std::string ini;
+    std::getline(std::ifstream(pref + "korvan4.ini"), ini, '\0');
+    EXPECT_NE(ini.find("roms=" + COPY + "\n"), std::string::npos) << ini;
+    EXPECT_TRUE(fs::exists(png));
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+}
+
 TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
 {
     // The synthetic copy with one byte changed inside a window of the game
