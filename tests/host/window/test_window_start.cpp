@@ -170,22 +170,29 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
 }
 
 // A dropped path longer than the finder holds is refused with the loader's
-// message, though its first 1,023 characters name the copy (here a link to
-// it); the copy dropped next loads, and only it is remembered.
+// message, though its first 1,023 characters name a zip of the copy (here a
+// link to one); the copy dropped next loads, and only it is remembered.
 TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
 {
     std::string pref = fresh_dir("long_drop") + "/";
     write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    std::string zip = pref + "copy.zip";
+    std::string pack = "python3 -c 'import os, sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[2], \"w\", zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n"
+                       "    for r, _, names in os.walk(sys.argv[1]):\n"
+                       "        for n in names: z.write(os.path.join(r, n), os.path.relpath(os.path.join(r, n), "
+                       "sys.argv[1]))' '" + COPY + "' '" + zip + "'";
+    ASSERT_EQ(system(pack.c_str()), 0);
     std::string cut = pref + "deep";
     fs::create_directory(cut);
     while (1023 - cut.size() > 201) {
         cut += "/" + std::string(200, 'd');
         fs::create_directory(cut);
     }
-    cut += "/" + std::string(1023 - cut.size() - 1, 'l');
+    cut += "/" + std::string(1023 - cut.size() - 5, 'l') + ".zip";
     ASSERT_EQ(cut.size(), 1023u);
-    fs::create_directory_symlink(COPY, cut);
-    const std::string dropped = cut + "/Data";
+    fs::create_symlink(zip, cut);
+    const std::string dropped = cut + "/x";
     setenv("QM_PREF", pref.c_str(), 1);
     setenv("QM_QUIT_AFTER", "0.3", 1);
     o.roms = "/nonexistent";   // the finder opens at once
