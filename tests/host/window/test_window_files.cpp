@@ -91,6 +91,26 @@ TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
     EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
 }
 
+// Links planted at the temporary names of the settings file and the backup
+// RAM (one to a file outside, one dangling) are removed, never written
+// through: both files are written in the folder and nothing outside.
+TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
+{
+    std::string outside = fresh_dir("tmp_outside") + "/";
+    write_file(outside + "victim", "keep me");
+    std::string pref = fresh_dir("tmp_links") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    fs::create_symlink(outside + "victim", pref + "korvan4.ini.tmp");
+    fs::create_symlink(outside + "created", pref + "sram.bin.tmp");
+    program_result r = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.3"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_file(outside + "victim"), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "created")));
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_TRUE(temporaries(pref).empty());
+}
+
 // Folders under root whose path is about 1,080 characters long, with
 // components short enough for any file system; ends with a separator.
 std::string deep_folder(const std::string& root)
