@@ -94,6 +94,7 @@ void add_zip(candidate_list* list, const char* zip)
             list->capped = 1;
             break;
         }
+        if (list->count - first >= (int32_t)ZIP_ARCHIVE_MAX_CANDIDATES) break;
         candidate* c = add(list);
         if (!c) break;
         list->zip_count++;

@@ -42,12 +42,15 @@ enum : uint32_t {
     KEPT_MAX_BYTES = 128u << 20,
     // The work one search may do for a hostile tree or archive: at most this
     // many candidates in all, as many as the walk examines paths, and of them
-    // at most ZIP_MAX_CANDIDATES zip entries (a whole copy needs fewer than
-    // 50); at most so many reads of entries whose size and CRC-32 matched but
-    // whose contents did not, per archive and per search. Entries that share
-    // one local header are read once.
+    // at most ZIP_MAX_CANDIDATES zip entries, ZIP_ARCHIVE_MAX_CANDIDATES from
+    // any one archive (a whole copy needs fewer than 50: the rest of an
+    // archive past it is skipped, and the search goes on); at most so many
+    // reads of entries whose size and CRC-32 matched but whose contents did
+    // not, per archive and per search. Entries that share one local header
+    // are read once.
     CANDIDATES_MAX = 20000,
-    ZIP_MAX_CANDIDATES = 4096,
+    ZIP_MAX_CANDIDATES = 16384,
+    ZIP_ARCHIVE_MAX_CANDIDATES = 4096,
     ARCHIVE_MAX_FAILURES = 16,
     SEARCH_MAX_FAILURES = 64,
     // PC-release attempts of one search (each from its own folder).

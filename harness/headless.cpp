@@ -46,7 +46,8 @@ static int read_inputs(const run_options* o)
 
 int headless_prepare(const run_options* o)
 {
-    int bad = read_inputs(o);
+    int bad = headless_cheats_check();
+    if (!bad) bad = read_inputs(o);
     if (bad) return bad;
     if (o->wav && outputs_wav_create(o->wav) != 0) {
         fprintf(stderr, "Could not create %s\n", o->wav);

@@ -1,5 +1,6 @@
 #include "harness/headless_cheats.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,14 +22,40 @@ int cheat_entry_next(const char** text, cheat_entry* e)
     return 1;
 }
 
+// The 0-based mission a variable names, or -1 when it is not set or names
+// none of the profile's missions (a number past an int never wraps into one).
+static int mission_of(const char* name, const char* v)
+{
+    if (!v) return -1;
+    char* end = NULL;
+    errno = 0;
+    long n = strtol(v, &end, 10);
+    int count = profile_current()->mission_count;
+    if (end == v || *end || errno == ERANGE || n < 1 || n > count) {
+        fprintf(stderr, "%s: %s is not a mission of the game (1 to %d)\n", name, v, count);
+        return -1;
+    }
+    return (int)n - 1;
+}
+
+int headless_cheats_check(void)
+{
+    static const char* const NAMES[] = {"QM_START_MISSION", "QM_MISSION_ONCE"};
+    for (const char* name : NAMES) {
+        const char* v = getenv(name);
+        if (v && mission_of(name, v) < 0) return 2;
+    }
+    return 0;
+}
+
 void headless_cheats_prepare(void)
 {
     const char* v;
     if ((v = getenv("QM_DIPS"))) cheats_dips = (uint16_t)strtoul(v, NULL, 16);
     if (getenv("QM_DEVMODE")) cheats_devmode = 1;
-    if ((v = getenv("QM_START_MISSION"))) cheats_start_mission = atoi(v) - 1;
+    if ((v = getenv("QM_START_MISSION"))) cheats_start_mission = mission_of("QM_START_MISSION", v);
     if ((v = getenv("QM_MISSION_ONCE"))) {
-        cheats_start_mission_once = atoi(v) - 1;
+        cheats_start_mission_once = mission_of("QM_MISSION_ONCE", v);
         if (profile_current()->start_mission_addr)
             cheats_mission_from = profile_current()->boot_frames;
     }

@@ -3,6 +3,9 @@
 #pragma once
 #include <stdint.h>
 
+// Before anything is written: 2 (and a message) when QM_START_MISSION or
+// QM_MISSION_ONCE names no mission of the profile, else 0.
+int headless_cheats_check(void);
 // Before the run: QM_DIPS, QM_DEVMODE, QM_START_MISSION, QM_MISSION_ONCE,
 // then the forced reads; QM_SPAWN_POKES opens the poke log.
 void headless_cheats_prepare(void);

@@ -128,12 +128,14 @@ static int catalog_prefix(uint8_t* out, int max)
 
 int selftest_catalog(const char* path, const char* output)
 {
-    FILE* f = fopen(path, "w");
+    // Written whole and put in place at the end: an earlier catalogue stays
+    // until the new one is complete, and any write error fails the run.
+    FILE* f = out_stream_open(path, "w");
     if (!f) return 1;
     uint64_t size = 0;
     uint8_t* s = vx_state_save(&size);
     if (!s) {
-        fclose(f);
+        out_stream_discard(f);
         return 1;
     }
     uint8_t prefix[256];
@@ -174,10 +176,9 @@ int selftest_catalog(const char* path, const char* output)
         int loop = verdict == CATALOG_CAPPED && m.last >= CATALOG_LOOP_FROM;
         fprintf(f, "%02X\t%.2f\t%d\t%d\t%u\t%u\t%u\t%u\n", c, (double)(m.last + 1) / 55555.0, loop, m.peak,
                 vx_notes[0] - notes[0], vx_notes[1] - notes[1], vx_notes[2] - notes[2], vx_notes[3] - notes[3]);
-        fflush(f);
     }
     free(s);
-    return fclose(f) == 0 ? 0 : 1;
+    return out_stream_close(f) == 0 ? 0 : 1;
 }
 
 int selftest_sounds(void)

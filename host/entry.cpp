@@ -17,6 +17,7 @@
 #include "machine/sound.h"
 #include "gamedata/game_profile.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -80,6 +81,11 @@ static int rom_tools(void)
 
 int entry_run(int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails and is reported like a full
+    // disk, instead of ending the program with a half-written temporary.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
     run_options o;
     launch_defaults(&o);
     if (argc < 2) return window_run(&o);

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -16,6 +17,30 @@ static int replace_file(const char* from, const char* to)
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
 #else
     return rename(from, to) == 0 ? 0 : -1;
+#endif
+}
+
+// The temporary name is always a new file of ours: a stale one (or a link,
+// FIFO or device planted there) is removed first, and the create fails
+// rather than open anything that appears at the name meanwhile, so a write
+// can never land outside the folder or on something that is not a file.
+static FILE* create_new(const char* tmp, const char* mode)
+{
+#ifdef _WIN32
+    remove(tmp);
+    char exclusive[8];
+    snprintf(exclusive, sizeof exclusive, "%sx", mode);
+    return fopen(tmp, exclusive);
+#else
+    unlink(tmp);
+    int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return NULL;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        close(fd);
+        unlink(tmp);
+    }
+    return f;
 #endif
 }
 
@@ -41,7 +66,7 @@ int host_atomic_open(host_atomic_file* a, const char* path, const char* mode)
     memcpy(a->path, path, n + 1);
     memcpy(a->tmp, path, n);
     memcpy(a->tmp + n, SUFFIX, sizeof SUFFIX);
-    a->f = fopen(a->tmp, mode);
+    a->f = create_new(a->tmp, mode);
     if (!a->f) {
         release(a);
         return -1;

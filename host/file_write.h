@@ -21,7 +21,8 @@ struct host_atomic_file {
     char* path;       // the final name
     char* tmp;        // the name written
 };
-// Opens the temporary file with mode ("w" or "wb"); 0, or -1 (nothing open).
+// Creates the temporary file afresh (whatever stood at its name is removed
+// first, never followed) with mode ("w" or "wb"); 0, or -1 (nothing open).
 int host_atomic_open(host_atomic_file* a, const char* path, const char* mode);
 // Checks the stream for errors, closes it and renames it over the final
 // file; durable forces it to the disk first. 0, or -1 when anything failed

@@ -115,7 +115,10 @@ int ask_for_game(char* error)
             if (e.type == SDL_EVENT_QUIT || (e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_ESCAPE)) {
                 close = true;
             } else if (e.type == SDL_EVENT_DROP_FILE && e.drop.data) {
-                snprintf(pending, sizeof pending, "%s", e.drop.data);
+                // A path cut short would name another file, maybe one that
+                // loads: it is refused with the loader's own message for it.
+                if (strlen(e.drop.data) < sizeof pending) snprintf(pending, sizeof pending, "%s", e.drop.data);
+                else vx_roms_load(&vx_roms, e.drop.data, error, VX_ERROR_SIZE);
             } else if ((e.type == SDL_EVENT_KEY_DOWN && (e.key.key == SDLK_RETURN || e.key.key == SDLK_KP_ENTER)) ||
                        (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && e.button.button == SDL_BUTTON_LEFT) ||
                        (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && e.gbutton.button == SDL_GAMEPAD_BUTTON_SOUTH)) {
@@ -129,7 +132,7 @@ int ask_for_game(char* error)
         SDL_RenderPresent(r);
         if (loading) {
             if (vx_roms_load(&vx_roms, pending, error, VX_ERROR_SIZE) == 0) {
-                snprintf(cfg.roms, sizeof cfg.roms, "%s", pending);
+                remember_roms(pending);
                 result = 1;
                 close = true;
             }

@@ -35,6 +35,10 @@ int picture_save_png(const char* path)
 
 void screenshot(void)
 {
+    if (pref_none) {
+        fe_notify("%s", tr("Could not save the screenshot"));
+        return;
+    }
     char folder[PREF_PATH_SIZE];
     snprintf(folder, sizeof folder, "%sscreenshots", pref_dir);
     SDL_CreateDirectory(folder);

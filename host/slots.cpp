@@ -26,9 +26,11 @@ uint8_t resume_writes = 1;
 static SDL_Texture* resume_thumb;
 static bool resume_thumb_tried;
 
-// "%s<name>" in the preferences folder; false when the path does not fit.
+// "%s<name>" in the preferences folder; false when the path does not fit or
+// there is no folder.
 static bool pref_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot = 0)
 {
+    if (pref_none) return false;
     char name[32];
     snprintf(name, sizeof name, format, slot);
     int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <string>
+
 #include "extras/cheats.h"
 #include "extras/progress.h"
 #include "extras/records.h"
@@ -41,6 +44,7 @@ SDL_Texture* tex;
 char find_roms_error[1200];
 
 static const run_options* options;
+static uint8_t audio_missing;   // SDL's audio could not start at all
 
 static bool is_directory(const char* path)
 {
@@ -54,18 +58,38 @@ static bool exists(const char* path)
     return SDL_GetPathInfo(path, &info);
 }
 
+// A folder cut short would put every file somewhere else (its parent, under
+// names glued to the cut): it is refused, and the run keeps no user files.
+static void pref_set(const char* folder, const char* separator)
+{
+    int n = snprintf(pref_dir, sizeof pref_dir, "%s%s", folder, separator);
+    if (n >= 0 && n < (int)sizeof pref_dir) return;
+    pref_dir[0] = 0;
+    pref_none = 1;
+    fprintf(stderr,
+            "The preferences folder %s%s is too long (at most %d characters): no settings, saves or other "
+            "files of yours are read or written in this run.\n",
+            folder, separator, PREF_DIR_SIZE - 1);
+}
+
 void pref_dir_resolve(const char* base)
 {
-    char save[PREF_DIR_SIZE] = "";
-    if (base && *base) snprintf(save, sizeof save, "%ssave", base);
+    pref_none = 0;
+    // Room for any path the system can name, so that a "save" folder too
+    // long for pref_dir is still seen and refused.
+    char save[4200] = "";
+    if (base && *base) {
+        int n = snprintf(save, sizeof save, "%ssave", base);
+        if (n < 0 || n >= (int)sizeof save) save[0] = 0;
+    }
     const char* env = SDL_getenv("QM_PREF");
     if (!env && save[0] && is_directory(save)) {
-        snprintf(pref_dir, sizeof pref_dir, "%s/", save);
+        pref_set(save, "/");
     } else if (env) {
-        snprintf(pref_dir, sizeof pref_dir, "%s", env);
+        pref_set(env, "");
     } else {
         char* p = SDL_GetPrefPath("Quillmark", vx_game->name);
-        snprintf(pref_dir, sizeof pref_dir, "%s", p ? p : "");
+        pref_set(p ? p : "", "");
         SDL_free(p);
     }
 }
@@ -75,11 +99,14 @@ static int load_path(const char* path, char* err)
     return vx_roms_load(&vx_roms, path, err, VX_ERROR_SIZE);
 }
 
-// A path too long for the settings is not remembered rather than cut.
-static void remember(const char* path)
+// As an absolute path, so that a start from another folder finds it; one
+// too long for the settings is not remembered rather than cut.
+void remember_roms(const char* path)
 {
-    size_t n = strlen(path);
-    if (n < sizeof cfg.roms) memcpy(cfg.roms, path, n + 1);
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(path, ec).string();
+    if (ec || full.empty()) full = path;
+    if (full.size() < sizeof cfg.roms) memcpy(cfg.roms, full.c_str(), full.size() + 1);
 }
 
 int find_roms(const run_options* o, const char* base)
@@ -91,7 +118,7 @@ int find_roms(const run_options* o, const char* base)
     find_roms_error[0] = 0;
     if (o->roms) {
         if (load_path(o->roms, find_roms_error) == 0) {
-            remember(o->roms);
+            remember_roms(o->roms);
             return 1;
         }
         return ask_for_game(find_roms_error);
@@ -103,7 +130,7 @@ int find_roms(const run_options* o, const char* base)
     int n = game_places(base, places, PLACES_MAX);
     for (int i = 0; i < n; i++) {
         if (load_path(places[i], scratch) == 0) {
-            remember(places[i]);
+            remember_roms(places[i]);
             return 1;
         }
         if (!find_roms_error[0]) snprintf(find_roms_error, sizeof find_roms_error, "%s", scratch);
@@ -113,6 +140,7 @@ int find_roms(const run_options* o, const char* base)
 
 void sram_read(void)
 {
+    if (pref_none) return;
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%ssram.bin", pref_dir);
     FILE* f = fopen(path, "rb");
@@ -124,6 +152,7 @@ void sram_read(void)
 
 int sram_write(void)
 {
+    if (pref_none) return -1;
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%ssram.bin", pref_dir);
     return host_write_file_atomic(path, vx.backup_ram, sizeof vx.backup_ram);
@@ -141,7 +170,9 @@ double refresh_rate(void)
 // The settings, with --scale and --turbo over the stored values.
 static void settings_read(const run_options* o)
 {
-    snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
+    // No settings file at all without a folder: "" is never opened.
+    if (pref_none) cfg_path[0] = 0;
+    else snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
     config_defaults(&cfg);
     config_load(&cfg, cfg_path);
     lang_set((uint32_t)cfg.language);
@@ -152,7 +183,7 @@ static void settings_read(const run_options* o)
 
 static void machine_prepare(const run_options* o)
 {
-    vx_audio_enabled = o->no_audio ? 0 : 1;
+    vx_audio_enabled = o->no_audio || audio_missing ? 0 : 1;
     cpu_turbo = cfg.turbo;
     machine_start(o);
     power_on_frame = 0;
@@ -200,6 +231,7 @@ static int window_open(void)
 
 static bool extras_path(char (&path)[PREF_PATH_SIZE], const char* name)
 {
+    if (pref_none) return false;   // said once already
     int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
     if (n >= 0 && n < (int)sizeof path) return true;
     fprintf(stderr, "The path of %s is too long; it is not read or written.\n", name);
@@ -316,10 +348,18 @@ int window_run(const run_options* o)
     window_wire();
     options = o;
     quit = 0;
-    SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | (o->no_audio ? 0 : SDL_INIT_AUDIO);
-    if (!SDL_Init(flags)) {
-        fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-        return 1;
+    SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
+    audio_missing = 0;
+    if (!SDL_Init(flags | (o->no_audio ? 0 : SDL_INIT_AUDIO))) {
+        // Without any audio the game still plays, as without a device.
+        char why[256];
+        snprintf(why, sizeof why, "%s", SDL_GetError());
+        if (o->no_audio || !SDL_Init(flags)) {
+            fprintf(stderr, "SDL_Init: %s\n", o->no_audio ? why : SDL_GetError());
+            return 1;
+        }
+        fprintf(stderr, "No audio: %s\n", why);
+        audio_missing = 1;
     }
     const char* base = SDL_GetBasePath();
     if (!base) base = "";

@@ -30,12 +30,16 @@ void window_wire(void);
 
 // Start-up steps, each usable on its own (the tests call them).
 // The preferences folder from QM_PREF, the "save" folder beside the program
-// (base, "" when unknown) or SDL's per-user folder.
+// (base, "" when unknown) or SDL's per-user folder. One that does not fit
+// pref_dir is refused with a message: pref_none is then set.
 void pref_dir_resolve(const char* base);
 // The game data: the path of the options alone, else the remembered path,
 // then each place of the install search; the finder when nothing loads.
 // 1 when a copy is in vx_roms.
 int find_roms(const run_options* o, const char* base);
+// The setting `roms` := the absolute form of a path that loaded (unchanged
+// when it does not fit).
+void remember_roms(const char* path);
 // The error the finder shows when nothing loads: the options' path's, else
 // the first failing place's, else none. Written by find_roms.
 extern char find_roms_error[1200];

@@ -1,6 +1,7 @@
 #include "host/window_handles.h"
 
 char pref_dir[PREF_DIR_SIZE];
+uint8_t pref_none;
 char cfg_path[PREF_PATH_SIZE];
 SDL_Window* window;
 SDL_Renderer* render;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/game_profile.h"
+#include "host/file_write.h"
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -104,13 +105,23 @@ SDL_Surface* logo_capture(void)
     return s;
 }
 
+// Put in place whole, as every player file: never written through a link
+// or over the earlier file before it is complete.
+static void save_png(SDL_Surface* s, const char* path)
+{
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") != 0) return;
+    if (SDL_SavePNG(s, a.tmp)) host_atomic_commit(&a, 1);
+    else host_atomic_discard(&a);
+}
+
 int logo_prepare(SDL_Renderer* renderer, const char* path)
 {
     SDL_Surface* s = SDL_LoadPNG(path);
     if (!s) {
         s = logo_capture();
         if (!s) return -1;
-        SDL_SavePNG(s, path);
+        save_png(s, path);
     }
     tex = SDL_CreateTextureFromSurface(renderer, s);
     SDL_DestroySurface(s);

@@ -105,6 +105,11 @@ static int level_of(const char* word)
     return -1;
 }
 
+// A line holds at most LINE_MAX characters before its CR or LF; a name is
+// written back under a four-digit key, so a longer one than fits such a
+// line is not taken (it would be lost at the next start).
+enum { LINE_MAX = 255, SECTION_MAX = 32, NAME_MAX = LINE_MAX - 5 };
+
 void sounds_parse_line(const char* line, char* section, int section_size)
 {
     if (line[0] == '[') {
@@ -121,7 +126,7 @@ void sounds_parse_line(const char* line, char* section, int section_size)
     if (r < 0) return;
     uint8_t command = key & 0xFF;
     if (strcmp(section, "[names]") == 0 || strcmp(section, "[nombres]") == 0) {
-        if (!value[0]) return;
+        if (!value[0] || strlen(value) > NAME_MAX) return;
         char* copy = strdup(value);
         if (!copy) return;
         free(sound_user.names[r][command]);
@@ -132,7 +137,32 @@ void sounds_parse_line(const char* line, char* section, int section_size)
     }
 }
 
-enum { LINE_MAX = 255, SECTION_MAX = 32 };
+// Each line up to its LF, cut at its first CR. A line longer than LINE_MAX
+// before the cut, or holding a NUL byte, is no line of the file: it is
+// skipped whole, and only it.
+static void read_lines(FILE* f)
+{
+    char line[LINE_MAX + 1];
+    char section[SECTION_MAX] = "";
+    size_t n = 0;
+    bool cut = false, bad = false;
+    for (;;) {
+        int c = getc(f);
+        if (c == EOF || c == '\n') {
+            line[n] = 0;
+            if (!bad && (n || c == '\n')) sounds_parse_line(line, section, sizeof section);
+            if (c == EOF) return;
+            n = 0;
+            cut = bad = false;
+        } else if (!cut && c == '\r') {
+            cut = true;
+        } else if (!cut && (c == 0 || n == LINE_MAX)) {
+            cut = bad = true;
+        } else if (!cut) {
+            line[n++] = (char)c;
+        }
+    }
+}
 
 int sounds_init(SDL_Window* window, const char* path)
 {
@@ -146,20 +176,7 @@ int sounds_init(SDL_Window* window, const char* path)
     strcpy(sound_user.path, path);
     FILE* f = fopen(path, "rb");
     if (!f) return 0;
-    char line[LINE_MAX + 2];
-    char section[SECTION_MAX] = "";
-    while (fgets(line, sizeof line, f)) {
-        size_t n = strlen(line);
-        bool whole = n > 0 && line[n - 1] == '\n';
-        if (!whole && !feof(f)) {
-            // Longer than a line may be: the rest goes too, unread.
-            int c;
-            while ((c = fgetc(f)) != EOF && c != '\n') {}
-            continue;
-        }
-        line[strcspn(line, "\r\n")] = 0;
-        sounds_parse_line(line, section, sizeof section);
-    }
+    read_lines(f);
     fclose(f);
     return 0;
 }

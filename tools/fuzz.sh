@@ -3,14 +3,15 @@
 # UndefinedBehaviorSanitizer, then runs each for a bounded time (seconds,
 # default 60). A finding fails the script and leaves its input in build-fuzz/.
 #   bash tools/fuzz.sh 60               every target
-#   bash tools/fuzz.sh 600 state inputs  chosen ones: zip, state, settings, inputs
+#   bash tools/fuzz.sh 600 state inputs  chosen ones: zip, state, settings, inputs,
+#                                        sounds, resume, progress, records, slot, png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 secs=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(zip state settings inputs)
+[ ${#targets[@]} -gt 0 ] || targets=(zip state settings inputs sounds resume progress records slot png)
 out=build-fuzz
 mkdir -p "$out"
 jobs=${KP_JOBS:-3}
@@ -31,6 +32,23 @@ seed() {   # seed NAME: a small starting corpus for each target
     printf '[video]\nscale=3\nfilter=soft\n[game]\nroms=/games/k4\nturbo=1\n[gamepad1]\ndevice=0300abcd\nprofile=2\n[keys1]\nup=Up\na=Z\n' > "$dir/basic.ini" ;;
   inputs)
     printf '# script\n0 10 a start1\n20\t30 right coin2 test\nE 5 ff fe ff 1f 80\nC 100 200 P1 fe\n12,out.txt\n1,0,5,cap.bmp\n' > "$dir/basic.txt" ;;
+  sounds)
+    printf '; names\n[names]\n1A05=Big blast\r\n0830= Theme two\n05=short key\n[rumble]\n1A05=strong\n[vibracion]\n1823=leve\n' > "$dir/basic.ini" ;;
+  resume) printf 'mission=3\nscore=123450\nsaved=1765000000000000000\n' > "$dir/basic.ini" ;;
+  progress) printf '; progress\nunlocked=3\nboss_rush=1\n' > "$dir/basic.ini" ;;
+  records) printf '; records\nmission1=3600,1000\nmission6=90000,25000\narcade=50000,4\nrush=7200,6\n' > "$dir/basic.ini" ;;
+  slot) printf '' > "$dir/none"; printf '\356\000\020' > "$dir/cut" ;;
+  png)
+    python3 - "$dir/small.png" <<'PNG'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = b"".join(b"\0" + b"".join(bytes([x * 60, y * 80, 200, 255 - x * 40]) for x in range(4)) for y in range(3))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PNG
+    ;;
   esac
 }
 

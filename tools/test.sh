@@ -23,5 +23,6 @@ cmake --build build-asan -j "$jobs"
 
 # The clang step: every fuzz target built with libFuzzer and run for a minute
 # (the zip reader and inflate, the save-state loader, the settings file, the
-# headless run's text inputs); a finding fails the run.
+# headless run's text inputs, the sound names, resume, progress and records
+# files, the slot loader and the PNG loader); a finding fails the run.
 KP_JOBS="$jobs" bash tools/fuzz.sh 60

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gamedata/candidates.h"
@@ -202,6 +203,42 @@ TEST(Loader, ConstantsCameFromTheTool)
     EXPECT_STREQ(vx_store_registry_key, "Synthetic Store");
 }
 
+// One archive of too many names like the game's files gives up only the
+// rest of itself: the files walked after it are still found, and the copy in
+// a folder beside it loads whatever order the folder lists them in.
+TEST(Loader, AnArchiveOfTooManyNamesDoesNotEndTheSearch)
+{
+    std::string d = gd_fixture("hostile");
+    ASSERT_FALSE(d.empty());
+    GD_REQUIRE_FIXTURE(all, "all");
+    const std::string pc = all + "/cases/pc_ok";
+    candidate_list l = {};
+    walk(&l, (d + "/empty.zip").c_str(), 0);
+    EXPECT_EQ(l.count, (int32_t)ZIP_ARCHIVE_MAX_CANDIDATES);
+    EXPECT_EQ(l.capped, 0u);
+    int32_t before = l.count;
+    walk(&l, pc.c_str(), 0);
+    EXPECT_GT(l.count, before);
+    int p1 = 0;
+    for (int32_t i = before; i < l.count; i++) p1 += strcmp(l.items[i].name, "p1.bin") == 0;
+    EXPECT_EQ(p1, 1);
+    candidates_free(&l);
+
+    std::string both = gd_temp_dir() + "/many_names_beside";
+    std::filesystem::create_directories(both);
+    for (const char* name : {"a.zip", "m.zip", "z.zip"}) {
+        std::filesystem::remove(both + "/" + name);
+        std::filesystem::create_symlink(d + "/empty.zip", both + "/" + name);
+    }
+    std::filesystem::remove(both + "/copy");
+    std::filesystem::create_directory_symlink(pc, both + "/copy");
+    vx_roms_system_path = nullptr;
+    vx_rom_set roms;
+    char err[VX_ERROR_SIZE];
+    EXPECT_EQ(vx_roms_load(&roms, both.c_str(), err, sizeof err), 0) << err;
+    vx_roms_free(&roms);
+}
+
 // Archives made to keep a search busy: 30 links to one zip of 65,535 empty
 // entries named like the game's files, and 65,535 entries that all point at
 // one local header whose data has a system file's size and CRC-32 but not its
@@ -218,7 +255,7 @@ TEST(Loader, HostileArchivesAreCappedAndReadOnce)
     candidates_free(&l);
 
     walk(&l, (d + "/forged").c_str(), 0);
-    ASSERT_EQ(l.count, (int32_t)ZIP_MAX_CANDIDATES);
+    ASSERT_EQ(l.count, (int32_t)ZIP_ARCHIVE_MAX_CANDIDATES);
     const uint32_t crc = l.items[0].crc32;
     EXPECT_EQ(read_mame(&l, 0x20000, crc, "0000000000000000000000000000000000000000"), nullptr);
     EXPECT_EQ(l.failures, 1);

@@ -730,6 +730,22 @@ TEST(HeadlessCheats, MissionRequests)
     EXPECT_TRUE(lines_starting(r.out, "start mission").empty());
 }
 
+// A mission outside the profile's six, or a number past an int, refuses the
+// run before anything is written, as the command line's numbers do.
+TEST(HeadlessCheats, MissionsOutsideTheProfileAreRefused)
+{
+    std::string dir = fresh_dir("mission_refused");
+    for (const char* name : {"QM_START_MISSION", "QM_MISSION_ONCE"})
+        for (const char* v : {"0", "7", "-1", "2147483648", "-2147483648", "4294967298", "", "3x"}) {
+            program_result r = headless({"--frames", "2", "--dump", "1", "--output", dir}, {{name, v}});
+            EXPECT_EQ(r.code, 2) << name << "=" << v << r.err;
+            EXPECT_EQ(r.err, std::string(name) + ": " + v + " is not a mission of the game (1 to 6)\n");
+            EXPECT_FALSE(file_exists(dir + "/ram_port_000001.bin")) << name << "=" << v;
+        }
+    program_result r = headless({"--frames", "2"}, {{"QM_START_MISSION", "6"}, {"QM_MISSION_ONCE", "1"}});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 // A copy whose program differs from the synthetic one inside a window of the
 // profile: it runs, but the profile does not know it.
 std::string unknown_copy()

@@ -50,13 +50,14 @@ program_result headless(std::vector<std::string> args, const env_list& env = {},
     return run_program(BIN, with_copy(args), env, dir);
 }
 
-// The program run with a file-size limit (SIGXFSZ ignored, so a write past
-// it fails as on a full disk).
+// The program run with a file-size limit and the signal it raises at its
+// default (ending the process): the program ignores it itself, so a write
+// past the limit fails as on a full disk.
 program_result limited(rlim_t bytes, std::vector<std::string> args, const env_list& env)
 {
     struct rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
-    sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+    sighandler_t was = signal(SIGXFSZ, SIG_DFL);
     struct rlimit r = old;
     r.rlim_cur = bytes;
     // The child inherits the limit; the test's own files are written after.
@@ -209,6 +210,23 @@ TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
     expect_survivors(o, before, r);
     for (const char* name : {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"})
         EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
+}
+
+// The same limit set by the shell (in 512-byte blocks), as a player's
+// `ulimit -f` would.
+TEST(HostileRun, AShellsFileSizeLimitFailsTheWritesCleanly)
+{
+    outputs o = every_output(fresh("ulimit"), 3);
+    program_result good = headless(o.args, o.env);
+    ASSERT_EQ(good.code, 0) << good.err;
+    std::map<std::string, std::string> before = contents(o);
+    std::vector<std::string> args = {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", BIN};
+    for (const std::string& a : with_copy(o.args)) args.push_back(a);
+    sighandler_t was = signal(SIGXFSZ, SIG_DFL);
+    program_result r = run_program("/bin/sh", args, o.env);
+    signal(SIGXFSZ, was);
+    expect_survivors(o, before, r);
+    EXPECT_NE(r.err.find("Could not write " + o.dir + "/s.state\n"), std::string::npos) << r.err;
 }
 
 TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)

@@ -2,7 +2,9 @@
 // synthetic copy, whose stand-in sound driver plays a known sound per command
 // (tools/input_cart/standin_sound.z80).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <map>
 #include <sstream>
@@ -133,6 +135,23 @@ TEST(SelfTestsRun, PrefixCommandsAndNoWavsWithoutAnOutputFolder)
     // A file that cannot be written fails the run.
     r = headless({"--frames", "2", "--sound-catalog", "/nonexistent/c.tsv"});
     EXPECT_EQ(r.code, 1);
+
+    // One that cannot be written whole (past a file-size limit) fails it too,
+    // and the earlier catalogue stays as it was.
+    std::string earlier = read_file(dir + "/c.tsv");
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit lim = old;
+    lim.rlim_cur = 2048;
+    sighandler_t was = signal(SIGXFSZ, SIG_DFL);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    r = headless({"--frames", "10", "--sound-catalog", "c.tsv"}, {{"QM_CATALOG_PREFIX", "03,zz,1,2,3,4,5,6"}}, dir);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, was);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("Could not write c.tsv\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir + "/c.tsv"), earlier);
+    EXPECT_FALSE(file_exists(dir + "/c.tsv.tmp"));
 }
 
 }  // namespace

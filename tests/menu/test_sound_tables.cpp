@@ -183,6 +183,47 @@ TEST_F(SoundTables, TheFileIsReplacedNotWrittenInPlace)
     EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0);
 }
 
+// Lines at the edges of what a line holds: what is read is what the file
+// written from it reads as, and a line that is skipped takes no other along.
+TEST_F(SoundTables, WhatIsReadIsWrittenBackToReadTheSame)
+{
+    const std::string x250(250, 'x'), x251(251, 'y');
+    std::string text = "[names]\n"
+                       "1A01=before\n"
+                       "1A02=a NUL" + std::string(1, '\0') + "inside\n"
+                       "1A03=after the NUL\n"
+                       "805=" + x251 + "\n"        // 255 characters, but 256 under a four-digit key
+                       "806=" + x250 + "\n"        // 254: fits either way
+                       "1A07=" + x250 + "\r\n"    // 255 before the CR
+                       "1A08=" + x250 + "z\n"      // 256: too long, alone
+                       "1A09=cut at the CR\rrest\n"
+                       "1A0A=last, no LF";
+    read(text);
+    struct {
+        int r, c;
+        const char* want;   // NULL: no name
+    } cases[] = {
+        {1, 0x01, "before"}, {1, 0x02, nullptr}, {1, 0x03, "after the NUL"}, {0, 0x05, nullptr},
+        {0, 0x06, x250.c_str()}, {1, 0x07, x250.c_str()}, {1, 0x08, nullptr}, {1, 0x09, "cut at the CR"},
+        {1, 0x0A, "last, no LF"},
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        for (const auto& c : cases) {
+            if (c.want) {
+                EXPECT_STREQ(name(c.r, c.c), c.want) << pass << " " << c.c;
+            } else {
+                EXPECT_EQ(name(c.r, c.c), nullptr) << pass << " " << c.c;
+            }
+        }
+        ASSERT_EQ(user_save(), 0);
+        std::string written = read_file(path);
+        sounds_forget();
+        ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
+        ASSERT_EQ(user_save(), 0);
+        EXPECT_EQ(read_file(path), written);
+    }
+}
+
 TEST_F(SoundTables, AMissingFileOrAPathTooLongLeavesNothing)
 {
     EXPECT_EQ(sounds_init(NULL, (dir + "/none.ini").c_str()), 0);

@@ -198,6 +198,10 @@ TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
     unsetenv("QM_QUIT_AFTER");
 }
 
+// A dropped path longer than the finder holds is refused with the loader's
+// message, though its first 1,023 characters name a zip of the copy (here a
+// link to one); the copy dropped next loads, and only it is remembered.
+
 // The backup RAM replaces "sram.bin" whole: a second name of the old file
 // keeps the old bytes, and no temporary file stays behind.
 TEST_F(WindowStart, TheBackupRamReplacesItsFile)

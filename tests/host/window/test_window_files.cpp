@@ -1,0 +1,212 @@
+// The window program's own files when the system is against it: a file-size
+// limit, links planted at its file names, a preferences folder that does not
+// fit, no audio subsystem, a copy given by a relative path. The real program
+// (the fixture build) on the synthetic copy, under the X server the test
+// command starts.
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+const char* const SETTINGS = "[video]\nvsync=0\n[game]\nfocus_pause=0\nstart_screen=0\n";
+
+env_list window_env(const std::string& pref, const std::string& quit_after)
+{
+    return {{"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"QM_PREF", pref}, {"QM_QUIT_AFTER", quit_after}};
+}
+
+class WindowFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+    }
+};
+
+std::vector<std::string> temporaries(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().extension() == ".tmp") v.push_back(e.path().string());
+    return v;
+}
+
+// Under a file-size limit with the signal at its default the program is not
+// ended by it: the backup RAM (64 KiB) does not fit, is not written, and the
+// run ends normally with no temporary file left.
+TEST_F(WindowFiles, AFileSizeLimitFailsTheWritesCleanly)
+{
+    std::string pref = fresh_dir("size_limit") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    sighandler_t was = signal(SIGXFSZ, SIG_DFL);
+    struct rlimit r = old;
+    r.rlim_cur = 32768;
+    setrlimit(RLIMIT_FSIZE, &r);
+    program_result res = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.5"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, was);
+    EXPECT_EQ(res.code, 0) << res.err;
+    EXPECT_FALSE(file_exists(pref + "sram.bin"));
+    EXPECT_TRUE(temporaries(pref).empty());
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+}
+
+// The title logo is written like every other file: a link at its name
+// (dangling, or to a file outside that is no picture) is replaced by the
+// new file; nothing outside is created or changed.
+TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
+{
+    std::string outside = fresh_dir("logo_outside") + "/";
+    write_file(outside + "victim.txt", "not a picture");
+    for (const char* target : {"created.png", "victim.txt"}) {
+        std::string pref = fresh_dir(std::string("logo_link_") + target) + "/";
+        write_file(pref + "korvan4.ini", SETTINGS);
+        fs::create_symlink(outside + target, pref + "title_logo.png");
+        program_result r = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.3"));
+        EXPECT_EQ(r.code, 0) << target << r.err;
+        EXPECT_NE(r.err.find("Title logo: ok\n"), std::string::npos) << target << r.err;
+        EXPECT_FALSE(fs::is_symlink(pref + "title_logo.png")) << target;
+        EXPECT_EQ(read_file(pref + "title_logo.png").substr(1, 3), "PNG") << target;
+        EXPECT_TRUE(temporaries(pref).empty()) << target;
+    }
+    EXPECT_FALSE(fs::exists(outside + "created.png"));
+    EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
+}
+
+// Links planted at the temporary names of the settings file and the backup
+// RAM (one to a file outside, one dangling) are removed, never written
+// through: both files are written in the folder and nothing outside.
+TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
+{
+    std::string outside = fresh_dir("tmp_outside") + "/";
+    write_file(outside + "victim", "keep me");
+    std::string pref = fresh_dir("tmp_links") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    fs::create_symlink(outside + "victim", pref + "korvan4.ini.tmp");
+    fs::create_symlink(outside + "created", pref + "sram.bin.tmp");
+    program_result r = run_program(BIN, {"--roms", COPY}, window_env(pref, "0.3"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_file(outside + "victim"), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "created")));
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_TRUE(temporaries(pref).empty());
+}
+
+// Folders under root whose path is about 1,080 characters long, with
+// components short enough for any file system; ends with a separator.
+std::string deep_folder(const std::string& root)
+{
+    std::string d = root;
+    for (int i = 0; i < 6; i++) d += "/" + std::string(180, (char)('a' + i));
+    fs::create_directories(d);
+    return d + "/";
+}
+
+// Every file under root (folders aside).
+std::vector<std::string> files_under(const std::string& root)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_directory()) v.push_back(e.path().string());
+    return v;
+}
+
+// A preferences folder longer than the program can hold, from each place it
+// may come from, is refused once; the game runs and writes nothing there, in
+// its parent or anywhere under it.
+TEST_F(WindowFiles, APreferencesFolderThatDoesNotFitIsRefused)
+{
+    const std::string message = " is too long (at most 1023 characters): no settings, saves or other files of "
+                                "yours are read or written in this run.\n";
+    struct place {
+        const char* what;
+        bool from_save;   // the "save" folder beside a copy of the program
+        std::string var;  // else the variable that names the folder
+    };
+    const place places[] = {{"QM_PREF", false, "QM_PREF"}, {"home", false, "XDG_DATA_HOME"}, {"save", true, ""}};
+    for (const place& p : places) {
+        std::string root = fresh_dir(std::string("long_pref_") + p.what);
+        std::string deep = deep_folder(root);
+        env_list env = window_env("", "0.3");
+        env.erase(env.begin() + 3);   // no QM_PREF but the case's own
+        // Whatever happens, never the real per-user folder.
+        fs::create_directory(root + "/home");
+        env.push_back({"HOME", root + "/home"});
+        std::string bin = BIN;
+        if (p.from_save) {
+            bin = deep + "korvan-port";
+            fs::copy_file(BIN, bin);
+            fs::create_directory(deep + "save");
+        } else {
+            env.push_back({p.var, deep});
+        }
+        std::vector<std::string> before = files_under(root);
+        unsetenv("QM_PREF");
+        unsetenv("XDG_DATA_HOME");
+        program_result r = run_program(bin, {"--roms", COPY}, env);
+        EXPECT_EQ(r.code, 0) << p.what << r.err;
+        size_t at = r.err.find(message);
+        EXPECT_NE(at, std::string::npos) << p.what << r.err;
+        EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << p.what << ": said once";
+        EXPECT_NE(r.err.find("Preferences: (none)\n"), std::string::npos) << p.what << r.err;
+        EXPECT_EQ(files_under(root), before) << p.what;
+    }
+}
+
+// Without SDL's audio subsystem the game starts and plays without sound,
+// as without an audio device, and ends normally with its files written.
+TEST_F(WindowFiles, NoAudioSubsystemStartsWithoutSound)
+{
+    std::string pref = fresh_dir("no_audio") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    env_list env = window_env(pref, "0.5");
+    env[2].second = "nonexistent";
+    program_result r = run_program(BIN, {"--roms", COPY, "--trace", pref + "trace.txt"}, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("No audio: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("SDL_Init"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_NE(read_file(pref + "trace.txt").find("renderer: "), std::string::npos);
+}
+
+// A copy given by a path relative to the working folder is remembered by
+// its absolute path: the next start, from another folder, finds it.
+TEST_F(WindowFiles, TheRememberedCopyIsItsAbsolutePath)
+{
+    std::string pref = fresh_dir("relative") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    fs::path copy(COPY);
+    program_result r = run_program(BIN, {"--roms", copy.filename().string()}, window_env(pref, "0.2"),
+                                   copy.parent_path().string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string ini = read_file(pref + "korvan4.ini");
+    EXPECT_NE(ini.find("\nroms=" + COPY + "\n"), std::string::npos) << ini;
+    // The finder, were it opened, would close after its first frame.
+    env_list env = window_env(pref, "0.2");
+    env.push_back({"QM_FIND_TEST", pref + "finder.png"});
+    r = run_program(BIN, {}, env, pref);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(file_exists(pref + "finder.png"));
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+}
+
+}  // namespace
