@@ -34,7 +34,7 @@ void sounds_navigate(int code);
 
 // Front-end operations.
 void fe_state_save(void);
-void fe_state_load(void);
+int fe_state_load(void);
 void fe_dev_menu(void);
 void fe_notify(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void screenshot(void);

@@ -240,7 +240,9 @@ int footer_hints(footer_hint out[4])
         if (v[0] && !hint_case_rows(t)) out[k++] = {"‹ ›", "‹ ›", "Change", NAV_RIGHT};
         for (const menu_page* tab : SETTINGS_TABS)
             if (page == tab) out[k++] = {"LB RB", "Q E", "Tab", NAV_TAB_NEXT};
-        if (page != &P_START) out[k++] = {"B", "ESC", page == &P_PAUSE ? "Back to the game" : "Back", NAV_BACK};
+        // Back does nothing on the start page or a results page at level 0.
+        bool stays = page == &P_START || (m.depth == 0 && (page == &P_RESULTS || page == &P_RUSH_RESULTS));
+        if (!stays) out[k++] = {"B", "ESC", page == &P_PAUSE ? "Back to the game" : "Back", NAV_BACK};
     }
     return k;
 }
