@@ -14,6 +14,13 @@ uint8_t pad_mode;
 uint8_t cursor_shown = 1;
 uint64_t last_mouse_ns;
 
+// Where the pointer was last seen on the screen: the window's place plus the
+// event's position in it.
+static struct {
+    bool seen;
+    float x, y;
+} pointer;
+
 // Per gamepad slot and pad_input 26-35: beyond the press threshold (the
 // edge of the axis events).
 static uint8_t on_axis_down[2][10];
@@ -33,6 +40,7 @@ void input_reset(uint64_t now)
     pad_mode = 0;
     cursor_shown = 1;
     last_mouse_ns = now;
+    pointer.seen = false;
 }
 
 const char* pad_display_name(const char* name)
@@ -231,10 +239,23 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     }
 }
 
+// A window resized or moved under a still pointer brings a motion the player
+// did not make: only a pointer seen somewhere new has moved.
+static bool pointer_moved(const SDL_MouseMotionEvent& motion)
+{
+    int wx = 0, wy = 0;
+    if (window) SDL_GetWindowPosition(window, &wx, &wy);
+    float x = motion.x + (float)wx, y = motion.y + (float)wy;
+    bool moved = !pointer.seen || x != pointer.x || y != pointer.y;
+    pointer = {true, x, y};
+    return moved;
+}
+
 static void mouse(SDL_Event* e)
 {
     if (pad_mode && e->type == SDL_EVENT_MOUSE_MOTION && fabsf(e->motion.xrel) + fabsf(e->motion.yrel) < 4.0f)
         return;
+    bool moved = e->type == SDL_EVENT_MOUSE_MOTION && pointer_moved(e->motion);
     pad_mode = 0;
     last_mouse_ns = SDL_GetTicksNS();
     if (menu_capturing() || sounds_editing()) return;
@@ -249,7 +270,9 @@ static void mouse(SDL_Event* e)
     }
     if (!menu_open()) return;
     if (e->type == SDL_EVENT_MOUSE_WHEEL) menu_mouse_wheel(e->wheel.y);
-    else if (e->type == SDL_EVENT_MOUSE_MOTION) menu_mouse_move(e->motion.x, e->motion.y);
+    else if (e->type == SDL_EVENT_MOUSE_MOTION) {
+        if (moved) menu_mouse_move(e->motion.x, e->motion.y);
+    }
     else if (e->button.button == SDL_BUTTON_RIGHT) menu_navigate(NAV_BACK);
     else if (e->button.button == SDL_BUTTON_LEFT) menu_mouse_click(e->button.x, e->button.y);
 }
