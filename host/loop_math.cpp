@@ -7,6 +7,25 @@
 
 bool refresh_window(double hz) { return hz >= 58.0 && hz <= 62.0; }
 
+void present_meter_add(present_meter* m, uint64_t t)
+{
+    if (m->last_ns && t > m->last_ns && t - m->last_ns < PRESENT_GAP_NS) {
+        m->sum_ns += t - m->last_ns;
+        if (++m->count == PRESENT_BATCH) {
+            m->hz = (double)PRESENT_BATCH * 1e9 / (double)m->sum_ns;
+            m->sum_ns = 0;
+            m->count = 0;
+        }
+    }
+    m->last_ns = t;
+}
+
+double pacing_hz(double reported, double measured)
+{
+    if (!(measured > 0) || refresh_window(measured) == refresh_window(reported)) return reported;
+    return measured;
+}
+
 int loop_frame_count(bool vsync, double hz, uint64_t elapsed_ns, uint64_t* carry)
 {
     if (!vsync || refresh_window(hz)) return 1;
