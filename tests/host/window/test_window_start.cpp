@@ -169,6 +169,67 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
     unsetenv("QM_QUIT_AFTER");
 }
 
+// Pixels of a colour inside a rectangle of the finder's 960 x 672 window
+// (three pixels a unit).
+int pixels_near(const picture& p, int x0, int y0, int x1, int y1, uint32_t rgb)
+{
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.h; y++)
+        for (int x = x0; x < x1 && x < p.w; x++) {
+            uint32_t c = p.at(x, y);
+            int d = abs((int)(c >> 16) - (int)(rgb >> 16)) + abs((int)(c >> 8 & 0xFF) - (int)(rgb >> 8 & 0xFF)) +
+                    abs((int)(c & 0xFF) - (int)(rgb & 0xFF));
+            if (d < 40) n++;
+        }
+    return n;
+}
+
+// Where the desktop has no folder dialog, Enter tells the player so and
+// points at the drop. The help lines, in either language, keep clear of
+// the screen's right edge.
+TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
+{
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    for (const char* language : {"en", "es"}) {
+        SCOPED_TRACE(language);
+        std::string pref = fresh_dir(std::string("finder_") + language) + "/";
+        write_file(pref + "korvan4.ini",
+                   std::string("[game]\nfocus_pause=0\nstart_screen=0\nlanguage=") + language + "\n");
+        setenv("QM_PREF", pref.c_str(), 1);
+        std::string first = captures_dir() + "finder_" + language + ".png";
+        std::string pressed = captures_dir() + "finder_no_dialog_" + language + ".png";
+        // A PATH with the capture's tools and no dialog program.
+        std::string tools = fresh_dir(std::string("finder_tools_") + language);
+        for (const char* t : {"xdotool", "xwd", "convert"}) {
+            std::string at = shell_line(std::string("command -v ") + t);
+            if (!at.empty()) fs::create_symlink(at, tools + "/" + t);
+        }
+        setenv("PATH", tools.c_str(), 1);
+        std::thread player([&] {
+            std::string id = game_window_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            capture_window(id, first);
+            kp3test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            capture_window(id, pressed);
+            kp3test_push_key(0, SDL_SCANCODE_ESCAPE, true, false, 0);
+        });
+        EXPECT_EQ(window_run(&o), 1) << "closed without a game";
+        player.join();
+        setenv("PATH", path.c_str(), 1);
+        unsetenv("QM_PREF");
+        picture a = load_png(first), b = load_png(pressed);
+        ASSERT_EQ(a.w, 960);
+        ASSERT_EQ(b.w, 960);
+        const uint32_t help = 0xE6E6E6, message = 0xFF7864;
+        EXPECT_GT(pixels_near(a, 0, 84, 936, 420, help), 1000) << "the help lines";
+        EXPECT_EQ(pixels_near(a, 936, 0, 960, 672, help), 0) << "8 units clear at the right edge";
+        EXPECT_EQ(pixels_near(a, 0, 438, 960, 600, message), 0) << "no error before Enter";
+        EXPECT_GT(pixels_near(b, 0, 438, 936, 600, message), 200) << "the notice after Enter";
+        EXPECT_EQ(pixels_near(b, 936, 0, 960, 672, message), 0);
+    }
+}
+
 TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
 {
     // The synthetic copy with one byte changed inside a window of the game
