@@ -38,6 +38,7 @@ void loop_begin(loop_state* L)
 {
     *L = loop_state{};
     L->hz = refresh_rate();
+    L->hz_given = SDL_getenv("QM_HZ") != NULL;
     L->pace_hz = L->hz;
     L->start_ns = SDL_GetTicksNS();
     L->start_frame = vx.frame;
@@ -95,7 +96,7 @@ void loop_events(loop_state* L)
 
 void loop_frames(loop_state* L)
 {
-    L->pace_hz = pacing_hz(L->hz, L->presents.hz);
+    L->pace_hz = L->hz_given ? L->hz : pacing_hz(L->hz, L->presents.hz);
     L->n = loop_frame_count(loop_vsync(), L->pace_hz, L->now - L->prev_ns, &L->carry);
     L->prev_ns = L->now;
     if (L->quit_after > 0 && (double)(L->now - L->start_ns) / 1e9 >= L->quit_after) quit = 1;
@@ -215,9 +216,11 @@ void loop_audio(loop_state* L)
 void loop_wait(loop_state* L)
 {
     uint64_t t = SDL_GetTicksNS();
-    // Without vsync the presents follow the loop, not the display.
-    if (loop_vsync()) present_meter_add(&L->presents, t);
-    else L->presents = present_meter{};
+    // Without vsync the presents follow the loop, not the display; a boot
+    // pass's present follows its frames.
+    if (!loop_vsync()) L->presents = present_meter{};
+    else if (L->boot_pass) L->presents.last_ns = 0;
+    else present_meter_add(&L->presents, t);
     uint64_t wait = loop_pace(loop_vsync() || no_wait, t, &L->schedule);
     if (wait) SDL_DelayPrecise(wait);
 }

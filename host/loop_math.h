@@ -36,15 +36,16 @@ bool refresh_window(double hz);
 
 // The presents' own rate with vsync: a display may present at another rate
 // than the one it reports (a virtual X server reports 60 Hz and presents at
-// 63). Gaps of PRESENT_GAP_NS or more (a stall, a boot pass) are no
-// refresh; every PRESENT_BATCH intervals give a new figure.
+// 63). Every PRESENT_BATCH intervals give a new figure from their median,
+// so a few slow passes do not move it; gaps of PRESENT_GAP_NS or more (a
+// stall) are not counted at all.
 enum { PRESENT_BATCH = 32 };
 constexpr uint64_t PRESENT_GAP_NS = 50000000;
 struct present_meter {
-    uint64_t last_ns;   // the last present seen; 0 = none
-    uint64_t sum_ns;    // the intervals of the batch under way
+    uint64_t last_ns;                  // the last present seen; 0 = none
+    uint32_t interval[PRESENT_BATCH];  // the batch under way, ns
     int count;
-    double hz;          // the last whole batch's rate; 0 = none yet
+    double hz;                         // the last whole batch's rate; 0 = none yet
 };
 void present_meter_add(present_meter* m, uint64_t t);
 // The rate the loop paces by: the reported one, unless the measured one

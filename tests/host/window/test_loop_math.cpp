@@ -109,6 +109,15 @@ TEST(FrameCount, PresentsAfterAStallAreMeasuredWithoutIt)
         present_meter_add(&m, t);
     }
     EXPECT_NEAR(m.hz, 63.0, 0.01);
+    // A true 60 Hz display whose passes now and then miss a refresh (a
+    // menu's first drawing) keeps its rate.
+    m = {};
+    for (int i = 1; i < 4 * PRESENT_BATCH; i++) {
+        t += i % 8 == 0 ? 33333333ull : 16666667ull;
+        present_meter_add(&m, t);
+    }
+    EXPECT_NEAR(m.hz, 60.0, 0.01);
+    EXPECT_EQ(pacing_hz(60.0, m.hz), 60.0);
     EXPECT_EQ(pacing_hz(60.0, 0.0), 60.0) << "nothing measured";
     EXPECT_EQ(pacing_hz(61.9, 58.1), 61.9) << "both inside the window: as reported";
     EXPECT_EQ(pacing_hz(75.0, 144.0), 75.0) << "both outside";
