@@ -46,8 +46,14 @@ void stripes(draw_sink* sink, float bx, float by, float W, float H, float c)
 {
     SDL_Rect before;
     int had = draw_get_clip(sink, &before);
-    SDL_Rect clip = {(int)ceilf(bx), (int)ceilf(by), (int)truncf(bx + W) - (int)ceilf(bx),
-                     (int)truncf(by + H) - (int)ceilf(by)};
+    // Whole pixels inside the frame. A renderer that cuts the frame's place
+    // and size to whole pixels each (SDL's software one) ends it before
+    // trunc(bx + W) when both have fractions: the clip ends there too.
+    int x0 = (int)ceilf(bx), y0 = (int)ceilf(by);
+    int x1 = (int)truncf(bx + W), y1 = (int)truncf(by + H);
+    if ((int)bx + (int)W < x1) x1 = (int)bx + (int)W;
+    if ((int)by + (int)H < y1) y1 = (int)by + (int)H;
+    SDL_Rect clip = {x0, y0, x1 - x0, y1 - y0};
     draw_set_clip(sink, &clip);
     SDL_FColor col = {AMBER.r / 255.0f, AMBER.g / 255.0f, AMBER.b / 255.0f, c};
     static const int INDEX[6] = {0, 1, 2, 0, 2, 3};

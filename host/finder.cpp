@@ -18,6 +18,14 @@ enum { FINDER_PATH_SIZE = 1024 };
 
 static char dialog_path[FINDER_PATH_SIZE];
 static std::atomic<int> dialog_done;
+// The desktop could show no dialog (set before dialog_done, read after it).
+static int dialog_failed;
+
+// Shown in place of the error once Enter found no folder dialog.
+static const char* const NO_DIALOG = "No folder dialog is available here.\nDrop the folder or zip on this window.";
+
+// The screen is 320 units wide; text keeps 8 units from either edge.
+enum { SCREEN_W = 320, SCREEN_H = 224, ROOM = SCREEN_W - 16 };
 
 static const char* const LINES[11] = {
     "Your copy of the game was not found.",
@@ -53,19 +61,47 @@ void on_folder_chosen(void* userdata, const char* const* filelist, int filter)
     (void)userdata;
     (void)filter;
     if (filelist && filelist[0]) snprintf(dialog_path, sizeof dialog_path, "%s", filelist[0]);
+    dialog_failed = filelist == nullptr;
     dialog_done.store(1, std::memory_order_release);
 }
 
-// The dialog always answers through the callback (a cancel where the
-// desktop has no dialog), so this wait ends.
-static void choose_folder(SDL_Window* w, char* pending)
+// The dialog always answers through the callback (no list where the
+// desktop has no dialog), so this wait ends. 0 when no dialog could be shown.
+static int choose_folder(SDL_Window* w, char* pending)
 {
     dialog_done.store(0, std::memory_order_relaxed);
     dialog_path[0] = 0;
+    dialog_failed = 0;
     SDL_ShowOpenFolderDialog(on_folder_chosen, nullptr, w, nullptr, false);
     SDL_Event e;
     while (!dialog_done.load(std::memory_order_acquire)) SDL_WaitEventTimeout(&e, 50);
     if (dialog_path[0]) snprintf(pending, FINDER_PATH_SIZE, "%s", dialog_path);
+    return !dialog_failed;
+}
+
+static int code_points(const char* s)
+{
+    int n = 0;
+    for (; *s; s++)
+        if (((unsigned char)*s & 0xC0) != 0x80) n++;
+    return n;
+}
+
+// A line of 8-unit glyphs; one wider than the room is drawn on a larger
+// logical screen of the same shape, so that it shrinks by room / width.
+static void text_line(SDL_Renderer* r, float x, float y, const char* s)
+{
+    int width = 8 * code_points(s);
+    if (width <= ROOM) {
+        SDL_RenderDebugText(r, x, y, s);
+        return;
+    }
+    // Widths in steps of 10 keep the screen's 10:7 shape exact.
+    int lw = ((width * SCREEN_W + ROOM - 1) / ROOM + 9) / 10 * 10, lh = lw * 7 / 10;
+    float k = (float)lw / SCREEN_W;
+    SDL_SetRenderLogicalPresentation(r, lw, lh, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    SDL_RenderDebugText(r, x * k, y * k, s);
+    SDL_SetRenderLogicalPresentation(r, SCREEN_W, SCREEN_H, SDL_LOGICAL_PRESENTATION_LETTERBOX);
 }
 
 static void draw(SDL_Renderer* r, const char* error, bool loading)
@@ -75,21 +111,26 @@ static void draw(SDL_Renderer* r, const char* error, bool loading)
     char head[96];
     snprintf(head, sizeof head, "%s  native port v%s", game_profile.title, "1.0.0");
     SDL_SetRenderDrawColor(r, 255, 200, 64, 255);
-    SDL_RenderDebugText(r, 8, 8, head);
+    text_line(r, 8, 8, head);
     const char* const* lines = vx_game->store_id && vx_game->store_id[0] ? LINES : LINES_MAME;
     SDL_SetRenderDrawColor(r, 230, 230, 230, 255);
     for (int i = 0; i < 11; i++)
-        if (lines[i][0]) SDL_RenderDebugText(r, 8, 28.0f + 10.0f * i, tr(lines[i]));
+        if (lines[i][0]) text_line(r, 8, 28.0f + 10.0f * i, tr(lines[i]));
     const char* message = loading ? tr("Loading...") : error;
     SDL_SetRenderDrawColor(r, 255, 120, 100, 255);
+    // Pieces of 38 characters, a line break ending one early.
     size_t len = strlen(message);
-    for (size_t at = 0, y = 146; at < len && y < 200; at += 38, y += 10) {
+    for (size_t at = 0, y = 146; at < len && y < 200; y += 10) {
+        size_t n = strcspn(message + at, "\n");
+        if (n > 38) n = 38;
         char piece[40];
-        snprintf(piece, sizeof piece, "%.38s", message + at);
-        SDL_RenderDebugText(r, 8, (float)y, piece);
+        snprintf(piece, sizeof piece, "%.*s", (int)n, message + at);
+        text_line(r, 8, (float)y, piece);
+        at += n;
+        if (message[at] == '\n') at++;
     }
     SDL_SetRenderDrawColor(r, 160, 160, 160, 255);
-    SDL_RenderDebugText(r, 8, 210, tr("ESC: quit"));
+    text_line(r, 8, 210, tr("ESC: quit"));
 }
 
 static void save_frame(SDL_Renderer* r, const char* path)
@@ -105,9 +146,9 @@ int ask_for_game(char* error)
     SDL_Window* w = nullptr;
     SDL_Renderer* r = nullptr;
     if (!SDL_CreateWindowAndRenderer(vx_game->title, 960, 672, SDL_WINDOW_RESIZABLE, &w, &r)) return 0;
-    SDL_SetRenderLogicalPresentation(r, 320, 224, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    SDL_SetRenderLogicalPresentation(r, SCREEN_W, SCREEN_H, SDL_LOGICAL_PRESENTATION_LETTERBOX);
     char pending[FINDER_PATH_SIZE] = "";
-    bool loading = false, close = false;
+    bool loading = false, close = false, no_dialog = false;
     int result = 0;
     while (!close) {
         SDL_Event e;
@@ -119,15 +160,16 @@ int ask_for_game(char* error)
                 // loads: it is refused with the loader's own message for it.
                 if (strlen(e.drop.data) < sizeof pending) snprintf(pending, sizeof pending, "%s", e.drop.data);
                 else vx_roms_load(&vx_roms, e.drop.data, error, VX_ERROR_SIZE);
+                no_dialog = false;
             } else if ((e.type == SDL_EVENT_KEY_DOWN && (e.key.key == SDLK_RETURN || e.key.key == SDLK_KP_ENTER)) ||
                        (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && e.button.button == SDL_BUTTON_LEFT) ||
                        (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && e.gbutton.button == SDL_GAMEPAD_BUTTON_SOUTH)) {
-                choose_folder(w, pending);
+                no_dialog = !choose_folder(w, pending);
             }
         }
         const char* test = SDL_getenv("QM_FIND_TEST");
         if (test) close = true;
-        draw(r, error, loading);
+        draw(r, no_dialog ? tr(NO_DIALOG) : error, loading);
         if (test) save_frame(r, test);
         SDL_RenderPresent(r);
         if (loading) {

@@ -37,6 +37,8 @@ void loop_begin(loop_state* L)
 {
     *L = loop_state{};
     L->hz = refresh_rate();
+    L->hz_given = SDL_getenv("QM_HZ") != NULL;
+    L->pace_hz = L->hz;
     L->start_ns = SDL_GetTicksNS();
     L->start_frame = vx.frame;
     L->prev_ns = L->start_ns;
@@ -59,6 +61,13 @@ static void focus_gained(loop_state* L)
     L->focus_paused = 0;
 }
 
+// Another display or mode: its rate is read again and its presents measured anew.
+static void display_changed(loop_state* L)
+{
+    L->hz = refresh_rate();
+    L->presents = present_meter{};
+}
+
 void loop_events(loop_state* L)
 {
     SDL_Event e;
@@ -69,13 +78,13 @@ void loop_events(loop_state* L)
         case SDL_EVENT_WINDOW_FOCUS_GAINED: focus_gained(L); break;
         case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
             cfg.fullscreen = 1;
-            L->hz = refresh_rate();
+            display_changed(L);
             break;
         case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
             cfg.fullscreen = 0;
-            L->hz = refresh_rate();
+            display_changed(L);
             break;
-        case SDL_EVENT_WINDOW_DISPLAY_CHANGED: L->hz = refresh_rate(); break;
+        case SDL_EVENT_WINDOW_DISPLAY_CHANGED: display_changed(L); break;
         default: input_event(&e, &L->paused, &L->step); break;
         }
     }
@@ -86,7 +95,8 @@ void loop_events(loop_state* L)
 
 void loop_frames(loop_state* L)
 {
-    L->n = loop_frame_count(loop_vsync(), L->hz, L->now - L->prev_ns, &L->carry);
+    L->pace_hz = L->hz_given ? L->hz : pacing_hz(L->hz, L->presents.hz);
+    L->n = loop_frame_count(loop_vsync(), L->pace_hz, L->now - L->prev_ns, &L->carry);
     L->prev_ns = L->now;
     if (L->quit_after > 0 && (double)(L->now - L->start_ns) / 1e9 >= L->quit_after) quit = 1;
     if (L->fast_forward) L->n *= FAST_FORWARD;
@@ -182,7 +192,8 @@ void loop_audio(loop_state* L)
 {
     if (!audio) return;
     bool vsync = loop_vsync();
-    SDL_SetAudioStreamFrequencyRatio(audio, audio_ratio(vsync, L->hz, vsync ? SDL_GetAudioStreamQueued(audio) : 0));
+    SDL_SetAudioStreamFrequencyRatio(audio,
+                                     audio_ratio(vsync, L->pace_hz, vsync ? SDL_GetAudioStreamQueued(audio) : 0));
     if (L->boot_pass || L->fast_forward || L->focus_paused) {
         while (vx_audio_read(samples, AUDIO_CHUNK) > 0) {
         }
@@ -204,6 +215,11 @@ void loop_audio(loop_state* L)
 void loop_wait(loop_state* L)
 {
     uint64_t t = SDL_GetTicksNS();
+    // Without vsync the presents follow the loop, not the display; a boot
+    // pass's present follows its frames.
+    if (!loop_vsync()) L->presents = present_meter{};
+    else if (L->boot_pass) L->presents.last_ns = 0;
+    else present_meter_add(&L->presents, t);
     uint64_t wait = loop_pace(loop_vsync() || no_wait, t, &L->schedule);
     if (wait) SDL_DelayPrecise(wait);
 }
@@ -241,8 +257,12 @@ void loop_summary(const loop_state* L, uint64_t now, FILE* out)
 {
     double T = (double)(now - L->start_ns) / 1e9;
     if (T <= 0) T = 1e-9;
-    fprintf(out, "pacing: monitor %.2f Hz, vsync %d, %.2f loops/s, %.3f emulated frames/s\n", L->hz, cfg.vsync,
+    fprintf(out, "pacing: monitor %.2f Hz, vsync %d, %.2f loops/s, %.3f emulated frames/s", L->hz, cfg.vsync,
             (double)L->passes / T, (double)(vx.frame - L->start_frame) / T);
+    if (L->pace_hz != L->hz)
+        fprintf(out, ", presents at %.2f Hz: %s", L->pace_hz,
+                refresh_window(L->pace_hz) ? "one frame per present" : "paced by the clock");
+    fprintf(out, "\n");
     if (audio && L->audio_passes > 0)
         fprintf(out, "audio: %llu frames, mean queue %.1f ms, queue empty %llu times, drops %llu\n",
                 (unsigned long long)L->audio_passes,

@@ -15,8 +15,13 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "host/loop_math.h"
+
 struct loop_state {
     double hz;                  // the display's refresh rate
+    uint8_t hz_given;           // QM_HZ names the rate: it stands as given
+    present_meter presents;     // the rate the presents come at, with vsync
+    double pace_hz;             // the rate this pass is paced by (pacing_hz)
     uint64_t start_ns;          // the loop's start, for the summary and QM_QUIT_AFTER
     uint64_t start_frame;       // the frame counter then
     double quit_after;          // seconds; 0 = run until quit

@@ -16,9 +16,10 @@ struct resume_info {
     int64_t saved;     // ns since 1970-01-01 UTC
 };
 
-// Quick save and load through the slot the setting `slot` names.
+// Quick save and load through the slot the setting `slot` names. The load
+// answers 1 when the machine was restored.
 void fe_state_save(void);
-void fe_state_load(void);
+int fe_state_load(void);
 // 1 when "resume.bin" exists and is not empty.
 int fe_resume_available(void);
 // Continues the last game: 1 when the machine was restored.

@@ -27,6 +27,13 @@ static void ignore_text(const char*) {}
 input_page_calls input_pages = {none, ignore_code, ignore, ignore_code, ignore_point, ignore_point, ignore_amount,
                                 none, ignore_code, ignore_code, none, none, ignore_code, ignore_text, ignore_code};
 
+// Where the pointer was last seen on the screen: the window's place plus the
+// event's position in it.
+static struct {
+    bool seen;
+    float x, y;
+} pointer;
+
 // Per gamepad slot and pad_input 26-35: beyond the press threshold (the
 // edge of the axis events).
 static uint8_t on_axis_down[2][10];
@@ -46,6 +53,7 @@ void input_reset(uint64_t now)
     pad_mode = 0;
     cursor_shown = 1;
     last_mouse_ns = now;
+    pointer.seen = false;
 }
 
 // ---- Navigation codes ----------------------------------------------------
@@ -191,6 +199,7 @@ struct routed {
     int chord;                      // Back and Start together on one gamepad
     int* paused;
     uint8_t* step;
+    int moved;                      // a mouse motion: the pointer was seen somewhere new
 };
 
 // Each answers 1 when it took the input; a missing handler takes nothing.
@@ -304,7 +313,9 @@ static int menu_mouse(routed* r)
     if (!input_pages.menu_open()) return 0;
     SDL_Event* e = r->mouse;
     if (e->type == SDL_EVENT_MOUSE_WHEEL) input_pages.menu_mouse_wheel(e->wheel.y);
-    else if (e->type == SDL_EVENT_MOUSE_MOTION) input_pages.menu_mouse_move(e->motion.x, e->motion.y);
+    else if (e->type == SDL_EVENT_MOUSE_MOTION) {
+        if (r->moved) input_pages.menu_mouse_move(e->motion.x, e->motion.y);
+    }
     else if (e->button.button == SDL_BUTTON_RIGHT) input_pages.menu_navigate(NAV_BACK);
     else if (e->button.button == SDL_BUTTON_LEFT) input_pages.menu_mouse_click(e->button.x, e->button.y);
     return 1;
@@ -381,13 +392,26 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     route(&r, &responder::key);
 }
 
+// A window resized or moved under a still pointer brings a motion the player
+// did not make: only a pointer seen somewhere new has moved.
+static bool pointer_moved(const SDL_MouseMotionEvent& motion)
+{
+    int wx = 0, wy = 0;
+    if (window) SDL_GetWindowPosition(window, &wx, &wy);
+    float x = motion.x + (float)wx, y = motion.y + (float)wy;
+    bool moved = !pointer.seen || x != pointer.x || y != pointer.y;
+    pointer = {true, x, y};
+    return moved;
+}
+
 static void mouse(SDL_Event* e)
 {
     if (pad_mode && e->type == SDL_EVENT_MOUSE_MOTION && fabsf(e->motion.xrel) + fabsf(e->motion.yrel) < 4.0f)
         return;
+    bool moved = e->type == SDL_EVENT_MOUSE_MOTION && pointer_moved(e->motion);
     pad_mode = 0;
     last_mouse_ns = SDL_GetTicksNS();
-    routed r = {nullptr, PAD_NONE, e, NAV_NONE, -1, 0, nullptr, nullptr};
+    routed r = {nullptr, PAD_NONE, e, NAV_NONE, -1, 0, nullptr, nullptr, moved};
     route(&r, &responder::mouse);
 }
 

@@ -424,9 +424,11 @@ const tr_pair TABLE[] = {
     {"next to the executable.", "junto al ejecutable."},
     {"ESC: quit", "ESC: salir"},
     {"Loading...", "Cargando..."},
+    {"No folder dialog is available here.\nDrop the folder or zip on this window.",
+     "No hay dialogo de carpetas aqui.\nSuelta la carpeta o el zip en esta\nventana."},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 402 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 403 rows");
 
 int lang_set(uint32_t language)
 {

@@ -7,6 +7,33 @@
 
 bool refresh_window(double hz) { return hz >= 58.0 && hz <= 62.0; }
 
+void present_meter_add(present_meter* m, uint64_t t)
+{
+    if (m->last_ns && t > m->last_ns && t - m->last_ns < PRESENT_GAP_NS) {
+        m->interval[m->count++] = (uint32_t)(t - m->last_ns);
+        if (m->count == PRESENT_BATCH) {
+            // Sorted in place: the batch is complete and starts over.
+            uint32_t* v = m->interval;
+            for (int i = 1; i < PRESENT_BATCH; i++)
+                for (int j = i; j > 0 && v[j - 1] > v[j]; j--) {
+                    uint32_t x = v[j];
+                    v[j] = v[j - 1];
+                    v[j - 1] = x;
+                }
+            double median = ((double)v[PRESENT_BATCH / 2 - 1] + (double)v[PRESENT_BATCH / 2]) / 2;
+            m->hz = 1e9 / median;
+            m->count = 0;
+        }
+    }
+    m->last_ns = t;
+}
+
+double pacing_hz(double reported, double measured)
+{
+    if (!(measured > 0) || refresh_window(measured) == refresh_window(reported)) return reported;
+    return measured;
+}
+
 int loop_frame_count(bool vsync, double hz, uint64_t elapsed_ns, uint64_t* carry)
 {
     if (!vsync || refresh_window(hz)) return 1;

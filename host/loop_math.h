@@ -34,6 +34,26 @@ constexpr double BOARD_HZ = 59.1856;
 // Displays from 58 to 62 Hz show one emulated frame per refresh.
 bool refresh_window(double hz);
 
+// The presents' own rate with vsync: a display may present at another rate
+// than the one it reports (a virtual X server reports 60 Hz and presents at
+// 63). Every PRESENT_BATCH intervals give a new figure from their median,
+// so a few slow passes do not move it; gaps of PRESENT_GAP_NS or more (a
+// stall) are not counted at all.
+enum { PRESENT_BATCH = 32 };
+constexpr uint64_t PRESENT_GAP_NS = 50000000;
+struct present_meter {
+    uint64_t last_ns;                  // the last present seen; 0 = none
+    uint32_t interval[PRESENT_BATCH];  // the batch under way, ns
+    int count;
+    double hz;                         // the last whole batch's rate; 0 = none yet
+};
+void present_meter_add(present_meter* m, uint64_t t);
+// The rate the loop paces by: the reported one, unless the measured one
+// (0: not known) lies on the other side of the refresh window; then the
+// measured one, so that a display that presents outside the window is paced
+// by the clock and one inside it gets one frame per present.
+double pacing_hz(double reported, double measured);
+
 // Frames for this pass. Only with vsync in force on a display outside the
 // refresh window does the time since the last pass count; carry keeps the
 // remainder between passes, and a long stall is one frame with no carry.

@@ -77,24 +77,27 @@ void fe_state_save(void)
     fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
 }
 
-void fe_state_load(void)
+int fe_state_load(void)
 {
     int slot = cfg.slot;
     if (arc.active) {
         fe_notify("%s", tr("Not in Arcade mode"));
-        return;
+        return 0;
     }
     char path[PREF_PATH_SIZE];
     size_t size = 0;
     void* data = slot_path(path, slot) ? SDL_LoadFile(path, &size) : nullptr;
+    int loaded = 0;
     // A file of no bytes holds no game either.
     if (!data || size == 0) fe_notify(tr("Slot %d is empty"), slot);
     else if (vx_state_load((const uint8_t*)data, size) != 0) fe_notify(tr("Slot %d is from another port version"), slot);
     else {
         state_loaded();
         fe_notify(tr("State loaded from slot %d"), slot);
+        loaded = 1;
     }
     SDL_free(data);
+    return loaded;
 }
 
 int fe_resume_available(void)

@@ -273,10 +273,14 @@ static void audio_open(void)
     SDL_ResumeAudioStreamDevice(audio);
 }
 
-static void key_name(char out[32], int scancode)
+void shortcut_key_name(char out[32], int scancode)
 {
-    const char* n = scancode ? SDL_GetScancodeName((SDL_Scancode)scancode) : "";
-    snprintf(out, 32, "%s", n && *n ? n : "-");
+    if (!scancode) {
+        snprintf(out, 32, "-");
+        return;
+    }
+    const char* n = SDL_GetScancodeName((SDL_Scancode)scancode);
+    snprintf(out, 32, "%s", n ? n : "");
 }
 
 // The first drawing builds the CRT filter's layers and the text atlases of
@@ -295,9 +299,9 @@ static void start_notices(void)
 {
     if (!cfg.start_screen) {
         char menu[32], save[32], load[32];
-        key_name(menu, cfg.hotkey_keys[HK_MENU]);
-        key_name(save, cfg.hotkey_keys[HK_QUICK_SAVE]);
-        key_name(load, cfg.hotkey_keys[HK_QUICK_LOAD]);
+        shortcut_key_name(menu, cfg.hotkey_keys[HK_MENU]);
+        shortcut_key_name(save, cfg.hotkey_keys[HK_QUICK_SAVE]);
+        shortcut_key_name(load, cfg.hotkey_keys[HK_QUICK_LOAD]);
         fe_notify(tr("%s: menu   %s/%s: save/load game"), menu, save, load);
     }
     if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));

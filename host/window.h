@@ -50,6 +50,9 @@ int sram_write(void);
 
 // The refresh rate: QM_HZ, else the window's display's, else 60.
 double refresh_rate(void);
+// A shortcut's key as the start-up hint names it: SDL's name cut to 31
+// bytes ("" when SDL has none), "-" for an unbound key.
+void shortcut_key_name(char out[32], int scancode);
 
 // The game finder (its own small window): 1 when a copy was loaded.
 int ask_for_game(char* error);

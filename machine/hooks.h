@@ -4,10 +4,10 @@
 // and the machine calls or writes them from inside a run. All are zero until
 // set. A save state keeps none of them: a load leaves them as they were.
 //
-// Code that runs the machine for itself (run-ahead, the title-logo capture,
-// the sound test page) takes the whole set with vx_hooks_save, switches it
-// off with vx_hooks_off for the stretch, and puts it back with
-// vx_hooks_restore. The audio flag and the CPU speed-up are settings, not
+// Code that runs the machine for itself (run-ahead, the sound test page)
+// takes the whole set with vx_hooks_save, switches it off with vx_hooks_off
+// for the stretch, and puts it back with vx_hooks_restore; the title-logo
+// capture switches off the sound-command hook alone. The audio flag and the CPU speed-up are settings, not
 // hooks: such code switches them itself.
 #pragma once
 #include <stdint.h>

@@ -73,7 +73,9 @@ uint32_t ym_state_size()
 
 void ym_state_save(void* dst)
 {
-    std::vector<uint8_t> buf;
+    // Kept between saves, emptied but not freed: run-ahead saves every pass.
+    static std::vector<uint8_t> buf;
+    buf.clear();
     ymfm::ymfm_saved_state state(buf, true);
     chip.save_restore(state);
     memcpy(dst, buf.data(), buf.size());

@@ -85,13 +85,14 @@ SDL_Surface* logo_capture(void)
     uint8_t* snapshot = vx_state_save(&size);
     // Without a way back, power-on would wipe the backup RAM just loaded.
     if (!snapshot) return NULL;
-    // Silent, at the board's own speed, unseen by rumble and the traces.
+    // Silent, at the board's own speed and unseen by rumble; the other hooks
+    // and the traces see the run.
     uint32_t audio = vx_audio_enabled;
     int turbo = cpu_turbo;
-    vx_hook_set hooks = vx_hooks_save();
+    void (*sound_command)(uint8_t) = vx_on_sound_command;
     vx_audio_enabled = 0;
     cpu_turbo = 0;
-    vx_hooks_off();
+    vx_on_sound_command = NULL;
     vx_power_on();
 
     static uint32_t a[W * H], b[W * H];
@@ -99,7 +100,7 @@ SDL_Surface* logo_capture(void)
 
     cpu_turbo = turbo;
     vx_audio_enabled = audio;
-    vx_hooks_restore(&hooks);
+    vx_on_sound_command = sound_command;
     vx_state_load(snapshot, size);
     free(snapshot);
     return s;

@@ -155,12 +155,10 @@ void draw_missions(void)
         }
         text(UI_FONT_SEMIBOLD, 13, 2, x + 16, 346, MENU_MUTED, up(tr("MISSION")));
         text(UI_FONT_DISPLAY, 30, 0, x + 16, 378, colour, num);
-        if (!available)
-            text(UI_FONT_SEMIBOLD, 15, 0, x + 16, 410, LOCK, tr("Locked"));
-        else if (number < u)
-            text(UI_FONT_SEMIBOLD, 15, 0, x + 16, 410, GREEN, tr("Completed"));
-        else
-            text(UI_FONT_SEMIBOLD, 15, 0, x + 16, 410, MENU_TEXT, tr("Available"));
+        const char* status = !available ? tr("Locked") : number < u ? tr("Completed") : tr("Available");
+        uint32_t status_colour = !available ? LOCK : number < u ? GREEN : MENU_TEXT;
+        // Eight cards on a 960-wide canvas leave 86.5 units each.
+        text(UI_FONT_SEMIBOLD, fit_px(UI_FONT_SEMIBOLD, 15, 0, cw - 32, status), 0, x + 16, 410, status_colour, status);
         if (sel)
             outline(x - 2, 138, cw + 4, 294, 3, MENU_AMBER);
         else

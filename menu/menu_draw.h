@@ -90,6 +90,9 @@ uint32_t text_colour(uint32_t rgb);
 float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
            int align = TEXT_LEFT);
 float text_width(int font, float px, float spacing, const char* s);
+// The size at which a text fits `room`: px, or less by room / width when the
+// text is wider.
+float fit_px(int font, float px, float spacing, float room, const char* s);
 // A filled triangle in a 0xRRGGBB colour.
 void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb);
 // A filled rectangle, 0xRRGGBB with an alpha.

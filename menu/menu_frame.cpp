@@ -183,9 +183,12 @@ static void draw_main(const menu_page* page)
             static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
             draw_geometry(&R, q, 4, QUAD, 6);
             tri(84.4f, cy - 7, 96.3f, cy, 84.4f, cy + 7, MENU_INK);
-            text(UI_FONT_BOLD, 22, 2, 110, cy, MENU_INK, up(label(rows[i])));
+            // The label keeps to the band, left of the value and its arrows.
+            float wv = v[0] ? text_width(UI_FONT_BOLD, 17, 0, v) : 0;
+            const char* l = up(label(rows[i]));
+            float room = (v[0] ? 388 - wv : 448) - 110;
+            text(UI_FONT_BOLD, fit_px(UI_FONT_BOLD, 22, 2, room, l), 2, 110, cy, MENU_INK, l);
             if (v[0]) {
-                float wv = text_width(UI_FONT_BOLD, 17, 0, v);
                 text(UI_FONT_BOLD, 17, 0, 424, cy, MENU_INK, v, TEXT_RIGHT);
                 text(UI_FONT_BOLD, 17, 0, 430, cy, MENU_INK, "›");
                 text(UI_FONT_BOLD, 17, 0, 418 - wv, cy, MENU_INK, "‹", TEXT_RIGHT);
@@ -240,7 +243,9 @@ int footer_hints(footer_hint out[4])
         if (v[0] && !hint_case_rows(t)) out[k++] = {"‹ ›", "‹ ›", "Change", NAV_RIGHT};
         for (const menu_page* tab : SETTINGS_TABS)
             if (page == tab) out[k++] = {"LB RB", "Q E", "Tab", NAV_TAB_NEXT};
-        if (page != &P_START) out[k++] = {"B", "ESC", page == &P_PAUSE ? "Back to the game" : "Back", NAV_BACK};
+        // Back does nothing on the start page or a results page at level 0.
+        bool stays = page == &P_START || (m.depth == 0 && (page == &P_RESULTS || page == &P_RUSH_RESULTS));
+        if (!stays) out[k++] = {"B", "ESC", page == &P_PAUSE ? "Back to the game" : "Back", NAV_BACK};
     }
     return k;
 }

@@ -105,11 +105,16 @@ static void special_action(int item, int dir, int s)
     case ITEM_SAVE_GAME:
     case ITEM_LOAD_GAME:
         if (dir == 0) {
-            close_menu();
-            if (item == ITEM_SAVE_GAME)
+            if (item == ITEM_SAVE_GAME) {
+                close_menu();
                 fe_state_save();
-            else
+            } else if (m.stack[0] != &P_START) {
+                close_menu();
                 fe_state_load();
+            } else if (fe_state_load()) {
+                // A failed load leaves no game to go to: the start page stays with its notice.
+                close_menu();
+            }
         } else {
             cfg.slot = wrap(cfg.slot - 1 + dir, 9) + 1;
         }

@@ -115,6 +115,18 @@ float text(int font, float px, float spacing, float x, float y, uint32_t rgb, co
 
 float text_width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
 
+float fit_px(int font, float px, float spacing, float room, const char* s)
+{
+    float w = text_width(font, px, spacing, s);
+    if (w <= room || !(room > 0)) return px;
+    // The spacing does not scale with the size: only the glyphs' part shrinks.
+    float gaps = w - text_width(font, px, 0, s);
+    float fitted = room > gaps ? px * (room - gaps) / (w - gaps) : px * room / w;
+    // Advances round to whole pixels at each size: a few small steps settle it.
+    for (int i = 0; i < 8 && text_width(font, fitted, spacing, s) > room; i++) fitted *= 0.97f;
+    return fitted;
+}
+
 void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
 {
     tri(x0, y0, x1, y1, x2, y2, fcolour(rgb, 255));

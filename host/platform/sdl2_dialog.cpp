@@ -1,7 +1,7 @@
 // The open-folder dialog: the desktop's own dialog program (zenity or
 // kdialog) on a thread of its own, as SDL3 does on Linux; without one, an
-// immediate cancel through the callback, so that a caller waiting for the
-// callback never hangs.
+// immediate failure through the callback (no list), so that a caller
+// waiting for the callback never hangs.
 #include "host/platform/sdl2_internal.h"
 
 #include <stdlib.h>
@@ -118,8 +118,9 @@ void SDL_ShowOpenFolderDialog(SDL_DialogFileCallback callback, void* userdata, S
     } else if (!(program = find_program("kdialog")).empty()) {
         args = {program, "--getexistingdirectory", default_location && *default_location ? default_location : "."};
     } else {
-        const char* none[1] = {nullptr};
-        callback(userdata, none, -1);
+        // As SDL3 answers: no list, and the reason in SDL_GetError.
+        ::SDL_SetError("No folder dialog program (zenity or kdialog) was found");
+        callback(userdata, nullptr, -1);
         return;
     }
     try {

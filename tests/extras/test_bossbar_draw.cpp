@@ -319,3 +319,53 @@ TEST_F(BossBarDraw, RealPixelsFromTheSoftwareRenderer)
     SDL_DestroyRenderer(renderer);
     SDL_DestroySurface(surface);
 }
+
+// The stripes stay inside the bar's frame on the software renderer, for
+// game pictures at whole and fractional places and sizes.
+TEST_F(BossBarDraw, TheStripesStayInsideTheFrame)
+{
+    ROW.name = "";
+    slot.hp = 500;
+    const SDL_FRect games[] = {
+        {0, 0, 1280, 896}, {0, 0, 896, 672}, {52, 0, 1194.67f, 896}, {3.5f, 1.25f, 597.33f, 448}, {0, 0, 320, 224},
+        // The frame's place and size both fractional, their fractions adding up past one.
+        {0, 0.6f, 1000.7f, 1000},
+    };
+    for (const SDL_FRect& game : games) {
+        SCOPED_TRACE(game.w);
+        int w = (int)ceilf(game.x + game.w) + 8, h = (int)ceilf(game.y + game.h) + 8;
+        SDL_Surface* surface = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(surface);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_TRUE(renderer);
+        vx.frame = 5000;
+        bossbar_draw(renderer, &game);   // starts the slide-in (the first time)
+        vx.frame = 5060;                 // in place, fully opaque
+        SDL_SetRenderDrawColor(renderer, 100, 100, 100, 255);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderClear(renderer);
+        bossbar_draw(renderer, &game);
+        SDL_RenderPresent(renderer);
+        float s = game.h / 224, W = 9 * s, H = 132 * s, bx = game.x + game.w - W - 10 * s, by = game.y + 50 * s;
+        // Right of the frame and below it as the software renderer fills it
+        // (place and size each cut to whole pixels).
+        int right = (int)bx + (int)W, bottom = (int)by + (int)H, outside = 0;
+        for (int y = (int)by; y < h; y++)
+            for (int x = right; x < w; x++)
+                if ((static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF) != 0x646464)
+                    outside++;
+        for (int y = bottom; y < h; y++)
+            for (int x = (int)bx; x < right; x++)
+                if ((static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF) != 0x646464)
+                    outside++;
+        EXPECT_EQ(outside, 0) << "pixels drawn right of or below the frame";
+        int inside = 0;
+        for (int y = (int)by; y < bottom; y++)
+            for (int x = (int)bx; x < right; x++)
+                if ((static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF) != 0x646464)
+                    inside++;
+        EXPECT_GT(inside, (right - (int)bx) * (bottom - (int)by) / 2) << "the bar is drawn";
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroySurface(surface);
+    }
+}

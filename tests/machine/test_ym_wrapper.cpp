@@ -7,6 +7,22 @@
 #include "machine/ym.h"
 #include "tests/support/ym_state_layout.h"
 
+#include <new>
+
+#include <stdlib.h>
+
+// Every allocation of the program counted, so a test can tell whether a
+// stretch of code allocates.
+static unsigned long g_allocations;
+void* operator new(size_t n)
+{
+    g_allocations++;
+    if (void* p = malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+
 namespace {
 int32_t g_timer_clocks[2];
 uint32_t g_irq;
@@ -102,6 +118,22 @@ TEST(ym_wrapper, StateSaveAndLoadContinueMidNote)
         ASSERT_EQ(out[1], first[3 * i + 1]) << i;
         ASSERT_EQ(out[2], first[3 * i + 2]) << i;
     }
+}
+
+// Run-ahead saves and loads the chip every pass: after the first time
+// neither allocates.
+TEST(ym_wrapper, StateSaveAndLoadAllocateNothingOnceWarm)
+{
+    play_everything();
+    std::vector<uint8_t> blob(ym_state_size());
+    ym_state_save(blob.data());
+    ASSERT_EQ(ym_state_load(blob.data(), uint32_t(blob.size())), 0);
+    unsigned long before = g_allocations;
+    for (int pass = 0; pass < 3; pass++) {
+        ym_state_save(blob.data());
+        ASSERT_EQ(ym_state_load(blob.data(), uint32_t(blob.size())), 0);
+    }
+    EXPECT_EQ(g_allocations, before);
 }
 
 TEST(ym_wrapper, SsgClockStepsTheSsgAlone)

@@ -87,6 +87,42 @@ TEST_F(Logo, NoFramesLeavesTheMachineAsItWas)
     vx_on_vblank_ack = NULL;
 }
 
+int acks, commands;
+void count_ack(void) { acks++; }
+void count_command(uint8_t) { commands++; }
+
+// The hidden run is silent, at the board's speed and unseen by rumble; the
+// other hooks and the run trace see it as any run.
+TEST_F(Logo, TheHiddenRunSwitchesOffOnlyTheSoundHookAudioAndSpeedUp)
+{
+    FILE* trace = tmpfile();
+    ASSERT_TRUE(trace);
+    vx_trace = trace;
+    vx_on_vblank_ack = count_ack;
+    vx_on_sound_command = count_command;
+    vx_audio_enabled = 1;
+    cpu_turbo = 1;
+    acks = commands = 0;
+    long before = ftell(trace);
+    SDL_Surface* s = logo_capture();
+    EXPECT_NE(s, nullptr);
+    SDL_DestroySurface(s);
+    EXPECT_GT(acks, 150) << "the vblank hook saw the hidden frames";
+    EXPECT_EQ(commands, 0) << "the rumble driver's hook did not";
+    fflush(trace);
+    EXPECT_GT(ftell(trace), before) << "the run trace has the hidden run's lines";
+    EXPECT_EQ(vx_on_sound_command, count_command);
+    EXPECT_EQ(vx_on_vblank_ack, count_ack);
+    EXPECT_EQ(vx_audio_enabled, 1u);
+    EXPECT_EQ(cpu_turbo, 1);
+    vx_trace = NULL;
+    fclose(trace);
+    vx_on_vblank_ack = NULL;
+    vx_on_sound_command = NULL;
+    vx_audio_enabled = 0;
+    cpu_turbo = 0;
+}
+
 TEST_F(Logo, WithoutASnapshotOrForAnotherCopyNothingRuns)
 {
     // Power-on without a way back would lose the backup RAM.

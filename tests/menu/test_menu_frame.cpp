@@ -252,7 +252,8 @@ TEST_F(MenuFrame, FooterHintsByTheirFirstMatchingCase)
         {"game modes on Arcade", &P_MODES, 12, -1, {"Start", "Continues", "Back"}, {NAV_ACCEPT, NAV_UP, NAV_BACK}},
         {"game modes keep theirs during a capture", &P_MODES, 12, 71, {"Start", "Continues", "Back"},
          {NAV_ACCEPT, NAV_UP, NAV_BACK}},
-        {"result rows get no Change", &P_RESULTS, 15, -1, {"Select", "Back"}, {NAV_ACCEPT, NAV_BACK}},
+        {"result rows get no Change, and no Back where Back stays", &P_RESULTS, 15, -1, {"Select"}, {NAV_ACCEPT}},
+        {"Boss Rush results: no Back either", &P_RUSH_RESULTS, 19, -1, {"Select"}, {NAV_ACCEPT}},
     };
     for (auto& c : cases) {
         open(c.page);
@@ -280,6 +281,15 @@ TEST_F(MenuFrame, FooterHintsByTheirFirstMatchingCase)
         }
         m.capture = -1;
     }
+    // Above another page a results page goes back as any page does.
+    open(&P_PAUSE);
+    m.depth = 1;
+    m.stack[1] = &P_RESULTS;
+    m.cursor[1] = 0;
+    footer_hint h[4];
+    int k = footer_hints(h);
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(h[k - 1].code, NAV_BACK);
 }
 
 TEST_F(MenuFrame, KeyCaps)

@@ -48,6 +48,15 @@ TEST_F(ItemActions, CallsAndTheMenuClosingOrOpening)
         {"save game", [] {}, 2, 0, "fe_save_config;fe_state_save;", -1},
         {"load game", [] {}, 3, 0, "fe_save_config;fe_state_load;", -1},
         {"slot choice stays open", [] {}, 3, -1, "", 0},
+        {"load game on the start page", [] { m.stack[0] = &P_START; }, 3, 0, "fe_state_load;fe_save_config;", -1},
+        {"a failed load keeps the start page",
+         [] {
+             m.stack[0] = &P_START;
+             fe_answers.state_load = 0;
+         },
+         3, 0, "fe_state_load;", 0, &P_START},
+        {"a failed load from the saves page still closes", [] { fe_answers.state_load = 0; }, 3, 0,
+         "fe_save_config;fe_state_load;", -1},
         {"settings: the last tab", [] { last_tab = 4; }, 4, 0, "", 1, &P_GAMEPAD},
         {"extras", [] {}, 6, 0, "", 1, &P_EXTRAS},
         {"extras ignores changes", [] {}, 6, 1, "", 0},

@@ -46,7 +46,11 @@ void fe_notify(const char* format, ...)
 }
 
 void fe_state_save(void) { called("fe_state_save"); }
-void fe_state_load(void) { called("fe_state_load"); }
+int fe_state_load(void)
+{
+    called("fe_state_load");
+    return fe_answers.state_load;
+}
 int fe_resume_available(void) { return fe_answers.resume_available; }
 int fe_resume(void)
 {

@@ -14,6 +14,7 @@ struct fe_double_answers {
     int rush_mode = 0;
     int resume_available = 0;
     int resume = 1;
+    int state_load = 1;
     int has_info = 0;
     resume_info info = {};
     uint32_t score = 0;

@@ -51,7 +51,11 @@ static void sounds_edit_key(int scancode) { log("sounds_edit_key", scancode); }
 static void sounds_text(const char* utf8) { dbl.calls.push_back(std::string("sounds_text(") + utf8 + ")"); }
 static void sounds_navigate(int code) { log("sounds_navigate", code); }
 void fe_state_save(void) { log("fe_state_save"); }
-void fe_state_load(void) { log("fe_state_load"); }
+int fe_state_load(void)
+{
+    log("fe_state_load");
+    return 1;
+}
 void fe_dev_menu(void) { log("fe_dev_menu"); }
 void screenshot(void) { log("screenshot"); }
 void fe_notify(const char* format, ...)

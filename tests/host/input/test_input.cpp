@@ -607,6 +607,33 @@ TEST_F(Input, TheMouseGoesToTheSoundPageOrTheMenu)
     }
 }
 
+// A window resized under a still pointer sends a motion to where the pointer
+// already was: the menu's cursor stays on the row the keys chose.
+TEST_F(Input, OnlyAPointerSeenSomewhereNewMovesTheMenuCursor)
+{
+    input_reset(0);
+    dbl.menu_open = 1;
+    auto at = [&](float x, float y) {
+        SDL_Event e;
+        memset(&e, 0, sizeof e);
+        e.type = SDL_EVENT_MOUSE_MOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = 5;
+        doubles_reset();
+        dbl.menu_open = 1;
+        input_event(&e, &paused, &step);
+        return calls_text();
+    };
+    EXPECT_EQ(at(40, 50), "menu_mouse_move(40050)") << "the first position seen";
+    EXPECT_EQ(at(40, 50), "") << "the same place again";
+    EXPECT_EQ(at(41, 50), "menu_mouse_move(41050)");
+    EXPECT_EQ(at(41, 51), "menu_mouse_move(41051)");
+    EXPECT_EQ(at(41, 51), "");
+    input_reset(0);
+    EXPECT_EQ(at(41, 51), "menu_mouse_move(41051)") << "a new loop has seen no pointer yet";
+}
+
 TEST_F(Input, TheCursorHidesForTheGamepadAndAfterTwoIdleSeconds)
 {
     SDL_JoystickID id = pad_in_slot1();

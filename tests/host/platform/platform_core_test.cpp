@@ -3,6 +3,7 @@
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -237,7 +238,8 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
 
 #if !defined(KP_SDL3)
 // The folder dialog never leaves its caller waiting: the desktop's dialog
-// answers on its own thread, and without one the answer is an instant cancel.
+// answers on its own thread, and without one the answer is an instant
+// failure (no list), which a caller can tell from a cancel.
 struct DialogResult {
     std::atomic<int> calls{0};
     std::atomic<bool> had_list{false};
@@ -287,13 +289,13 @@ protected:
     std::string old_path, dir;
 };
 
-TEST_F(PlatformDialog, WithoutADialogProgramItCancelsAtOnce)
+TEST_F(PlatformDialog, WithoutADialogProgramItFailsAtOnce)
 {
     DialogResult r;
     SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, nullptr, false);
     EXPECT_EQ(r.calls.load(), 1) << "answered before returning";
-    EXPECT_TRUE(r.had_list);
-    EXPECT_TRUE(r.first.empty());
+    EXPECT_FALSE(r.had_list);
+    EXPECT_NE(strstr(SDL_GetError(), "dialog"), nullptr) << SDL_GetError();
 }
 
 TEST_F(PlatformDialog, TheChosenFolderArrivesOnAnotherThread)

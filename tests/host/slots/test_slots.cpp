@@ -160,10 +160,10 @@ TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
         arc.active = r.arcade;
         standin_frames(1);   // the machine moves away from the good state
         std::vector<uint8_t> before = machine_bytes();
-        if (r.save) fe_state_save();
-        else fe_state_load();
-        EXPECT_STREQ(notice, r.notice);
         bool loaded = strncmp(r.notice, "State loaded", 12) == 0;
+        if (r.save) fe_state_save();
+        else EXPECT_EQ(fe_state_load(), loaded ? 1 : 0) << "the load answers whether it restored";
+        EXPECT_STREQ(notice, r.notice);
         if (!loaded) {
             EXPECT_TRUE(machine_bytes() == before) << "the machine is unchanged";
         } else {
@@ -178,7 +178,7 @@ TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
     write_file(dir + "state_8.bin", "");
     cfg.slot = 8;
     arc = {};
-    fe_state_load();
+    EXPECT_EQ(fe_state_load(), 0);
     EXPECT_STREQ(notice, "Slot 8 is empty");
 
     // A folder that cannot take the file.

@@ -66,6 +66,63 @@ TEST(FrameCount, ALongStallIsOneFrameAndClearsTheCarry)
     }
 }
 
+// With vsync the presents are measured; where they and the display's word
+// fall on either side of the refresh window, the presents decide.
+TEST(FrameCount, ThePresentsOwnRateDecidesHowAPassIsPaced)
+{
+    struct row {
+        const char* what;
+        double reported;
+        uint64_t interval;   // ns between presents
+        int presents;        // measured before the minute runs
+        double pace;         // the rate paced by
+        double fps;          // emulated frames per second over the minute
+    } rows[] = {
+        {"a true 60 Hz display", 60.0, 16666667, 200, 60.0, 60.0},
+        {"59.94 Hz", 59.94, 16683350, 200, 59.94, 59.94},
+        {"reports 60, presents at 63: by the clock", 60.0, 15873016, 200, 63.0, 59.1856},
+        {"reports 60, presents at 30: by the clock", 60.0, 33333333, 200, 30.0, 59.1856},
+        {"reports 144, presents at 60: one frame each", 144.0, 16666667, 200, 60.0, 60.0},
+        {"a true 144 Hz display", 144.0, 6944444, 200, 144.0, 59.1856},
+        {"not measured yet: as reported", 60.0, 15873016, PRESENT_BATCH, 60.0, 63.0},
+    };
+    for (const row& r : rows) {
+        present_meter m = {};
+        uint64_t t = 1000000000ull;
+        for (int i = 0; i < r.presents; i++, t += r.interval) present_meter_add(&m, t);
+        double pace = pacing_hz(r.reported, m.hz);
+        EXPECT_NEAR(pace, r.pace, 0.01) << r.what;
+        uint64_t carry = 0, frames = 0;
+        int passes = (int)(60e9 / (double)r.interval);
+        for (int i = 0; i < passes; i++) frames += (uint64_t)loop_frame_count(true, pace, r.interval, &carry);
+        EXPECT_NEAR((double)frames / (passes * (double)r.interval / 1e9), r.fps, 0.05) << r.what;
+    }
+}
+
+TEST(FrameCount, PresentsAfterAStallAreMeasuredWithoutIt)
+{
+    present_meter m = {};
+    uint64_t t = 5000000000ull;
+    // 63 Hz presents with a 120 ms stall (a boot pass, a window drag) after every tenth.
+    for (int i = 1; m.hz == 0 && i < 1000; i++) {
+        t += i % 10 == 0 ? 120000000ull : 15873016ull;
+        present_meter_add(&m, t);
+    }
+    EXPECT_NEAR(m.hz, 63.0, 0.01);
+    // A true 60 Hz display whose passes now and then miss a refresh (a
+    // menu's first drawing) keeps its rate.
+    m = {};
+    for (int i = 1; i < 4 * PRESENT_BATCH; i++) {
+        t += i % 8 == 0 ? 33333333ull : 16666667ull;
+        present_meter_add(&m, t);
+    }
+    EXPECT_NEAR(m.hz, 60.0, 0.01);
+    EXPECT_EQ(pacing_hz(60.0, m.hz), 60.0);
+    EXPECT_EQ(pacing_hz(60.0, 0.0), 60.0) << "nothing measured";
+    EXPECT_EQ(pacing_hz(61.9, 58.1), 61.9) << "both inside the window: as reported";
+    EXPECT_EQ(pacing_hz(75.0, 144.0), 75.0) << "both outside";
+}
+
 TEST(Pacing, WaitsWithoutVsync)
 {
     const uint64_t start = 1000000000;

@@ -201,6 +201,61 @@ TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
 // A dropped path longer than the finder holds is refused with the loader's
 // message, though its first 1,023 characters name a zip of the copy (here a
 // link to one); the copy dropped next loads, and only it is remembered.
+TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
+{
+    std::string pref = fresh_dir("long_drop") + "/";
+    write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
+    std::string zip = pref + "copy.zip";
+    std::string pack = "python3 -c 'import os, sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[2], \"w\", zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n"
+                       "    for r, _, names in os.walk(sys.argv[1]):\n"
+                       "        for n in names: z.write(os.path.join(r, n), os.path.relpath(os.path.join(r, n), "
+                       "sys.argv[1]))' '" + COPY + "' '" + zip + "'";
+    ASSERT_EQ(system(pack.c_str()), 0);
+    std::string cut = pref + "deep";
+    fs::create_directory(cut);
+    while (1023 - cut.size() > 201) {
+        cut += "/" + std::string(200, 'd');
+        fs::create_directory(cut);
+    }
+    cut += "/" + std::string(1023 - cut.size() - 5, 'l') + ".zip";
+    ASSERT_EQ(cut.size(), 1023u);
+    fs::create_symlink(zip, cut);
+    const std::string dropped = cut + "/x";
+    setenv("QM_PREF", pref.c_str(), 1);
+    setenv("QM_QUIT_AFTER", "0.3", 1);
+    o.roms = "/nonexistent";   // the finder opens at once
+    std::string png = captures_dir() + "finder_long_drop.png";
+    fs::remove(png);
+    std::atomic<bool> done{false};
+    std::string shown;
+    std::thread player([&] {
+        int step = 0;
+        for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (step == 0 && kp3test_push_drop_file(0, dropped.c_str())) step = 1;
+            else if (step >= 1 && step < 5) step++;   // a few frames to show the message
+            else if (step == 5) {
+                shown = find_roms_error;
+                std::string id = game_window_id();
+                if (!id.empty()) capture_window(id, png);
+                kp3test_push_drop_file(0, COPY.c_str());
+                step = 6;
+            }
+        }
+    });
+    int code = window_run(&o);
+    done = true;
+    player.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown, "No Korvan 4 files found in " + dropped);
+    std::string ini;
+    std::getline(std::ifstream(pref + "korvan4.ini"), ini, '\0');
+    EXPECT_NE(ini.find("roms=" + COPY + "\n"), std::string::npos) << ini;
+    EXPECT_TRUE(fs::exists(png));
+    unsetenv("QM_PREF");
+    unsetenv("QM_QUIT_AFTER");
+}
 
 // The backup RAM replaces "sram.bin" whole: a second name of the old file
 // keeps the old bytes, and no temporary file stays behind.
@@ -216,6 +271,67 @@ TEST_F(WindowStart, TheBackupRamReplacesItsFile)
     EXPECT_EQ(read_file(pref + "other.bin"), std::string(65536, 'o'));
     EXPECT_FALSE(fs::exists(pref + "sram.bin.tmp"));
     pref_dir[0] = 0;
+}
+
+// Pixels of a colour inside a rectangle of the finder's 960 x 672 window
+// (three pixels a unit).
+int pixels_near(const picture& p, int x0, int y0, int x1, int y1, uint32_t rgb)
+{
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.h; y++)
+        for (int x = x0; x < x1 && x < p.w; x++) {
+            uint32_t c = p.at(x, y);
+            int d = abs((int)(c >> 16) - (int)(rgb >> 16)) + abs((int)(c >> 8 & 0xFF) - (int)(rgb >> 8 & 0xFF)) +
+                    abs((int)(c & 0xFF) - (int)(rgb & 0xFF));
+            if (d < 40) n++;
+        }
+    return n;
+}
+
+// Where the desktop has no folder dialog, Enter tells the player so and
+// points at the drop. The help lines, in either language, keep clear of
+// the screen's right edge.
+TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
+{
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    for (const char* language : {"en", "es"}) {
+        SCOPED_TRACE(language);
+        std::string pref = fresh_dir(std::string("finder_") + language) + "/";
+        write_file(pref + "korvan4.ini",
+                   std::string("[game]\nfocus_pause=0\nstart_screen=0\nlanguage=") + language + "\n");
+        setenv("QM_PREF", pref.c_str(), 1);
+        std::string first = captures_dir() + "finder_" + language + ".png";
+        std::string pressed = captures_dir() + "finder_no_dialog_" + language + ".png";
+        // A PATH with the capture's tools and no dialog program.
+        std::string tools = fresh_dir(std::string("finder_tools_") + language);
+        for (const char* t : {"xdotool", "xwd", "convert"}) {
+            std::string at = shell_line(std::string("command -v ") + t);
+            if (!at.empty()) fs::create_symlink(at, tools + "/" + t);
+        }
+        setenv("PATH", tools.c_str(), 1);
+        std::thread player([&] {
+            std::string id = game_window_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            capture_window(id, first);
+            kp3test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            capture_window(id, pressed);
+            kp3test_push_key(0, SDL_SCANCODE_ESCAPE, true, false, 0);
+        });
+        EXPECT_EQ(window_run(&o), 1) << "closed without a game";
+        player.join();
+        setenv("PATH", path.c_str(), 1);
+        unsetenv("QM_PREF");
+        picture a = load_png(first), b = load_png(pressed);
+        ASSERT_EQ(a.w, 960);
+        ASSERT_EQ(b.w, 960);
+        const uint32_t help = 0xE6E6E6, message = 0xFF7864;
+        EXPECT_GT(pixels_near(a, 0, 84, 936, 420, help), 1000) << "the help lines";
+        EXPECT_EQ(pixels_near(a, 936, 0, 960, 672, help), 0) << "8 units clear at the right edge";
+        EXPECT_EQ(pixels_near(a, 0, 438, 960, 600, message), 0) << "no error before Enter";
+        EXPECT_GT(pixels_near(b, 0, 438, 936, 600, message), 200) << "the notice after Enter";
+        EXPECT_EQ(pixels_near(b, 936, 0, 960, 672, message), 0);
+    }
 }
 
 TEST_F(WindowStart, UnrecognisedCopyIsNoticed)

@@ -444,11 +444,15 @@ void ref_do_action(int item, int dir)
     case 2:
     case 3:
         if (dir == 0) {
-            close_menu();
-            if (item == 2)
+            if (item == 2) {
+                close_menu();
                 fe_state_save();
-            else
+            } else if (m.stack[0] != &P_START) {
+                close_menu();
                 fe_state_load();
+            } else if (fe_state_load()) {
+                close_menu();
+            }
         } else {
             cfg.slot = wrap(cfg.slot - 1 + dir, 9) + 1;
         }
