@@ -6,6 +6,7 @@
 #include "extras/extras_file.h"
 #include "extras/extras_ram.h"
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 
 static int unlocked = 1;
 static int rush;
@@ -39,7 +40,7 @@ static void save(void)
 void progress_load(const char* path)
 {
     if (!extras_take_path(file, path, "progress")) return;
-    FILE* f = fopen(file, "r");
+    FILE* f = host_read_open(file);
     if (!f) return;
     char line[128];
     int count = profile_current()->mission_count, v;
@@ -50,7 +51,7 @@ void progress_load(const char* path)
             rush = v != 0;
         }
     }
-    fclose(f);
+    host_read_close(f, file);
 }
 
 int progress_frame(void)

@@ -9,6 +9,7 @@
 #include "extras/extras_ram.h"
 #include "extras/progress.h"
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 #include "machine/runtime.h"
 
 enum { MISSION_ROWS = 8, DEFAULT_MIN_FRAMES = 3600 };
@@ -76,7 +77,7 @@ static void save(void)
 void records_load(const char* path)
 {
     if (!extras_take_path(file, path, "records")) return;
-    FILE* f = fopen(file, "r");
+    FILE* f = host_read_open(file);
     if (!f) return;
     char line[128];
     int n;
@@ -93,7 +94,7 @@ void records_load(const char* path)
             arcade_has = 1;
         }
     }
-    fclose(f);
+    host_read_close(f, file);
 }
 
 static uint64_t min_frames(void)

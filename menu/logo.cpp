@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "gamedata/game_profile.h"
+#include "host/file_write.h"
+#include "host/png_file.h"
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -106,11 +108,14 @@ SDL_Surface* logo_capture(void)
 
 int logo_prepare(SDL_Renderer* renderer, const char* path)
 {
-    SDL_Surface* s = SDL_LoadPNG(path);
+    int sized = 1;
+    SDL_Surface* s = host_load_png(path, W, H, false, &sized);
+    if (!sized) host_read_refuse(path, "a picture larger than 320x224");
     if (!s) {
         s = logo_capture();
         if (!s) return -1;
-        SDL_SavePNG(s, path);
+        // The player's own file, unreadable or too large, stays as it is.
+        if (!host_path_protected(path)) SDL_SavePNG(s, path);
     }
     tex = SDL_CreateTextureFromSurface(renderer, s);
     SDL_DestroySurface(s);

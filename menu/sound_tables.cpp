@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 #include "host/file_write.h"
 #include "host/lang.h"
 #include "menu/sound_page.h"
@@ -144,7 +145,7 @@ int sounds_init(SDL_Window* window, const char* path)
         return -1;
     }
     strcpy(sound_user.path, path);
-    FILE* f = fopen(path, "rb");
+    FILE* f = host_read_open(path);
     if (!f) return 0;
     char line[LINE_MAX + 2];
     char section[SECTION_MAX] = "";
@@ -160,7 +161,7 @@ int sounds_init(SDL_Window* window, const char* path)
         line[strcspn(line, "\r\n")] = 0;
         sounds_parse_line(line, section, sizeof section);
     }
-    fclose(f);
+    host_read_close(f, path);
     return 0;
 }
 
