@@ -13,6 +13,7 @@ static int rush;
 static uint8_t completed;
 static int last = -1;
 static char file[EXTRAS_PATH_SIZE];
+static int write_failed;
 
 int progress_supported(void)
 {
@@ -34,7 +35,14 @@ int progress_text(char* buf, int size)
 static void save(void)
 {
     char text[512];
-    extras_write_text(file, text, progress_text(text, sizeof text));
+    if (extras_write_text(file, text, progress_text(text, sizeof text)) != 0) write_failed = 1;
+}
+
+int progress_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 void progress_load(const char* path)
@@ -95,4 +103,5 @@ void progress_reset(void)
     completed = 0;
     last = -1;
     file[0] = 0;
+    write_failed = 0;
 }

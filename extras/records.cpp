@@ -31,6 +31,7 @@ static int clean;
 static int turbo_used;
 static int in_game_was;
 static char file[EXTRAS_PATH_SIZE];
+static int write_failed;
 
 int records_supported(void) { return progress_supported() && profile_current()->score_bcd != 0; }
 
@@ -71,7 +72,14 @@ int records_text(char* buf, int size)
 static void save(void)
 {
     char text[1024];
-    extras_write_text(file, text, records_text(text, sizeof text));
+    if (extras_write_text(file, text, records_text(text, sizeof text)) != 0) write_failed = 1;
+}
+
+int records_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 void records_load(const char* path)
@@ -235,5 +243,6 @@ void records_reset(void)
     clean = 0;
     turbo_used = 0;
     in_game_was = 0;
+    write_failed = 0;
     file[0] = 0;
 }

@@ -424,9 +424,14 @@ const tr_pair TABLE[] = {
     {"next to the executable.", "junto al ejecutable."},
     {"ESC: quit", "ESC: salir"},
     {"Loading...", "Cargando..."},
+    // 402: saves that failed (the notice's font again)
+    {"Could not save the mission progress", "No se pudo guardar el progreso de las misiones"},
+    {"Could not save the records", "No se pudieron guardar los récords"},
+    {"Could not save the sound names", "No se pudieron guardar los nombres de los sonidos"},
+    {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 402 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 406 rows");
 
 int lang_set(uint32_t language)
 {

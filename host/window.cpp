@@ -286,7 +286,8 @@ static void shutdown(void)
 {
     sounds_close();   // an open sound page gives the game back its state
     if (resume_due_ok()) resume_save();
-    if (!options->empty_sram) sram_write();
+    // The window is closing: no notice would be seen.
+    if (!options->empty_sram && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
     config_save(&cfg, cfg_path);
     if (vx_trace) {
         loop_summary(&loop, SDL_GetTicksNS(), vx_trace);

@@ -135,6 +135,8 @@ void sounds_parse_line(const char* line, char* section, int section_size)
 
 enum { LINE_MAX = 255, SECTION_MAX = 32 };
 
+static int write_failed;
+
 int sounds_init(SDL_Window* window, const char* path)
 {
     sound_page.window = window;
@@ -193,7 +195,16 @@ int user_save(void)
             snprintf(line, sizeof line, "%02X%02X=%s\n", modes[r].command, c, VIB_NAME[level]);
             out += line;
         }
-    return host_write_file_atomic(sound_user.path, out.data(), out.size());
+    if (host_write_file_atomic(sound_user.path, out.data(), out.size()) == 0) return 0;
+    write_failed = 1;
+    return -1;
+}
+
+int sounds_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 const char* builtin_name(const char* name)
