@@ -222,10 +222,15 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
         EXPECT_EQ(r.code, 0) << (r.signal ? "signal " + std::to_string(r.signal) : "another notice or a change");
         slot++;
     }
-    // The same for Continue, whatever the start page was told.
-    std::string resume = dir + "resume.bin";
-    put(FIFO, resume, "");
-    child_result r = in_child(false, [&] { return fe_resume() == 0 && strcmp(notice, "Could not continue the last game") == 0 ? 0 : 1; });
+    // The same for Continue, whatever the start page was told, and for the
+    // start page's text of the last game.
+    put(FIFO, dir + "resume.bin", "");
+    put(DEV_ZERO, dir + "resume.ini", "");
+    child_result r = in_child(false, [&] {
+        resume_info info;
+        bool refused = fe_resume() == 0 && strcmp(notice, "Could not continue the last game") == 0;
+        return refused && fe_resume_info(&info) == 0 ? 0 : 1;
+    });
     EXPECT_EQ(r.code, 0) << r.signal;
 }
 
