@@ -199,6 +199,34 @@ TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
         }
 }
 
+// A write that fails is reported once, for the window to say; one that
+// works reports nothing.
+TEST_F(PlayerFiles, FailedSavesAreReportedOnce)
+{
+    struct row {
+        const char* what;
+        std::function<void(const char*)> load_and_save;
+        std::function<int()> take;
+    } rows[] = {
+        {"progress", [](const char* p) { progress_reset(); progress_load(p); progress_unlock_rush(); },
+         progress_take_write_failed},
+        {"records", [](const char* p) { records_reset(); records_load(p); records_arcade(500, 1); },
+         records_take_write_failed},
+        {"sound names", [](const char* p) { sounds_init(nullptr, p); user_save(); }, sounds_take_write_failed},
+    };
+    std::string dir = fresh_dir("failed_saves") + "/";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.load_and_save((dir + r.what).c_str());
+        EXPECT_EQ(r.take(), 0) << "written";
+        r.load_and_save((dir + "no such folder/" + r.what).c_str());
+        EXPECT_EQ(r.take(), 1);
+        EXPECT_EQ(r.take(), 0) << "once";
+    }
+    progress_reset();
+    records_reset();
+}
+
 // The slot keys and Continue: what is not a regular file holds no game, and
 // the machine is left alone.
 TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)

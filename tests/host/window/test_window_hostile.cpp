@@ -176,6 +176,7 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("QM_PREF", pref.c_str(), 1);
     unsetenv("QM_QUIT_AFTER");
+    alarm(90);   // a read that blocks would hold the program forever
     int code = window_with(COPY.c_str(), [&] {
         ASSERT_TRUE(wait_for([] { return window && vx.frame > boot_until + 30; }, 30));
         std::string id = game_window_id();
@@ -187,6 +188,7 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
         sleep_ms(200);
         EXPECT_TRUE(capture_window(id, captures_dir() + "hostile-progress-not-saved.png"));
     });
+    alarm(0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(kind_of(pref + "progress.ini"), fs::file_type::fifo);
 }
