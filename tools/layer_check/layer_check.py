@@ -36,9 +36,10 @@ def is_sdl(name):
     return re.match(r'SDL[0-9]*[/_.]', name) is not None
 
 
-# What the extras may use of the host: the whole-file write, the translation,
-# the UI text and the draw sink (with the SDL types it passes).
-EXTRAS_HOST_SERVICES = ('host/file_write.h', 'host/lang.h', 'host/ui_text.h', 'host/draw_sink.h',
+# What the extras may use of the host: the player's files' read and whole-file
+# write, the translation, the UI text and the draw sink (with the SDL types it
+# passes).
+EXTRAS_HOST_SERVICES = ('host/file_read.h', 'host/file_write.h', 'host/lang.h', 'host/ui_text.h', 'host/draw_sink.h',
                         'host/platform/sdl.h')
 
 
