@@ -61,6 +61,16 @@ void expect_captured(const self_test_result& r, int w = 640, int h = 448)
     EXPECT_EQ(captures_differ(r.driver_png, r.x_png), 0) << r.driver_png << " and " << r.x_png;
 }
 
+// The capture's hold is a pipe at "sram.bin.tmp": the backup RAM's write at
+// the end fails there, and the program says so.
+std::string without_held_write(std::string err)
+{
+    const std::string LINE = "Could not save the backup RAM\n";
+    size_t at = err.find(LINE);
+    if (at != std::string::npos) err.erase(at, LINE.size());
+    return err;
+}
+
 self_test_run page(const std::string& name, long passes, const std::string& ini)
 {
     self_test_run r;
@@ -79,7 +89,7 @@ TEST_F(SelfTest, AnUnknownPageOnlyCaptures)
 {
     self_test_result r = run(page("nosuchpage", 300, settings()));
     expect_captured(r);
-    EXPECT_EQ(r.err, "Preferences: " + r.pref + "\nTitle logo: ok\n");
+    EXPECT_EQ(without_held_write(r.err), "Preferences: " + r.pref + "\nTitle logo: ok\n");
     // The game ran to the end: its backdrop fills the picture below the text.
     picture p = load_png(r.driver_png);
     ASSERT_GT(p.w, 0);
@@ -271,7 +281,7 @@ TEST_F(SelfTest, WithoutQmPrefNoResumeIsWritten)
     t.name = "play_no_pref";
     self_test_result r = run(t);
     expect_captured(r);
-    EXPECT_EQ(r.err, "Preferences: " + r.pref + "\nTitle logo: ok\n");
+    EXPECT_EQ(without_held_write(r.err), "Preferences: " + r.pref + "\nTitle logo: ok\n");
     for (const char* f : {"resume.bin", "resume.png", "resume.ini"}) EXPECT_FALSE(fs::exists(r.pref + f)) << f;
 }
 
