@@ -18,9 +18,9 @@ int extras_take_path(char* buf, const char* path, const char* what)
     return 1;
 }
 
-void extras_write_text(const char* path, const char* text, int len)
+int extras_write_text(const char* path, const char* text, int len)
 {
-    if (!path[0] || len < 0) return;
+    if (!path[0]) return 0;
     // A failed write leaves the old file whole; the state stays in memory.
-    host_write_file_atomic(path, text, (size_t)len);
+    return len >= 0 && host_write_file_atomic(path, text, (size_t)len) == 0 ? 0 : -1;
 }

@@ -9,4 +9,5 @@ enum { EXTRAS_PATH_SIZE = 1100 };
 // `what`, and buf is left empty so nothing is ever written. 1 when taken.
 int extras_take_path(char* buf, const char* path, const char* what);
 // Writes the text whole through a temporary file; nothing for an empty path.
-void extras_write_text(const char* path, const char* text, int len);
+// -1 when a write was due and failed (the old file stays whole), else 0.
+int extras_write_text(const char* path, const char* text, int len);

@@ -6,12 +6,14 @@
 #include "extras/extras_file.h"
 #include "extras/extras_ram.h"
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 
 static int unlocked = 1;
 static int rush;
 static uint8_t completed;
 static int last = -1;
 static char file[EXTRAS_PATH_SIZE];
+static int write_failed;
 
 int progress_supported(void)
 {
@@ -33,13 +35,20 @@ int progress_text(char* buf, int size)
 static void save(void)
 {
     char text[512];
-    extras_write_text(file, text, progress_text(text, sizeof text));
+    if (extras_write_text(file, text, progress_text(text, sizeof text)) != 0) write_failed = 1;
+}
+
+int progress_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 void progress_load(const char* path)
 {
     if (!extras_take_path(file, path, "progress")) return;
-    FILE* f = fopen(file, "r");
+    FILE* f = host_read_open(file);
     if (!f) return;
     char line[128];
     int count = profile_current()->mission_count, v;
@@ -50,7 +59,7 @@ void progress_load(const char* path)
             rush = v != 0;
         }
     }
-    fclose(f);
+    host_read_close(f, file);
 }
 
 int progress_frame(void)
@@ -94,4 +103,5 @@ void progress_reset(void)
     completed = 0;
     last = -1;
     file[0] = 0;
+    write_failed = 0;
 }

@@ -20,6 +20,7 @@ int progress_unlocked(void);
 int progress_rush_unlocked(void);
 void progress_unlock_rush(void);
 int progress_take_completed(void);  // 1 once after the last mission was finished
+int progress_take_write_failed(void);  // 1 once after the file could not be written
 
 // The file's text for the current state; its length, or -1 when it does not fit.
 int progress_text(char* buf, int size);

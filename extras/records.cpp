@@ -9,6 +9,7 @@
 #include "extras/extras_ram.h"
 #include "extras/progress.h"
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 #include "machine/runtime.h"
 
 enum { MISSION_ROWS = 8, DEFAULT_MIN_FRAMES = 3600 };
@@ -30,6 +31,7 @@ static int clean;
 static int turbo_used;
 static int in_game_was;
 static char file[EXTRAS_PATH_SIZE];
+static int write_failed;
 
 int records_supported(void) { return progress_supported() && profile_current()->score_bcd != 0; }
 
@@ -70,13 +72,20 @@ int records_text(char* buf, int size)
 static void save(void)
 {
     char text[1024];
-    extras_write_text(file, text, records_text(text, sizeof text));
+    if (extras_write_text(file, text, records_text(text, sizeof text)) != 0) write_failed = 1;
+}
+
+int records_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 void records_load(const char* path)
 {
     if (!extras_take_path(file, path, "records")) return;
-    FILE* f = fopen(file, "r");
+    FILE* f = host_read_open(file);
     if (!f) return;
     char line[128];
     int n;
@@ -93,7 +102,7 @@ void records_load(const char* path)
             arcade_has = 1;
         }
     }
-    fclose(f);
+    host_read_close(f, file);
 }
 
 static uint64_t min_frames(void)
@@ -234,5 +243,6 @@ void records_reset(void)
     clean = 0;
     turbo_used = 0;
     in_game_was = 0;
+    write_failed = 0;
     file[0] = 0;
 }

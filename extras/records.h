@@ -28,6 +28,7 @@ void records_invalidate(void);
 void records_reset_tracking(void);
 int records_arcade(uint32_t score, int mission);         // 1 for a new best nonzero score
 int records_rush(int defeated, uint32_t frames, int cleared);   // 1 for a new record
+int records_take_write_failed(void);   // 1 once after the file could not be written
 uint32_t records_mission_frames(int n);
 uint32_t records_mission_score(int n);
 int records_mission_has(int n);

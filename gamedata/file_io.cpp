@@ -1,6 +1,7 @@
 #include "gamedata/file_io.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,7 +26,11 @@ int gd_kind(const char* path, uint64_t* size)
 FILE* gd_open_regular(const char* path)
 {
 #ifdef _WIN32
-    if (gd_kind(path, NULL) != GD_KIND_FILE) return NULL;
+    int kind = gd_kind(path, NULL);
+    if (kind != GD_KIND_FILE) {
+        errno = kind == GD_KIND_NONE ? ENOENT : kind == GD_KIND_DIR ? EISDIR : ENODEV;
+        return NULL;
+    }
     return fopen(path, "rb");
 #else
     // O_NONBLOCK keeps a FIFO from blocking the open; the kind is then
@@ -33,8 +38,10 @@ FILE* gd_open_regular(const char* path)
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return NULL;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int why = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (why) {
         close(fd);
+        errno = why;
         return NULL;
     }
     int flags = fcntl(fd, F_GETFL);

@@ -16,7 +16,8 @@ enum : int {
 int gd_kind(const char* path, uint64_t* size);
 
 // Opens a regular file for binary reading; a pipe or device is never opened
-// in a way that could block.
+// in a way that could block. NULL with errno set: ENOENT when there is no
+// such file, EISDIR for a folder, ENODEV for any other kind.
 FILE* gd_open_regular(const char* path);
 
 // Length of an open file, or -1 when it cannot be told or is 2 GiB or more.

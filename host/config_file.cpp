@@ -10,6 +10,7 @@
 
 #include "gamedata/rom_set.h"
 #include "host/config_table.h"
+#include "host/file_read.h"
 #include "host/file_write.h"
 #include "host/platform/sdl.h"
 
@@ -237,7 +238,7 @@ static int read_line(FILE* f, char* buf)
 
 int config_load(config* c, const char* path)
 {
-    FILE* f = fopen(path, "rb");
+    FILE* f = host_read_open(path);
     if (!f) return -1;
     char line[LINE_MAX_CHARS + 2];
     char section[SECTION_MAX_CHARS + 1] = "";
@@ -258,7 +259,7 @@ int config_load(config* c, const char* path)
         *eq = 0;
         has_profiles |= apply(c, section, strip(s), strip(eq + 1));
     }
-    fclose(f);
+    host_read_close(f, path);
 
     if (has_profiles) {
         config_profile_load(c, 0);

@@ -3,6 +3,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -44,6 +48,29 @@ static FILE* create_new(const char* tmp, const char* mode)
 #endif
 }
 
+// Few paths ever land here: a list searched in order is enough.
+static std::mutex protected_lock;
+static std::vector<std::string> protected_paths;
+
+static bool listed(const char* path)
+{
+    for (const std::string& p : protected_paths)
+        if (p == path) return true;
+    return false;
+}
+
+void host_protect_path(const char* path)
+{
+    std::lock_guard<std::mutex> hold(protected_lock);
+    if (path && *path && !listed(path)) protected_paths.push_back(path);
+}
+
+int host_path_protected(const char* path)
+{
+    std::lock_guard<std::mutex> hold(protected_lock);
+    return path && listed(path);
+}
+
 static void release(host_atomic_file* a)
 {
     free(a->path);
@@ -54,7 +81,7 @@ static void release(host_atomic_file* a)
 int host_atomic_open(host_atomic_file* a, const char* path, const char* mode)
 {
     memset(a, 0, sizeof *a);
-    if (!path || !*path) return -1;
+    if (!path || !*path || host_path_protected(path)) return -1;
     static const char SUFFIX[] = ".tmp";
     size_t n = strlen(path);
     a->path = (char*)malloc(n + 1);

@@ -31,3 +31,9 @@ int host_atomic_open(host_atomic_file* a, const char* path, const char* mode);
 int host_atomic_commit(host_atomic_file* a, int durable);
 // Closes and removes the temporary file; the final one is not touched.
 void host_atomic_discard(host_atomic_file* a);
+
+// A player's file that is there but could not be read is never replaced in
+// the run that found it: host_atomic_open (and so every write above) refuses
+// a protected path.
+void host_protect_path(const char* path);
+int host_path_protected(const char* path);

@@ -25,6 +25,7 @@
 #include "menu/menu_draw.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
+#include "menu/sound_tables.h"
 
 loop_state loop;
 
@@ -226,6 +227,14 @@ void loop_wait(loop_state* L)
 
 void (*loop_test_hook)(void);
 
+// A save that failed is said over whatever the same pass had to say.
+static void save_failure_notices(void)
+{
+    if (progress_take_write_failed()) fe_notify("%s", tr("Could not save the mission progress"));
+    if (records_take_write_failed()) fe_notify("%s", tr("Could not save the records"));
+    if (sounds_take_write_failed()) fe_notify("%s", tr("Could not save the sound names"));
+}
+
 void loop_pass(loop_state* L)
 {
     window_test_begin((long)L->passes);
@@ -246,6 +255,7 @@ void loop_pass(loop_state* L)
         menu_draw(render, w, h);
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
+    save_failure_notices();
     picture_notice();
     window_test_end((long)L->passes);
     SDL_RenderPresent(render);

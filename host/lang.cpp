@@ -426,9 +426,14 @@ const tr_pair TABLE[] = {
     {"Loading...", "Cargando..."},
     {"No folder dialog is available here.\nDrop the folder or zip on this window.",
      "No hay dialogo de carpetas aqui.\nSuelta la carpeta o el zip en esta\nventana."},
+    // 403: saves that failed (the notice's font again)
+    {"Could not save the mission progress", "No se pudo guardar el progreso de las misiones"},
+    {"Could not save the records", "No se pudieron guardar los récords"},
+    {"Could not save the sound names", "No se pudieron guardar los nombres de los sonidos"},
+    {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 403 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 407 rows");
 
 int lang_set(uint32_t language)
 {

@@ -12,10 +12,12 @@
 #include "extras/records.h"
 #include "gamedata/game_profile.h"
 #include "host/config.h"
+#include "host/file_read.h"
 #include "host/file_write.h"
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
+#include "host/png_file.h"
 #include "host/window_handles.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -53,6 +55,21 @@ static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
     return true;
 }
 
+// Read only up to the one length a state has: a folder or a device in the
+// file's place is no state.
+int state_file_read(const char* path, void** data, size_t* size)
+{
+    size_t cap = (size_t)vx_state_size();
+    *data = malloc(cap);
+    *size = 0;
+    int r = *data ? host_read_whole(path, *data, cap, size) : HOST_READ_MISSING;
+    if (r != HOST_READ_OK) {
+        free(*data);
+        *data = nullptr;
+    }
+    return r;
+}
+
 // A loaded state replaces the game under way: no hidden boot to finish, no
 // record run to trust, no boss to follow.
 static void state_loaded(void)
@@ -86,17 +103,20 @@ int fe_state_load(void)
     }
     char path[PREF_PATH_SIZE];
     size_t size = 0;
-    void* data = slot_path(path, slot) ? SDL_LoadFile(path, &size) : nullptr;
+    void* data = nullptr;
     int loaded = 0;
-    // A file of no bytes holds no game either.
-    if (!data || size == 0) fe_notify(tr("Slot %d is empty"), slot);
+    int r = slot_path(path, slot) ? state_file_read(path, &data, &size) : HOST_READ_MISSING;
+    // A file of no bytes holds no game either; one longer than a state is
+    // from another build.
+    if (r == HOST_READ_LONG) fe_notify(tr("Slot %d is from another port version"), slot);
+    else if (!data || size == 0) fe_notify(tr("Slot %d is empty"), slot);
     else if (vx_state_load((const uint8_t*)data, size) != 0) fe_notify(tr("Slot %d is from another port version"), slot);
     else {
         state_loaded();
         fe_notify(tr("State loaded from slot %d"), slot);
         loaded = 1;
     }
-    SDL_free(data);
+    free(data);
     return loaded;
 }
 
@@ -112,9 +132,10 @@ int fe_resume(void)
 {
     char path[PREF_PATH_SIZE];
     size_t size = 0;
-    void* data = pref_file(path, "resume.bin") ? SDL_LoadFile(path, &size) : nullptr;
+    void* data = nullptr;
+    if (pref_file(path, "resume.bin")) state_file_read(path, &data, &size);
     int ok = data && vx_state_load((const uint8_t*)data, size) == 0;
-    SDL_free(data);
+    free(data);
     if (!ok) {
         fe_notify("%s", tr("Could not continue the last game"));
         return 0;
@@ -132,8 +153,11 @@ void resume_save(void)
     char path[PREF_PATH_SIZE];
     uint64_t size = 0;
     uint8_t* state = vx_state_save(&size);
-    if (state && pref_file(path, "resume.bin")) host_write_file_atomic(path, state, size);
+    bool saved = state && pref_file(path, "resume.bin") && host_write_file_atomic(path, state, size) == 0;
     free(state);
+    // The picture and the text describe the state: without a new one they
+    // keep describing the one still there.
+    if (!saved) return;
     if (pref_file(path, "resume.png")) picture_save_png(path);
     SDL_Time now = 0;
     SDL_GetCurrentTime(&now);
@@ -147,7 +171,7 @@ int fe_resume_info(resume_info* info)
 {
     *info = {};
     char path[PREF_PATH_SIZE];
-    FILE* f = pref_file(path, "resume.ini") ? fopen(path, "r") : nullptr;
+    FILE* f = pref_file(path, "resume.ini") ? host_read_open(path) : nullptr;
     if (!f) return 0;
     char line[128];
     long long v;
@@ -156,7 +180,7 @@ int fe_resume_info(resume_info* info)
         else if (sscanf(line, "score=%lld", &v) == 1) info->score = (uint32_t)v;
         else if (sscanf(line, "saved=%lld", &v) == 1) info->saved = v;
     }
-    fclose(f);
+    host_read_close(f, path);
     return 1;
 }
 
@@ -165,7 +189,9 @@ SDL_Texture* fe_resume_thumbnail(void)
     if (resume_thumb_tried) return resume_thumb;
     resume_thumb_tried = true;
     char path[PREF_PATH_SIZE];
-    SDL_Surface* s = pref_file(path, "resume.png") ? SDL_LoadPNG(path) : nullptr;
+    // Only a picture of the board's own size is one this program saved.
+    int sized = 1;
+    SDL_Surface* s = pref_file(path, "resume.png") ? host_load_png(path, VX_WIDTH, VX_HEIGHT, true, &sized) : nullptr;
     if (!s) return nullptr;
     resume_thumb = render ? SDL_CreateTextureFromSurface(render, s) : nullptr;
     SDL_DestroySurface(s);

@@ -19,6 +19,7 @@
 #include "host/crt.h"
 #include "host/debug_overlay.h"
 #include "host/entry.h"
+#include "host/file_read.h"
 #include "host/file_write.h"
 #include "host/frame_loop.h"
 #include "host/input.h"
@@ -143,11 +144,10 @@ void sram_read(void)
     if (pref_none) return;
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%ssram.bin", pref_dir);
-    FILE* f = fopen(path, "rb");
+    FILE* f = host_read_open(path);
     if (!f) return;
     size_t n = fread(vx.backup_ram, 1, sizeof vx.backup_ram, f);
-    if (n < sizeof vx.backup_ram) memset(vx.backup_ram, 0, sizeof vx.backup_ram);
-    fclose(f);
+    if (host_read_close(f, path) != 0 || n < sizeof vx.backup_ram) memset(vx.backup_ram, 0, sizeof vx.backup_ram);
 }
 
 int sram_write(void)
@@ -191,9 +191,10 @@ static void machine_prepare(const run_options* o)
     const char* state = SDL_getenv("QM_LOAD_STATE");
     if (state) {
         size_t size = 0;
-        void* blob = SDL_LoadFile(state, &size);
+        void* blob = nullptr;
+        state_file_read(state, &blob, &size);
         if (blob && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
-        SDL_free(blob);
+        free(blob);
     }
     debug_enable(cfg.debug);
     fe_apply_blood();
@@ -311,7 +312,8 @@ static void shutdown(void)
 {
     sounds_close();   // an open sound page gives the game back its state
     if (resume_due_ok()) resume_save();
-    if (!options->empty_sram) sram_write();
+    // The window is closing: no notice would be seen.
+    if (!options->empty_sram && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
     config_save(&cfg, cfg_path);
     if (vx_trace) {
         loop_summary(&loop, SDL_GetTicksNS(), vx_trace);

@@ -12,6 +12,7 @@
 // parts (the loop, the picture, the finder) and by the operations below it;
 // the picture's texture is the shell's own. They live for the whole run.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/frontend.h"
@@ -47,6 +48,9 @@ extern char find_roms_error[1200];
 void sram_read(void);
 // The backup RAM into sram.bin (through a temporary file). -1 on failure.
 int sram_write(void);
+// A save state's file into a new block (free()): a regular file no longer
+// than a state. HOST_READ_OK (host/file_read.h) with *data set, or why not.
+int state_file_read(const char* path, void** data, size_t* size);
 
 // The refresh rate: QM_HZ, else the window's display's, else 60.
 double refresh_rate(void);

@@ -137,6 +137,8 @@ static uint64_t measure(void)
     return c.position;
 }
 
+uint64_t vx_state_size(void) { return measure(); }
+
 uint8_t* vx_state_save(uint64_t* size_out)
 {
     uint64_t size = measure();

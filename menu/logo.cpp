@@ -6,6 +6,7 @@
 
 #include "gamedata/game_profile.h"
 #include "host/file_write.h"
+#include "host/png_file.h"
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -118,11 +119,14 @@ static void save_png(SDL_Surface* s, const char* path)
 
 int logo_prepare(SDL_Renderer* renderer, const char* path)
 {
-    SDL_Surface* s = SDL_LoadPNG(path);
+    int sized = 1;
+    SDL_Surface* s = host_load_png(path, W, H, false, &sized);
+    if (!sized) host_read_refuse(path, "a picture larger than 320x224");
     if (!s) {
         s = logo_capture();
         if (!s) return -1;
-        save_png(s, path);
+        // The player's own file, unreadable or too large, stays as it is.
+        if (!host_path_protected(path)) save_png(s, path);
     }
     tex = SDL_CreateTextureFromSurface(renderer, s);
     SDL_DestroySurface(s);

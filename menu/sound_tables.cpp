@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gamedata/rom_set.h"
+#include "host/file_read.h"
 #include "host/file_write.h"
 #include "host/lang.h"
 #include "menu/sound_page.h"
@@ -164,6 +165,8 @@ static void read_lines(FILE* f)
     }
 }
 
+static int write_failed;
+
 int sounds_init(SDL_Window* window, const char* path)
 {
     sound_page.window = window;
@@ -174,10 +177,10 @@ int sounds_init(SDL_Window* window, const char* path)
         return -1;
     }
     strcpy(sound_user.path, path);
-    FILE* f = fopen(path, "rb");
+    FILE* f = host_read_open(path);
     if (!f) return 0;
     read_lines(f);
-    fclose(f);
+    host_read_close(f, path);
     return 0;
 }
 
@@ -209,7 +212,16 @@ int user_save(void)
             snprintf(line, sizeof line, "%02X%02X=%s\n", modes[r].command, c, VIB_NAME[level]);
             out += line;
         }
-    return host_write_file_atomic(sound_user.path, out.data(), out.size());
+    if (host_write_file_atomic(sound_user.path, out.data(), out.size()) == 0) return 0;
+    write_failed = 1;
+    return -1;
+}
+
+int sounds_take_write_failed(void)
+{
+    int f = write_failed;
+    write_failed = 0;
+    return f;
 }
 
 const char* builtin_name(const char* name)

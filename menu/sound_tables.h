@@ -39,8 +39,10 @@ const sound_row* sound_find(uint8_t mode, uint8_t command);
 // every level to auto and reads the file when it exists. -1 when the path
 // does not fit (nothing is read, and nothing will be written), else 0.
 int sounds_init(SDL_Window* window, const char* path);
-// Writes the file whole; -1 when it cannot be written (the caller stays silent).
+// Writes the file whole; -1 when it cannot be written.
 int user_save(void);
+// 1 once after a write of the file failed (the window says so).
+int sounds_take_write_failed(void);
 // Drops every user name and level (tests, and a fresh start).
 void sounds_forget(void);
 // Parses one line of the file into the user data; section is the current

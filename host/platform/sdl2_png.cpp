@@ -8,6 +8,58 @@
 
 namespace kp3 {
 
+// The header already read into img: the pixels, as ARGB8888.
+static SDL_Surface* finish_read(png_image& img, const char* name)
+{
+    img.format = PNG_FORMAT_BGRA;  // little-endian ARGB8888
+    ::SDL_Surface* s =
+        ::SDL_CreateRGBSurfaceWithFormat(0, int(img.width), int(img.height), 32, ::SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        png_image_free(&img);
+        return nullptr;
+    }
+    if (!png_image_finish_read(&img, nullptr, s->pixels, s->pitch, nullptr)) {
+        ::SDL_SetError("Couldn't decode PNG %s: %s", name, img.message);
+        png_image_free(&img);
+        ::SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return surface_wrap(s);
+}
+
+struct SDL_IOStream {
+    const void* mem;
+    size_t size;
+};
+
+SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size)
+{
+    if (!mem) return ::SDL_SetError("Parameter 'mem' is invalid") ? nullptr : nullptr;
+    SDL_IOStream* io = static_cast<SDL_IOStream*>(malloc(sizeof(SDL_IOStream)));
+    if (!io) return ::SDL_OutOfMemory() ? nullptr : nullptr;
+    *io = {mem, size};
+    return io;
+}
+
+bool SDL_CloseIO(SDL_IOStream* context)
+{
+    free(context);
+    return true;
+}
+
+SDL_Surface* SDL_LoadPNG_IO(SDL_IOStream* src, bool closeio)
+{
+    if (!src) return ::SDL_SetError("Parameter 'src' is invalid") ? nullptr : nullptr;
+    png_image img;
+    memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    SDL_Surface* s = nullptr;
+    if (png_image_begin_read_from_memory(&img, src->mem, src->size)) s = finish_read(img, "stream");
+    else ::SDL_SetError("Couldn't read PNG stream: %s", img.message);
+    if (closeio) SDL_CloseIO(src);
+    return s;
+}
+
 SDL_Surface* SDL_LoadPNG(const char* file)
 {
     if (!file) return ::SDL_SetError("Parameter 'file' is invalid") ? nullptr : nullptr;
@@ -18,20 +70,7 @@ SDL_Surface* SDL_LoadPNG(const char* file)
         ::SDL_SetError("Couldn't read PNG %s: %s", file, img.message);
         return nullptr;
     }
-    img.format = PNG_FORMAT_BGRA;  // little-endian ARGB8888
-    ::SDL_Surface* s =
-        ::SDL_CreateRGBSurfaceWithFormat(0, int(img.width), int(img.height), 32, ::SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        png_image_free(&img);
-        return nullptr;
-    }
-    if (!png_image_finish_read(&img, nullptr, s->pixels, s->pitch, nullptr)) {
-        ::SDL_SetError("Couldn't decode PNG %s: %s", file, img.message);
-        png_image_free(&img);
-        ::SDL_FreeSurface(s);
-        return nullptr;
-    }
-    return surface_wrap(s);
+    return finish_read(img, file);
 }
 
 bool SDL_SavePNG(SDL_Surface* surface, const char* file)

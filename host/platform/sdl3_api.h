@@ -139,6 +139,11 @@ SDL_Surface* SDL_CreateSurfaceFrom(int width, int height, SDL_PixelFormat format
 SDL_Surface* SDL_ConvertSurface(SDL_Surface* surface, SDL_PixelFormat format);
 void SDL_DestroySurface(SDL_Surface* surface);
 SDL_Surface* SDL_LoadPNG(const char* file);
+// Only streams over memory: enough to decode a file already read.
+typedef struct SDL_IOStream SDL_IOStream;
+SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
+bool SDL_CloseIO(SDL_IOStream* context);
+SDL_Surface* SDL_LoadPNG_IO(SDL_IOStream* src, bool closeio);
 bool SDL_SavePNG(SDL_Surface* surface, const char* file);
 bool SDL_SaveBMP(SDL_Surface* surface, const char* file);
 

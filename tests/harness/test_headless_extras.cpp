@@ -6,6 +6,9 @@
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -162,4 +165,41 @@ TEST(HeadlessExtras, OneFrameWithTheBossBarAndNoBossPrintsNothing)
     program_result r = headless({"--frames", "1"}, {{"QM_BOSSBAR", "1"}});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("bossbar"), std::string::npos) << r.out;
+}
+
+// A pipe or a device in a file's place: read as nothing, said once, left in
+// place; the run ends as usual. The run is given a time limit: a read that
+// blocks would otherwise hold it forever.
+TEST(HeadlessExtras, PipesAndDevicesInPlaceOfTheFilesNeitherHangNorGetReplaced)
+{
+    std::string dir = fresh("devices");
+    std::string progress = dir + "progress.ini", records = dir + "records.ini";
+    ASSERT_EQ(mkfifo(progress.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", records);
+    write_text(dir + "script.txt", "5 5 start1\n20 20 b\n");
+    std::string out = dir + "out.txt", err = dir + "err.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QM_PROGRESS", progress.c_str(), 1);
+        setenv("QM_RECORDS", records.c_str(), 1);
+        setenv("QM_RECORDS_MIN_FRAMES", "10", 1);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(120);
+        alarm(30);   // survives the exec
+        execl(BIN.c_str(), BIN.c_str(), "--headless", "--roms", COPY.c_str(), "--frames", "40", "--script",
+              (dir + "script.txt").c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string said = read_file(err);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it hung)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_TRUE(has(events(read_file(out)), "mission 2 unlocked at frame 20"));
+    for (const std::string& p : {progress, records}) {
+        size_t at = said.find(p + " cannot be read");
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(p + " cannot be read", at + 1), std::string::npos) << "said once";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(progress)));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(records)));
 }

@@ -40,7 +40,7 @@ def is_sdl(name):
 # The front end's three lines, by file. The services at the bottom: file
 # writing, the settings record and file, the language table, the UI text and
 # labels, the draw sink, the notice and the loop's arithmetic.
-HOST_SERVICES = ('host/file_write.*', 'host/config*', 'host/lang.*', 'host/ui_text.*', 'host/font_label.*',
+HOST_SERVICES = ('host/file_write.*', 'host/file_read.*', 'host/png_file.h', 'host/config*', 'host/lang.*', 'host/ui_text.*', 'host/font_label.*',
                  'host/draw_sink.*', 'host/notice.*', 'host/loop_math.*')
 # The operations over them: the fe_* with the window's handles, and the input.
 HOST_OPERATIONS = ('host/frontend.h', 'host/window_handles.*', 'host/fe_ops.cpp', 'host/slots.cpp',
@@ -87,11 +87,11 @@ RULES = [
      lambda f: under(f, 'extras'),
      lambda f, target, name: target is not None and not (
          under(target, 'extras', 'machine', 'gamedata') or is_service(target))),
-    ('services', 'a front-end service includes only the services, the platform module and the '
-     'game descriptor (the settings file\'s title line)',
+    ('services', 'a front-end service includes only the services, the platform module, the '
+     'game descriptor (the settings file\'s title line) and the game data\'s regular-file opener',
      lambda f: is_in(f, HOST_SERVICES),
      lambda f, target, name: target is not None and not (
-         is_service(target) or target == 'gamedata/rom_set.h')),
+         is_service(target) or target in ('gamedata/rom_set.h', 'gamedata/file_io.h'))),
     ('operations', 'the operations and the input include nothing of the shell, the harness or the '
      'program, and of the menus only the navigation codes',
      lambda f: is_in(f, HOST_OPERATIONS),

@@ -108,6 +108,8 @@ TEST(LangTable, RowsStandWhereTheyBelong)
     EXPECT_STREQ(TABLE[342].en, "Voice");
     EXPECT_STREQ(TABLE[365].en, "State saved to slot %d");
     EXPECT_STREQ(TABLE[401].en, "Loading...");
+    EXPECT_STREQ(TABLE[402].en, "No folder dialog is available here.\nDrop the folder or zip on this window.");
+    EXPECT_STREQ(TABLE[406].en, "Could not save the backup RAM");
     // The game's own names are left to the game's content: null rows.
     for (int i = 221; i <= 264; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;
     for (int i = 343; i <= 364; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;
@@ -140,7 +142,7 @@ TEST(LangTable, EveryRowKeepsItsPlaceholdersAndCapitalsAndDrawsWithTheUiFonts)
         if (capitals && letters) {
             for (const char* p = r.es; *p; p++) EXPECT_FALSE(*p >= 'a' && *p <= 'z') << i << ": " << r.es;
         }
-        if (i >= 389) {   // the game finder's rows: its font is ASCII only
+        if (i >= 389 && i <= 402) {   // the game finder's rows: its font is ASCII only
             for (const char* p = r.es; *p; p++) EXPECT_LT((unsigned char)*p, 0x80) << i << ": " << r.es;
         }
     }

@@ -1,0 +1,63 @@
+#include "host/file_read.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include "gamedata/file_io.h"
+#include "host/file_write.h"
+
+void host_read_refuse(const char* path, const char* why)
+{
+    if (host_path_protected(path)) return;
+    host_protect_path(path);
+    fprintf(stderr, "%s cannot be read (%s); it is left as it is and not written in this run\n", path, why);
+}
+
+FILE* host_read_open(const char* path)
+{
+    if (!path || !*path) return NULL;
+    FILE* f = gd_open_regular(path);
+    if (f) return f;
+    int e = errno;
+    // A missing folder on the way is no file either.
+    if (e == ENOENT || e == ENOTDIR) return NULL;
+    host_read_refuse(path, e == EISDIR ? "a folder" : e == ENODEV ? "not a regular file" : strerror(e));
+    return NULL;
+}
+
+int host_read_close(FILE* f, const char* path)
+{
+    if (!f) return 0;
+    int failed = ferror(f);
+    int e = errno;
+    fclose(f);
+    if (!failed) return 0;
+    host_read_refuse(path, strerror(e));
+    return -1;
+}
+
+int host_read_whole(const char* path, void* buf, size_t cap, size_t* size)
+{
+    *size = 0;
+    FILE* f = host_read_open(path);
+    if (!f) return host_path_protected(path) ? HOST_READ_REFUSED : HOST_READ_MISSING;
+    size_t n = cap ? fread(buf, 1, cap, f) : 0;
+    bool longer = !ferror(f) && fgetc(f) != EOF;
+    if (host_read_close(f, path) != 0) return HOST_READ_REFUSED;
+    if (longer) return HOST_READ_LONG;
+    *size = n;
+    return HOST_READ_OK;
+}
+
+static uint32_t big_endian(const uint8_t* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+int host_png_size(const void* data, size_t size, uint32_t* width, uint32_t* height)
+{
+    // The signature, then the IHDR chunk first: length 13, "IHDR", width, height.
+    static const uint8_t HEAD[16] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const uint8_t* p = (const uint8_t*)data;
+    if (!p || size < 24 || memcmp(p, HEAD, sizeof HEAD) != 0) return 0;
+    *width = big_endian(p + 16);
+    *height = big_endian(p + 20);
+    return 1;
+}

@@ -1,0 +1,33 @@
+// A player's picture: read as any of the player's files are (host/file_read.h)
+// and decoded only when its header gives a size the caller accepts, so a
+// small file cannot ask for gigabytes of pixels.
+#pragma once
+#include <stdlib.h>
+
+#include "host/file_read.h"
+#include "host/platform/sdl.h"
+
+enum : int { PNG_FILE_MAX = 8 << 20 };   // far more than any 320x224 picture needs
+
+// The picture at path when it is at most max_w x max_h (exactly that when
+// exact); NULL otherwise. *sized is set to 0 when the file is a PNG of a
+// size not accepted, or longer than any such picture.
+inline SDL_Surface* host_load_png(const char* path, uint32_t max_w, uint32_t max_h, bool exact, int* sized)
+{
+    *sized = 1;
+    void* data = malloc(PNG_FILE_MAX);
+    size_t n = 0;
+    SDL_Surface* s = nullptr;
+    uint32_t w = 0, h = 0;
+    int r = data ? host_read_whole(path, data, PNG_FILE_MAX, &n) : HOST_READ_MISSING;
+    if (r == HOST_READ_LONG) *sized = 0;
+    if (r == HOST_READ_OK && n > 0) {
+        // Bytes that are no PNG fail in the decoder, as a damaged file does.
+        bool png = host_png_size(data, n, &w, &h);
+        bool fits = !png || (w <= max_w && h <= max_h && (!exact || (w == max_w && h == max_h)));
+        if (fits) s = SDL_LoadPNG_IO(SDL_IOFromConstMem(data, n), true);
+        else *sized = 0;
+    }
+    free(data);
+    return s;
+}

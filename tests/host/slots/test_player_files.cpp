@@ -1,0 +1,393 @@
+// The player's files with something else in their places: folders, pipes,
+// devices, another user's file that cannot be read, pictures of the wrong
+// size. Every case runs in a child process with a time limit, so a read that
+// blocks or crashes fails its row instead of the whole program.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "extras/progress.h"
+#include "extras/records.h"
+#include "host/config.h"
+#include "host/config_file.h"
+#include "host/file_read.h"
+#include "host/file_write.h"
+#include "host/frontend.h"
+#include "host/lang.h"
+#include "host/notice.h"
+#include "host/window.h"
+#include "machine/state.h"
+#include "machine/vx.h"
+#include "menu/logo.h"
+#include "menu/sound_tables.h"
+#include "standin.h"
+#include "tests/support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : uid_t { NOBODY = 65534 };
+
+struct child_result {
+    int code = -1;   // the body's result; -1 when it hung (the alarm) or died from a signal
+    int signal = 0;
+    std::string err;  // what it said on stderr
+};
+
+// Runs body in a child process, as another user when as_other (the tests
+// run as root: the user nobody; otherwise the file is made unreadable to
+// its own user), for at most `seconds`.
+child_result in_child(bool as_other, const std::function<int()>& body, int seconds = 10)
+{
+    std::string err = scratch_path("child.err");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(err.c_str(), "w", stderr)) _exit(120);
+        if (as_other && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(121);
+        alarm((unsigned)seconds);
+        int r = body();
+        fflush(stderr);
+        _exit(r);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    child_result r;
+    if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    else r.signal = WTERMSIG(status);
+    r.err = read_file(err);
+    return r;
+}
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// A folder another user may write in: the other user could replace any
+// file in it, so only the program's own refusal keeps one.
+std::string shared_dir(const std::string& name)
+{
+    chmod(scratch_root().c_str(), 0755);
+    std::string d = fresh_dir(name);
+    chmod(d.c_str(), 0777);
+    return d + "/";
+}
+
+// What stands at the file's place.
+enum kind { FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE };
+const char* kind_name(kind k)
+{
+    static const char* NAMES[] = {"a folder", "a FIFO", "a link to /dev/zero", "a link to /dev/full",
+                                  "another user's file"};
+    return NAMES[k];
+}
+
+void put(kind k, const std::string& path, const std::string& text)
+{
+    switch (k) {
+    case FOLDER: fs::create_directory(path); break;
+    case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << strerror(errno); break;
+    case DEV_ZERO: fs::create_symlink("/dev/zero", path); break;
+    case DEV_FULL: fs::create_symlink("/dev/full", path); break;
+    case UNREADABLE:
+        write_file(path, text);
+        chmod(path.c_str(), geteuid() == 0 ? 0600 : 0);
+        break;
+    }
+}
+
+// Whether the place holds what put() left there.
+bool unchanged(kind k, const std::string& path, const std::string& text)
+{
+    std::error_code ec;
+    fs::file_status s = fs::symlink_status(path, ec);
+    switch (k) {
+    case FOLDER: return s.type() == fs::file_type::directory;
+    case FIFO: return s.type() == fs::file_type::fifo;
+    case DEV_ZERO: return s.type() == fs::file_type::symlink && fs::read_symlink(path) == "/dev/zero";
+    case DEV_FULL: return s.type() == fs::file_type::symlink && fs::read_symlink(path) == "/dev/full";
+    case UNREADABLE: chmod(path.c_str(), 0600); return read_file(path) == text;
+    }
+    return false;
+}
+
+class PlayerFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin_boot(4));
+        config_defaults(&cfg);
+        lang_set(LANG_EN);
+        arc = {};
+        notice[0] = 0;
+    }
+    void TearDown() override { pref_dir[0] = 0; }
+};
+
+// Each file the window program reads at start-up and writes later, read
+// and written as the program does.
+struct user_file {
+    const char* name;
+    std::function<void(const std::string&)> read_and_write;
+};
+
+const user_file FILES[] = {
+    {"korvan4.ini",
+     [](const std::string& p) {
+         config_load(&cfg, p.c_str());
+         config_save(&cfg, p.c_str());
+     }},
+    {"sram.bin",
+     [](const std::string& p) {
+         snprintf(pref_dir, sizeof pref_dir, "%s", fs::path(p).parent_path().string().append("/").c_str());
+         sram_read();
+         sram_write();
+     }},
+    {"progress.ini",
+     [](const std::string& p) {
+         progress_reset();
+         progress_load(p.c_str());
+         progress_unlock_rush();
+     }},
+    {"records.ini",
+     [](const std::string& p) {
+         records_reset();
+         records_load(p.c_str());
+         records_arcade(1000, 1);
+     }},
+    {"sounds.ini",
+     [](const std::string& p) {
+         sounds_init(nullptr, p.c_str());
+         user_save();
+     }},
+};
+
+// Unreadable, or no regular file: the read ends at once, says so once, and
+// the later write leaves the place as it was.
+TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
+{
+    const std::string TEXT = "; the player's own\n";
+    for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE})
+        for (const user_file& f : FILES) {
+            SCOPED_TRACE(std::string(f.name) + " as " + kind_name(k));
+            std::string dir = shared_dir(std::string("files_") + std::to_string(k));
+            std::string path = dir + f.name;
+            put(k, path, TEXT);
+            child_result r = in_child(k == UNREADABLE, [&] {
+                f.read_and_write(path);
+                return 0;
+            });
+            EXPECT_EQ(r.code, 0) << (r.signal == SIGALRM ? "it hung" : "signal " + std::to_string(r.signal));
+            EXPECT_EQ(count(r.err, path + " cannot be read"), 1) << r.err;
+            EXPECT_TRUE(unchanged(k, path, TEXT));
+            EXPECT_FALSE(file_exists(path + ".tmp"));
+        }
+}
+
+// A write that fails is reported once, for the window to say; one that
+// works reports nothing.
+TEST_F(PlayerFiles, FailedSavesAreReportedOnce)
+{
+    struct row {
+        const char* what;
+        std::function<void(const char*)> load_and_save;
+        std::function<int()> take;
+    } rows[] = {
+        {"progress", [](const char* p) { progress_reset(); progress_load(p); progress_unlock_rush(); },
+         progress_take_write_failed},
+        {"records", [](const char* p) { records_reset(); records_load(p); records_arcade(500, 1); },
+         records_take_write_failed},
+        {"sound names", [](const char* p) { sounds_init(nullptr, p); user_save(); }, sounds_take_write_failed},
+    };
+    std::string dir = fresh_dir("failed_saves") + "/";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.load_and_save((dir + r.what).c_str());
+        EXPECT_EQ(r.take(), 0) << "written";
+        r.load_and_save((dir + "no such folder/" + r.what).c_str());
+        EXPECT_EQ(r.take(), 1);
+        EXPECT_EQ(r.take(), 0) << "once";
+    }
+    progress_reset();
+    records_reset();
+}
+
+// The slot keys and Continue: what is not a regular file holds no game, and
+// the machine is left alone.
+TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
+{
+    std::string dir = shared_dir("slots");
+    snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
+    int slot = 1;
+    for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE}) {
+        SCOPED_TRACE(kind_name(k));
+        std::string path = dir + "state_" + std::to_string(slot) + ".bin";
+        put(k, path, "state");
+        cfg.slot = slot;
+        child_result r = in_child(k == UNREADABLE, [&] {
+            std::vector<uint8_t> before(sizeof vx);
+            memcpy(before.data(), &vx, sizeof vx);
+            fe_state_load();
+            bool same = memcmp(before.data(), &vx, sizeof vx) == 0;
+            std::string expected = "Slot " + std::to_string(slot) + " is empty";
+            return same && expected == notice ? 0 : 1;
+        });
+        EXPECT_EQ(r.code, 0) << (r.signal ? "signal " + std::to_string(r.signal) : "another notice or a change");
+        slot++;
+    }
+    // The same for Continue, whatever the start page was told, and for the
+    // start page's text of the last game.
+    put(FIFO, dir + "resume.bin", "");
+    put(DEV_ZERO, dir + "resume.ini", "");
+    child_result r = in_child(false, [&] {
+        resume_info info;
+        bool refused = fe_resume() == 0 && strcmp(notice, "Could not continue the last game") == 0;
+        return refused && fe_resume_info(&info) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(r.code, 0) << r.signal;
+}
+
+// State first: when it cannot be written, the picture and the text still
+// describe the state that Continue would restore.
+TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
+{
+    std::string dir = fresh_dir("resume_order") + "/";
+    snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
+    resume_save();
+    std::string ini = read_file(dir + "resume.ini");
+    std::vector<uint8_t> png = read_bytes(dir + "resume.png"), state = read_bytes(dir + "resume.bin");
+    ASSERT_FALSE(png.empty());
+    ASSERT_GT(state.size(), png.size() * 2);
+    standin_frames(30);
+    child_result r = in_child(false, [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = {(rlim_t)state.size() / 2, (rlim_t)state.size() / 2};
+        setrlimit(RLIMIT_FSIZE, &small);
+        SDL_Delay(5);   // a later time in the text
+        resume_save();
+        return 0;
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_bytes(dir + "resume.bin"), state);
+    EXPECT_EQ(read_file(dir + "resume.ini"), ini);
+    EXPECT_EQ(read_bytes(dir + "resume.png"), png);
+}
+
+// A picture made at a size, saved as PNG.
+void save_picture(const std::string& path, int w, int h)
+{
+    SDL_Surface* s = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    memset(s->pixels, 0x80, (size_t)s->pitch * (size_t)h);
+    ASSERT_TRUE(SDL_SavePNG(s, path.c_str()));
+    SDL_DestroySurface(s);
+}
+
+// A PNG whose header asks for 16384 x 16384 pixels, in a few bytes.
+std::vector<uint8_t> huge_header(void)
+{
+    std::string path = scratch_path("tiny.png");
+    save_picture(path, 1, 1);
+    std::vector<uint8_t> b = read_bytes(path);
+    const uint8_t SIZE[8] = {0, 0, 0x40, 0, 0, 0, 0x40, 0};
+    memcpy(b.data() + 16, SIZE, 8);
+    return b;
+}
+
+TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
+{
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> huge = huge_header();
+    EXPECT_EQ(host_png_size(huge.data(), huge.size(), &w, &h), 1);
+    EXPECT_EQ(w, 16384u);
+    EXPECT_EQ(h, 16384u);
+    EXPECT_EQ(host_png_size(huge.data(), 23, &w, &h), 0) << "cut short";
+    EXPECT_EQ(host_png_size("GIF89a, not a PNG at all", 24, &w, &h), 0);
+
+    SDL_Surface* target = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    render = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(render, nullptr) << SDL_GetError();
+    std::string dir = fresh_dir("thumbs") + "/";
+    snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
+    struct row {
+        const char* what;
+        int w, h;        // 0: the huge header
+        bool shown;
+    } rows[] = {
+        {"the board's size", 320, 224, true},
+        {"smaller", 160, 112, false},
+        {"wider", 640, 224, false},
+        {"huge", 0, 0, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resume_save();   // starts the thumbnail over
+        if (r.w) save_picture(dir + "resume.png", r.w, r.h);
+        else write_file(dir + "resume.png", std::string(huge.begin(), huge.end()));
+        EXPECT_EQ(fe_resume_thumbnail() != nullptr, r.shown);
+    }
+    resume_save();
+    SDL_DestroyRenderer(render);
+    render = nullptr;
+    SDL_DestroySurface(target);
+}
+
+// The title logo: at most the board's size; a larger one is the player's
+// and stays, while this run shows the logo it takes from the game.
+TEST_F(PlayerFiles, ATitleLogoLargerThanTheBoardIsKept)
+{
+    SDL_Surface* target = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    std::string dir = fresh_dir("logo") + "/";
+    struct row {
+        const char* what;
+        int w, h;   // 0: the huge header
+    } rows[] = {
+        {"the board's size", 320, 224},
+        {"smaller", 200, 100},
+        {"taller", 320, 448},
+        {"huge", 0, 0},
+    };
+    std::vector<uint8_t> huge = huge_header();
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        std::string path = dir + w.what + ".png";
+        if (w.w) save_picture(path, w.w, w.h);
+        else write_file(path, std::string(huge.begin(), huge.end()));
+        std::vector<uint8_t> before = read_bytes(path);
+        bool fits = w.w && w.w <= 320 && w.h <= 224;
+        child_result c = in_child(false, [&] {
+            if (logo_prepare(r, path.c_str()) != 0) return 1;
+            float tw = 0, th = 0;
+            SDL_GetTextureSize(logo_texture(), &tw, &th);
+            logo_destroy();
+            bool as_file = (int)tw == w.w && (int)th == w.h;
+            return as_file == fits ? 0 : 2;
+        });
+        EXPECT_EQ(c.code, 0) << c.err;
+        EXPECT_EQ(read_bytes(path), before);
+        EXPECT_EQ(count(c.err, path + " cannot be read"), fits ? 0 : 1) << c.err;
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroySurface(target);
+}
+
+}  // namespace
