@@ -837,6 +837,21 @@ bool SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* p
     return true;
 }
 
+bool SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch)
+{
+    if (!texture) return invalid("texture");
+    if (!pixels) return invalid("pixels");
+    if (!pitch) return invalid("pitch");
+    ::SDL_Rect r;
+    if (rect) r = ::SDL_Rect{rect->x, rect->y, rect->w, rect->h};
+    return ok(::SDL_LockTexture(rec_of(texture)->t, rect ? &r : nullptr, pixels, pitch));
+}
+
+void SDL_UnlockTexture(SDL_Texture* texture)
+{
+    if (texture) ::SDL_UnlockTexture(rec_of(texture)->t);
+}
+
 bool SDL_GetTextureSize(SDL_Texture* texture, float* w, float* h)
 {
     if (w) *w = 0;

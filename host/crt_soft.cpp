@@ -1,0 +1,606 @@
+// The picture and the CRT look in our own code: see crt_soft.h.
+//
+// The software renderer's draws that this replaces, and how each is read
+// here:
+// - a nearest stretch takes source pixel (inc / 2 + i × inc) >> 16, inc the
+//   16.16 ratio of the sizes;
+// - a linear stretch samples between two source pixels at 7-bit weights,
+//   vertically then horizontally, rounding down once at the end; pixels
+//   past either edge repeat the edge;
+// - colour modulation and the multiply and modulate blends divide by 255
+//   rounding down, additive blending saturates.
+// The CRT look is crt_draw's: the picture times the baked layer `shade`
+// (lines, mask, border and the sharp glow), plus the blurred picture dimmed
+// by the border at half size and doubled; the curved glass maps each output
+// pixel to a pixel of that flat screen.
+#include "host/crt_soft.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "host/crt.h"
+
+namespace {
+
+const int PW = 320, PH = 224;
+const int GLOW_AW = 160, GLOW_AH = 112, GLOW_W = 80, GLOW_H = 56;
+// The coordinates of the curved glass fit 12 bits each.
+const int GLASS_MAX = 4096;
+// Below this many output pixels the caller's thread does it all.
+const int THREADED_AREA = 640 * 480;
+const int MAX_WORKERS = 3;
+
+// Source pixels a and b of a linear stretch, b weighing f of 128.
+struct tap {
+    uint16_t a, b, f;
+};
+
+uint32_t nearest(int i, int n_src, int n_dst)
+{
+    const uint32_t inc = (uint32_t(n_src) << 16) / uint32_t(n_dst);
+    return (inc / 2 + uint32_t(i) * inc) >> 16;
+}
+
+// n_dst taps over n_src pixels; each source pixel is itself pixel
+// nearest(t, n_pic, n_src) of the picture (a whole-number enlargement, or
+// the picture itself when the sizes are equal).
+void linear_taps(int n_src, int n_dst, int n_pic, tap* out)
+{
+    const int step = int((int64_t(n_src) << 16) / n_dst);
+    int fp = int((int64_t(step) * 32768 + 0x8000) >> 16) - 32768;
+    for (int i = 0; i < n_dst; i++, fp += step) {
+        int a = 0, b = 0, f = 0;
+        if (fp >= 0) {
+            const int index = fp >> 16;
+            if (index > n_src - 2) {
+                a = b = n_src - 1;
+            } else {
+                a = index;
+                b = index + 1;
+                f = (fp >> 9) & 127;
+            }
+        }
+        out[i] = tap{uint16_t(nearest(a, n_pic, n_src)), uint16_t(nearest(b, n_pic, n_src)), uint16_t(f)};
+    }
+}
+
+void nearest_taps(int n_src, int n_dst, tap* out)
+{
+    for (int i = 0; i < n_dst; i++) {
+        const uint16_t a = uint16_t(nearest(i, n_src, n_dst));
+        out[i] = tap{a, a, 0};
+    }
+}
+
+// One stretched row: the two source rows mixed first (kept at 14 bits),
+// then each output pixel between its two columns. `mix` holds 3 × n_cols.
+void stretch_row(const uint32_t* src, int pitch, int n_cols, tap row, const tap* cols, int n, uint32_t* out,
+                 uint16_t* mix)
+{
+    const uint32_t* r0 = src + size_t(row.a) * size_t(pitch);
+    const uint32_t* r1 = src + size_t(row.b) * size_t(pitch);
+    const uint32_t f1 = row.f, f0 = 128 - f1;
+    for (int c = 0; c < n_cols; c++) {
+        const uint32_t p = r0[c], q = r1[c];
+        mix[3 * c] = uint16_t((p >> 16 & 0xFF) * f0 + (q >> 16 & 0xFF) * f1);
+        mix[3 * c + 1] = uint16_t((p >> 8 & 0xFF) * f0 + (q >> 8 & 0xFF) * f1);
+        mix[3 * c + 2] = uint16_t((p & 0xFF) * f0 + (q & 0xFF) * f1);
+    }
+    for (int x = 0; x < n; x++) {
+        const tap t = cols[x];
+        const uint16_t* a = mix + 3 * t.a;
+        const uint16_t* b = mix + 3 * t.b;
+        const uint32_t g1 = t.f, g0 = 128 - g1;
+        const uint32_t r = (a[0] * g0 + b[0] * g1) >> 14;
+        const uint32_t g = (a[1] * g0 + b[1] * g1) >> 14;
+        const uint32_t bl = (a[2] * g0 + b[2] * g1) >> 14;
+        out[x] = 0xFF000000u | r << 16 | g << 8 | bl;
+    }
+}
+
+// The tables of one size and look.
+struct tables {
+    bool made;
+    int scaling, big, style, curved;
+    int w, h;                     // the output
+    float rect_w, rect_h, frac_x, frac_y;
+    tap* cols;                    // w: output column to picture columns
+    tap* rows;                    // h
+    // The CRT look.
+    uint32_t* shade;              // w × h: per channel 255 + colour − alpha of crt_shade, 10 bits each
+    tap glow_cols[GLOW_AW], glow_rows[GLOW_AH];
+    tap glow_b_cols[GLOW_W], glow_b_rows[GLOW_H];
+    uint8_t dim[GLOW_W * GLOW_H]; // the border's greys at the blur's size
+    int haze_w, haze_h;
+    tap* haze_cols;               // haze_w
+    tap* haze_rows;               // haze_h
+    // The curved glass.
+    int32_t* glass;               // w × h: the flat screen's pixel y × w + x, −1 outside the glass
+    uint32_t* screen;             // w × h: the flat screen
+    SDL_Rect inner;               // wholly inside the glass: copied; the rest blended over
+};
+
+tables T;
+crt_soft_builds builds = {0, 0, 0, 0};
+
+// Per frame, in place: the blurred picture and what the bands read.
+uint32_t glow_a[GLOW_AW * GLOW_AH];
+uint32_t glow_b[GLOW_W * GLOW_H];
+const uint32_t* frame_picture;
+uint32_t* frame_out;
+int frame_pitch;              // in pixels
+bool frame_to_screen;         // the curved look composes into T.screen first
+
+// Each band's scratch rows, made with the tables.
+struct scratch {
+    uint16_t* mix;            // 3 × max(320 × 24, 80) columns
+    uint32_t* row;            // w
+    uint32_t* haze;           // haze_w
+};
+scratch band_scratch[MAX_WORKERS + 1];
+
+SDL_Texture* out_tex = nullptr;
+SDL_Renderer* out_owner = nullptr;
+int out_w = 0, out_h = 0;
+
+// ---- Threads: made once, each takes one band of rows of every job ----
+
+struct pool_state {
+    std::thread threads[MAX_WORKERS];
+    int n = 0;
+    bool started = false;
+    std::mutex lock;
+    std::condition_variable go, done;
+    uint64_t generation = 0;
+    int pending = 0;
+    int bands = 1;
+    bool quit = false;
+    void (*job)(int band, int bands) = nullptr;
+
+    void worker(int index, uint64_t seen)
+    {
+        for (;;) {
+            void (*j)(int, int);
+            int b;
+            {
+                std::unique_lock<std::mutex> l(lock);
+                go.wait(l, [&] { return quit || generation != seen; });
+                if (quit) return;
+                seen = generation;
+                j = job;
+                b = bands;
+            }
+            if (index + 1 < b) j(index + 1, b);
+            std::lock_guard<std::mutex> l(lock);
+            if (--pending == 0) done.notify_one();
+        }
+    }
+
+    void start()
+    {
+        if (started) return;
+        started = true;
+        const unsigned cores = std::thread::hardware_concurrency();
+        n = cores > 1 ? int(cores) - 1 : 0;
+        if (n > MAX_WORKERS) n = MAX_WORKERS;
+        const uint64_t now = generation;
+        for (int i = 0; i < n; i++) threads[i] = std::thread([this, i, now] { worker(i, now); });
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> l(lock);
+            quit = true;
+        }
+        go.notify_all();
+        for (int i = 0; i < n; i++)
+            if (threads[i].joinable()) threads[i].join();
+        n = 0;
+        started = false;
+        quit = false;
+    }
+
+    ~pool_state() { stop(); }
+};
+
+pool_state pool;
+int bands_in_use = 1;
+
+void run_bands(void (*job)(int, int))
+{
+    if (bands_in_use <= 1) {
+        job(0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> l(pool.lock);
+        pool.job = job;
+        pool.bands = bands_in_use;
+        pool.pending = pool.n;
+        pool.generation++;
+    }
+    pool.go.notify_all();
+    job(0, bands_in_use);
+    std::unique_lock<std::mutex> l(pool.lock);
+    pool.done.wait(l, [] { return pool.pending == 0; });
+}
+
+// ---- The tables ----
+
+void free_tables(void)
+{
+    free(T.cols);
+    free(T.rows);
+    free(T.shade);
+    free(T.haze_cols);
+    free(T.haze_rows);
+    free(T.glass);
+    free(T.screen);
+    for (scratch& s : band_scratch) {
+        free(s.mix);
+        free(s.row);
+        free(s.haze);
+        s = scratch{};
+    }
+    T = tables{};
+}
+
+// The source sizes of the last stretch: the enlargement, or the picture.
+void source_size(const tables& t, int* sw, int* sh)
+{
+    const int k = t.scaling == SOFT_SHARP ? t.big : 1;
+    *sw = PW * k;
+    *sh = PH * k;
+}
+
+bool make_axes(tables& t)
+{
+    t.cols = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.w)));
+    t.rows = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.h)));
+    if (!t.cols || !t.rows) return false;
+    int sw, sh;
+    source_size(t, &sw, &sh);
+    if (t.scaling == SOFT_PIXEL) {
+        nearest_taps(PW, t.w, t.cols);
+        nearest_taps(PH, t.h, t.rows);
+    } else {
+        linear_taps(sw, t.w, PW, t.cols);
+        linear_taps(sh, t.h, PH, t.rows);
+    }
+    for (scratch& s : band_scratch) {
+        s.mix = static_cast<uint16_t*>(malloc(sizeof(uint16_t) * 3 * PW));
+        s.row = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.w)));
+        if (!s.mix || !s.row) return false;
+    }
+    builds.axes++;
+    return true;
+}
+
+bool make_crt(tables& t)
+{
+    const crt_style* s = crt_style_of(t.style);
+    const size_t n = size_t(t.w) * size_t(t.h);
+    t.shade = static_cast<uint32_t*>(malloc(n * 4));
+    if (!t.shade) return false;
+    crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, t.shade);
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t p = t.shade[i], room = 255 - (p >> 24);
+        t.shade[i] = ((p >> 16 & 0xFF) + room) << 20 | ((p >> 8 & 0xFF) + room) << 10 | ((p & 0xFF) + room);
+    }
+    int sw, sh;
+    source_size(t, &sw, &sh);
+    linear_taps(sw, GLOW_AW, PW, t.glow_cols);
+    linear_taps(sh, GLOW_AH, PH, t.glow_rows);
+    linear_taps(GLOW_AW, GLOW_W, GLOW_AW, t.glow_b_cols);
+    linear_taps(GLOW_AH, GLOW_H, GLOW_AH, t.glow_b_rows);
+    static uint32_t greys[GLOW_W * GLOW_H];
+    crt_dim(s, GLOW_W, GLOW_H, greys);
+    for (int i = 0; i < GLOW_W * GLOW_H; i++) t.dim[i] = uint8_t(greys[i]);
+    t.haze_w = (t.w + 1) / 2;
+    t.haze_h = (t.h + 1) / 2;
+    t.haze_cols = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.haze_w)));
+    t.haze_rows = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.haze_h)));
+    if (!t.haze_cols || !t.haze_rows) return false;
+    linear_taps(GLOW_W, t.haze_w, GLOW_W, t.haze_cols);
+    linear_taps(GLOW_H, t.haze_h, GLOW_H, t.haze_rows);
+    for (scratch& b : band_scratch) {
+        b.haze = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.haze_w)));
+        if (!b.haze) return false;
+    }
+    builds.shade++;
+    return true;
+}
+
+// The glass as the renderer draws it: the curved mesh over a texture whose
+// every pixel holds its own coordinates, read back. Each output pixel then
+// names the pixel of the flat screen that the mesh puts there.
+bool make_glass(tables& t, SDL_Renderer* r)
+{
+    if (t.w > GLASS_MAX || t.h > GLASS_MAX) return false;
+    const size_t n = size_t(t.w) * size_t(t.h);
+    t.glass = static_cast<int32_t*>(malloc(n * 4));
+    t.screen = static_cast<uint32_t*>(malloc(n * 4));
+    uint32_t* coords = static_cast<uint32_t*>(malloc(n * 4));
+    SDL_Texture* from = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    SDL_Texture* to = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
+    bool made = false;
+    if (t.glass && t.screen && coords && from && to) {
+        for (int y = 0; y < t.h; y++)
+            for (int x = 0; x < t.w; x++) coords[size_t(y) * t.w + x] = 0xFF000000u | uint32_t(y) << 12 | uint32_t(x);
+        SDL_UpdateTexture(from, nullptr, coords, t.w * 4);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(from, SDL_SCALEMODE_NEAREST);
+        static SDL_Vertex v[CRT_MESH_VERTICES];
+        static int idx[CRT_MESH_INDICES];
+        const SDL_FRect local = {t.frac_x, t.frac_y, t.rect_w, t.rect_h};
+        crt_mesh(&local, crt_style_of(t.style)->curvature, v, idx);
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        Uint8 cr, cg, cb, ca;
+        SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
+        SDL_SetRenderTarget(r, to);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderClear(r);
+        SDL_RenderGeometry(r, from, v, CRT_MESH_VERTICES, idx, CRT_MESH_INDICES);
+        SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
+        SDL_SetRenderTarget(r, previous);
+        SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+        if (back && back->w == t.w && back->h == t.h) {
+            made = true;
+            for (int y = 0; y < t.h; y++) {
+                const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(back->pixels) +
+                                                                        size_t(y) * size_t(back->pitch));
+                for (int x = 0; x < t.w; x++) {
+                    const uint32_t c = row[x];
+                    const int sx = int(c & 0xFFF), sy = int(c >> 12 & 0xFFF);
+                    const bool inside = (c >> 24) != 0 && sx < t.w && sy < t.h;
+                    t.glass[size_t(y) * t.w + x] = inside ? sy * t.w + sx : -1;
+                }
+            }
+        }
+        SDL_DestroySurface(back);
+    }
+    if (from) SDL_DestroyTexture(from);
+    if (to) SDL_DestroyTexture(to);
+    free(coords);
+    if (!made) return false;
+    // The largest centred rectangle wholly inside: the corners are pulled in
+    // by the curvature, so it is found by shrinking from a first guess.
+    const float c = crt_style_of(t.style)->curvature;
+    int mx = int(ceilf(c * t.w * 0.5f)) + 1, my = int(ceilf(c * t.h * 0.5f)) + 1;
+    for (;;) {
+        bool all = mx * 2 < t.w && my * 2 < t.h;
+        for (int y = my; all && y < t.h - my; y++)
+            all = t.glass[size_t(y) * t.w + mx] >= 0 && t.glass[size_t(y) * t.w + t.w - 1 - mx] >= 0;
+        for (int x = mx; all && x < t.w - mx; x++)
+            all = t.glass[size_t(my) * t.w + x] >= 0 && t.glass[size_t(t.h - 1 - my) * t.w + x] >= 0;
+        if (all || mx * 2 >= t.w || my * 2 >= t.h) break;
+        mx++;
+        my++;
+    }
+    t.inner = mx * 2 < t.w && my * 2 < t.h ? SDL_Rect{mx, my, t.w - 2 * mx, t.h - 2 * my} : SDL_Rect{0, 0, 0, 0};
+    builds.glass++;
+    return true;
+}
+
+bool make_output(SDL_Renderer* r, int w, int h)
+{
+    if (out_tex && out_owner == r && out_w == w && out_h == h) return true;
+    if (out_tex && out_owner == r) SDL_DestroyTexture(out_tex);
+    out_tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    out_owner = out_tex ? r : nullptr;
+    out_w = out_tex ? w : 0;
+    out_h = out_tex ? h : 0;
+    if (!out_tex) return false;
+    SDL_SetTextureBlendMode(out_tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(out_tex, SDL_SCALEMODE_NEAREST);
+    builds.output++;
+    return true;
+}
+
+bool same_look(const tables& t, const soft_look* look, int w, int h, const SDL_FRect* rect, float fx, float fy)
+{
+    if (!t.made || t.scaling != look->scaling || t.style != look->style || t.w != w || t.h != h) return false;
+    if (t.scaling == SOFT_SHARP && t.big != look->big_scale) return false;
+    if (t.style && t.rect_h != rect->h) return false;   // the line pitch
+    if (t.style && look->curved != t.curved) return false;
+    if (t.curved && (t.rect_w != rect->w || t.frac_x != fx || t.frac_y != fy)) return false;
+    return true;
+}
+
+// ---- One frame ----
+
+// The blurred picture, as crt_draw makes it: down to 160×112, to 80×56 at
+// the glow's level, dimmed by the border.
+void make_glow(const uint32_t* picture, const crt_style* s)
+{
+    static uint16_t mix[3 * PW];
+    for (int y = 0; y < GLOW_AH; y++)
+        stretch_row(picture, PW, PW, T.glow_rows[y], T.glow_cols, GLOW_AW, glow_a + y * GLOW_AW, mix);
+    const uint32_t level = crt_level(s->blur_glow);
+    for (int y = 0; y < GLOW_H; y++) {
+        uint32_t* row = glow_b + y * GLOW_W;
+        stretch_row(glow_a, GLOW_AW, GLOW_AW, T.glow_b_rows[y], T.glow_b_cols, GLOW_W, row, mix);
+        for (int x = 0; x < GLOW_W; x++) {
+            const uint32_t p = row[x], d = T.dim[y * GLOW_W + x];
+            const uint32_t r = (p >> 16 & 0xFF) * level / 255 * d / 255;
+            const uint32_t g = (p >> 8 & 0xFF) * level / 255 * d / 255;
+            const uint32_t b = (p & 0xFF) * level / 255 * d / 255;
+            row[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+inline uint32_t channel_sum(uint32_t p, uint32_t k, uint32_t h, int shift, int kshift)
+{
+    uint32_t v = (p >> shift & 0xFF) * (k >> kshift & 0x3FF) / 255;
+    v = (v < 255 ? v : 255) + (h >> shift & 0xFF);
+    return v < 255 ? v : 255;
+}
+
+void band_rows(int band, int bands, int h, int* y0, int* y1)
+{
+    *y0 = int(int64_t(h) * band / bands);
+    *y1 = int(int64_t(h) * (band + 1) / bands);
+}
+
+// The flat picture or screen, rows of one band.
+void compose_band(int band, int bands)
+{
+    scratch& s = band_scratch[band];
+    int y0, y1;
+    band_rows(band, bands, T.h, &y0, &y1);
+    uint32_t* dst = frame_to_screen ? T.screen : frame_out;
+    const int pitch = frame_to_screen ? T.w : frame_pitch;
+    tap last = {0xFFFF, 0xFFFF, 0xFFFF};
+    int last_haze = -1;
+    for (int y = y0; y < y1; y++) {
+        const tap r = T.rows[y];
+        if (r.a != last.a || r.b != last.b || r.f != last.f) {
+            stretch_row(frame_picture, PW, PW, r, T.cols, T.w, s.row, s.mix);
+            last = r;
+        }
+        uint32_t* out = dst + size_t(y) * size_t(pitch);
+        if (!T.style) {
+            memcpy(out, s.row, size_t(T.w) * 4);
+            continue;
+        }
+        if (y / 2 != last_haze) {
+            last_haze = y / 2;
+            stretch_row(glow_b, GLOW_W, GLOW_W, T.haze_rows[last_haze], T.haze_cols, T.haze_w, s.haze, s.mix);
+        }
+        const uint32_t* k = T.shade + size_t(y) * size_t(T.w);
+        for (int x = 0; x < T.w; x++) {
+            const uint32_t p = s.row[x], kk = k[x], hz = s.haze[x >> 1];
+            out[x] = 0xFF000000u | channel_sum(p, kk, hz, 16, 20) << 16 | channel_sum(p, kk, hz, 8, 10) << 8 |
+                     channel_sum(p, kk, hz, 0, 0);
+        }
+    }
+}
+
+// The curved glass: each output pixel the screen pixel it shows; outside
+// the glass clear, so that what lies beneath stays.
+void glass_band(int band, int bands)
+{
+    int y0, y1;
+    band_rows(band, bands, T.h, &y0, &y1);
+    for (int y = y0; y < y1; y++) {
+        const int32_t* g = T.glass + size_t(y) * size_t(T.w);
+        uint32_t* out = frame_out + size_t(y) * size_t(frame_pitch);
+        for (int x = 0; x < T.w; x++) out[x] = g[x] >= 0 ? T.screen[g[x]] : 0;
+    }
+}
+
+}  // namespace
+
+bool crt_soft_renderer(SDL_Renderer* renderer)
+{
+    const char* name = renderer ? SDL_GetRendererName(renderer) : nullptr;
+    return name && strcmp(name, "software") == 0;
+}
+
+int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRect* rect, const soft_look* look)
+{
+    if (!renderer || !picture || !rect || !look) return 0;
+    const crt_style* s = look->style ? crt_style_of(look->style) : nullptr;
+    if (look->style && (!s || look->scaling != SOFT_SHARP)) return 0;
+    if (look->scaling == SOFT_SHARP && (look->big_scale < 1 || look->big_scale > 24)) return 0;
+    // The texture draws place the picture at whole pixels: the CRT look's
+    // screen at the rect's floor and ceiling, a plain copy truncated.
+    int x, y, w, h;
+    if (s) {
+        x = int(floorf(rect->x));
+        y = int(floorf(rect->y));
+        w = int(ceilf(rect->w));
+        h = int(ceilf(rect->h));
+    } else {
+        x = int(rect->x);
+        y = int(rect->y);
+        w = int(rect->w);
+        h = int(rect->h);
+    }
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return 0;
+    const float fx = rect->x - floorf(rect->x), fy = rect->y - floorf(rect->y);
+    const bool curved = s && look->curved;
+
+    if (!same_look(T, look, w, h, rect, fx, fy)) {
+        free_tables();
+        T.scaling = look->scaling;
+        T.big = look->scaling == SOFT_SHARP ? look->big_scale : 1;
+        T.style = s ? look->style : 0;
+        T.curved = curved;
+        T.w = w;
+        T.h = h;
+        T.rect_w = rect->w;
+        T.rect_h = rect->h;
+        T.frac_x = fx;
+        T.frac_y = fy;
+        bool made = make_axes(T) && (!s || make_crt(T)) && (!curved || make_glass(T, renderer));
+        if (!made) {
+            free_tables();
+            return 0;
+        }
+        T.made = true;
+    }
+    if (!make_output(renderer, w, h)) return 0;
+
+    const int64_t area = int64_t(w) * h;
+    if (area >= THREADED_AREA) pool.start();
+    bands_in_use = area >= THREADED_AREA ? pool.n + 1 : 1;
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!SDL_LockTexture(out_tex, nullptr, &pixels, &pitch)) return 0;
+    frame_picture = picture;
+    frame_out = static_cast<uint32_t*>(pixels);
+    frame_pitch = pitch / 4;
+    frame_to_screen = curved;
+    if (s) make_glow(picture, s);
+    run_bands(compose_band);
+    if (curved) run_bands(glass_band);
+    SDL_UnlockTexture(out_tex);
+
+    if (!curved || T.inner.w <= 0) {
+        SDL_SetTextureBlendMode(out_tex, curved ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const SDL_FRect to = {float(x), float(y), float(w), float(h)};
+        SDL_RenderTexture(renderer, out_tex, nullptr, &to);
+        return 1;
+    }
+    // Inside the glass a copy; the strips around it blended over what is there.
+    const SDL_Rect& in = T.inner;
+    const SDL_Rect parts[5] = {
+        in,
+        {0, 0, w, in.y},
+        {0, in.y + in.h, w, h - in.y - in.h},
+        {0, in.y, in.x, in.h},
+        {in.x + in.w, in.y, w - in.x - in.w, in.h},
+    };
+    for (int i = 0; i < 5; i++) {
+        const SDL_Rect& p = parts[i];
+        if (p.w <= 0 || p.h <= 0) continue;
+        SDL_SetTextureBlendMode(out_tex, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const SDL_FRect from = {float(p.x), float(p.y), float(p.w), float(p.h)};
+        const SDL_FRect to = {float(x + p.x), float(y + p.y), float(p.w), float(p.h)};
+        SDL_RenderTexture(renderer, out_tex, &from, &to);
+    }
+    return 1;
+}
+
+void crt_soft_destroy(void)
+{
+    free_tables();
+    if (out_tex) SDL_DestroyTexture(out_tex);
+    out_tex = nullptr;
+    out_owner = nullptr;
+    out_w = out_h = 0;
+    pool.stop();
+}
+
+crt_soft_builds crt_soft_build_counts(void) { return builds; }
+
+int crt_soft_threads(void) { return bands_in_use - 1; }
