@@ -48,7 +48,8 @@ uint32_t nearest(int i, int n_src, int n_dst)
 
 // n_dst taps over n_src pixels; each source pixel is itself pixel
 // nearest(t, n_pic, n_src) of the picture (a whole-number enlargement, or
-// the picture itself when the sizes are equal).
+// the picture itself when the sizes are equal). Two taps on the same
+// picture pixel are one: its value whatever the weight.
 void linear_taps(int n_src, int n_dst, int n_pic, tap* out)
 {
     const int step = int((int64_t(n_src) << 16) / n_dst);
@@ -65,7 +66,8 @@ void linear_taps(int n_src, int n_dst, int n_pic, tap* out)
                 f = (fp >> 9) & 127;
             }
         }
-        out[i] = tap{uint16_t(nearest(a, n_pic, n_src)), uint16_t(nearest(b, n_pic, n_src)), uint16_t(f)};
+        const uint16_t pa = uint16_t(nearest(a, n_pic, n_src)), pb = uint16_t(nearest(b, n_pic, n_src));
+        out[i] = pa == pb ? tap{pa, pa, 0} : f == 0 ? tap{pa, pa, 0} : tap{pa, pb, uint16_t(f)};
     }
 }
 
@@ -77,22 +79,55 @@ void nearest_taps(int n_src, int n_dst, tap* out)
     }
 }
 
-// One stretched row: the two source rows mixed first (kept at 14 bits),
-// then each output pixel between its two columns. `mix` holds 3 × n_cols.
-void stretch_row(const uint32_t* src, int pitch, int n_cols, tap row, const tap* cols, int n, uint32_t* out,
-                 uint16_t* mix)
+inline uint32_t mix7(uint32_t p, uint32_t q, uint32_t f)
+{
+    const uint32_t g = 128 - f;
+    const uint32_t r = ((p >> 16 & 0xFF) * g + (q >> 16 & 0xFF) * f) >> 7;
+    const uint32_t gr = ((p >> 8 & 0xFF) * g + (q >> 8 & 0xFF) * f) >> 7;
+    const uint32_t b = ((p & 0xFF) * g + (q & 0xFF) * f) >> 7;
+    return 0xFF000000u | r << 16 | gr << 8 | b;
+}
+
+// Each band's scratch: the two source rows mixed (3 × 320 at 14 bits) and
+// the same rounded to pixels.
+struct row_scratch {
+    uint16_t mix[3 * 320];
+    uint32_t flat[320];
+};
+
+// One stretched row. The two source rows are mixed first and kept at 14
+// bits, then each output pixel lies between its two columns; a pixel on one
+// column, the common case of a sharp enlargement, is that column's value.
+void stretch_row(const uint32_t* src, int pitch, int n_cols, tap row, const tap* cols, int n,
+                 uint32_t* __restrict out, row_scratch* s)
 {
     const uint32_t* r0 = src + size_t(row.a) * size_t(pitch);
+    if (row.f == 0) {
+        for (int x = 0; x < n; x++) {
+            const tap t = cols[x];
+            out[x] = t.f ? mix7(r0[t.a], r0[t.b], t.f) : 0xFF000000u | r0[t.a];
+        }
+        return;
+    }
     const uint32_t* r1 = src + size_t(row.b) * size_t(pitch);
     const uint32_t f1 = row.f, f0 = 128 - f1;
+    uint16_t* mix = s->mix;
     for (int c = 0; c < n_cols; c++) {
         const uint32_t p = r0[c], q = r1[c];
-        mix[3 * c] = uint16_t((p >> 16 & 0xFF) * f0 + (q >> 16 & 0xFF) * f1);
-        mix[3 * c + 1] = uint16_t((p >> 8 & 0xFF) * f0 + (q >> 8 & 0xFF) * f1);
-        mix[3 * c + 2] = uint16_t((p & 0xFF) * f0 + (q & 0xFF) * f1);
+        const uint32_t r = (p >> 16 & 0xFF) * f0 + (q >> 16 & 0xFF) * f1;
+        const uint32_t g = (p >> 8 & 0xFF) * f0 + (q >> 8 & 0xFF) * f1;
+        const uint32_t b = (p & 0xFF) * f0 + (q & 0xFF) * f1;
+        mix[3 * c] = uint16_t(r);
+        mix[3 * c + 1] = uint16_t(g);
+        mix[3 * c + 2] = uint16_t(b);
+        s->flat[c] = 0xFF000000u | (r >> 7) << 16 | (g >> 7) << 8 | (b >> 7);
     }
     for (int x = 0; x < n; x++) {
         const tap t = cols[x];
+        if (!t.f) {
+            out[x] = s->flat[t.a];
+            continue;
+        }
         const uint16_t* a = mix + 3 * t.a;
         const uint16_t* b = mix + 3 * t.b;
         const uint32_t g1 = t.f, g0 = 128 - g1;
@@ -112,7 +147,7 @@ struct tables {
     tap* cols;                    // w: output column to picture columns
     tap* rows;                    // h
     // The CRT look.
-    uint32_t* shade;              // w × h: per channel 255 + colour − alpha of crt_shade, 10 bits each
+    uint16_t* shade;              // w × h × 4, in the pixels' byte order: 255 + colour − alpha of crt_shade
     tap glow_cols[GLOW_AW], glow_rows[GLOW_AH];
     tap glow_b_cols[GLOW_W], glow_b_rows[GLOW_H];
     uint8_t dim[GLOW_W * GLOW_H]; // the border's greys at the blur's size
@@ -138,9 +173,10 @@ bool frame_to_screen;         // the curved look composes into T.screen first
 
 // Each band's scratch rows, made with the tables.
 struct scratch {
-    uint16_t* mix;            // 3 × max(320 × 24, 80) columns
-    uint32_t* row;            // w
-    uint32_t* haze;           // haze_w
+    row_scratch* rows;
+    uint32_t* row;            // w: the picture's row
+    uint32_t* half;           // haze_w: the blur's row at half size
+    uint32_t* haze;           // w: the same doubled
 };
 scratch band_scratch[MAX_WORKERS + 1];
 
@@ -243,8 +279,9 @@ void free_tables(void)
     free(T.glass);
     free(T.screen);
     for (scratch& s : band_scratch) {
-        free(s.mix);
+        free(s.rows);
         free(s.row);
+        free(s.half);
         free(s.haze);
         s = scratch{};
     }
@@ -274,9 +311,9 @@ bool make_axes(tables& t)
         linear_taps(sh, t.h, PH, t.rows);
     }
     for (scratch& s : band_scratch) {
-        s.mix = static_cast<uint16_t*>(malloc(sizeof(uint16_t) * 3 * PW));
+        s.rows = static_cast<row_scratch*>(malloc(sizeof(row_scratch)));
         s.row = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.w)));
-        if (!s.mix || !s.row) return false;
+        if (!s.rows || !s.row) return false;
     }
     builds.axes++;
     return true;
@@ -286,13 +323,19 @@ bool make_crt(tables& t)
 {
     const crt_style* s = crt_style_of(t.style);
     const size_t n = size_t(t.w) * size_t(t.h);
-    t.shade = static_cast<uint32_t*>(malloc(n * 4));
-    if (!t.shade) return false;
-    crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, t.shade);
-    for (size_t i = 0; i < n; i++) {
-        const uint32_t p = t.shade[i], room = 255 - (p >> 24);
-        t.shade[i] = ((p >> 16 & 0xFF) + room) << 20 | ((p >> 8 & 0xFF) + room) << 10 | ((p & 0xFF) + room);
+    t.shade = static_cast<uint16_t*>(malloc(n * 8));
+    uint32_t* texels = static_cast<uint32_t*>(malloc(n * 4));
+    if (!t.shade || !texels) {
+        free(texels);
+        return false;
     }
+    crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, texels);
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t p = texels[i], room = 255 - (p >> 24);
+        uint16_t* k = t.shade + 4 * i;
+        for (int c = 0; c < 4; c++) k[c] = uint16_t((c == 3 ? 255 : (p >> (8 * c) & 0xFF)) + (c == 3 ? 255 : room));
+    }
+    free(texels);
     int sw, sh;
     source_size(t, &sw, &sh);
     linear_taps(sw, GLOW_AW, PW, t.glow_cols);
@@ -310,8 +353,9 @@ bool make_crt(tables& t)
     linear_taps(GLOW_W, t.haze_w, GLOW_W, t.haze_cols);
     linear_taps(GLOW_H, t.haze_h, GLOW_H, t.haze_rows);
     for (scratch& b : band_scratch) {
-        b.haze = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.haze_w)));
-        if (!b.haze) return false;
+        b.half = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.haze_w)));
+        b.haze = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.w)));
+        if (!b.half || !b.haze) return false;
     }
     builds.shade++;
     return true;
@@ -419,13 +463,13 @@ bool same_look(const tables& t, const soft_look* look, int w, int h, const SDL_F
 // the glow's level, dimmed by the border.
 void make_glow(const uint32_t* picture, const crt_style* s)
 {
-    static uint16_t mix[3 * PW];
+    static row_scratch mix;
     for (int y = 0; y < GLOW_AH; y++)
-        stretch_row(picture, PW, PW, T.glow_rows[y], T.glow_cols, GLOW_AW, glow_a + y * GLOW_AW, mix);
+        stretch_row(picture, PW, PW, T.glow_rows[y], T.glow_cols, GLOW_AW, glow_a + y * GLOW_AW, &mix);
     const uint32_t level = crt_level(s->blur_glow);
     for (int y = 0; y < GLOW_H; y++) {
         uint32_t* row = glow_b + y * GLOW_W;
-        stretch_row(glow_a, GLOW_AW, GLOW_AW, T.glow_b_rows[y], T.glow_b_cols, GLOW_W, row, mix);
+        stretch_row(glow_a, GLOW_AW, GLOW_AW, T.glow_b_rows[y], T.glow_b_cols, GLOW_W, row, &mix);
         for (int x = 0; x < GLOW_W; x++) {
             const uint32_t p = row[x], d = T.dim[y * GLOW_W + x];
             const uint32_t r = (p >> 16 & 0xFF) * level / 255 * d / 255;
@@ -436,11 +480,23 @@ void make_glow(const uint32_t* picture, const crt_style* s)
     }
 }
 
-inline uint32_t channel_sum(uint32_t p, uint32_t k, uint32_t h, int shift, int kshift)
+// One row of the CRT look, byte by byte: the picture times the shade
+// (p × k ÷ 255, rounded down, saturated), plus the blur, saturated. With
+// k = 255 + j above 255 the product is p + p × j ÷ 255, so every product
+// fits 16 bits and the loop runs on 16-bit lanes, twice as many of them
+// where the processor has AVX2.
+__attribute__((target_clones("avx2", "default"))) void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k, const uint8_t* __restrict h,
+             uint8_t* __restrict out, int n)
 {
-    uint32_t v = (p >> shift & 0xFF) * (k >> kshift & 0x3FF) / 255;
-    v = (v < 255 ? v : 255) + (h >> shift & 0xFF);
-    return v < 255 ? v : 255;
+    for (int i = 0; i < n; i++) {
+        const uint16_t kk = k[i], pp = p[i];
+        const uint16_t over = kk > 255;
+        const uint16_t x = uint16_t(pp * uint16_t(over ? kk - 255 : kk));
+        uint16_t v = uint16_t((over ? pp : 0) + ((x + 1 + (x >> 8)) >> 8));
+        v = v < 255 ? v : 255;
+        v = uint16_t(v + h[i]);
+        out[i] = uint8_t(v < 255 ? v : 255);
+    }
 }
 
 void band_rows(int band, int bands, int h, int* y0, int* y1)
@@ -462,7 +518,7 @@ void compose_band(int band, int bands)
     for (int y = y0; y < y1; y++) {
         const tap r = T.rows[y];
         if (r.a != last.a || r.b != last.b || r.f != last.f) {
-            stretch_row(frame_picture, PW, PW, r, T.cols, T.w, s.row, s.mix);
+            stretch_row(frame_picture, PW, PW, r, T.cols, T.w, s.row, s.rows);
             last = r;
         }
         uint32_t* out = dst + size_t(y) * size_t(pitch);
@@ -472,14 +528,11 @@ void compose_band(int band, int bands)
         }
         if (y / 2 != last_haze) {
             last_haze = y / 2;
-            stretch_row(glow_b, GLOW_W, GLOW_W, T.haze_rows[last_haze], T.haze_cols, T.haze_w, s.haze, s.mix);
+            stretch_row(glow_b, GLOW_W, GLOW_W, T.haze_rows[last_haze], T.haze_cols, T.haze_w, s.half, s.rows);
+            for (int x = 0; x < T.w; x++) s.haze[x] = s.half[x >> 1];
         }
-        const uint32_t* k = T.shade + size_t(y) * size_t(T.w);
-        for (int x = 0; x < T.w; x++) {
-            const uint32_t p = s.row[x], kk = k[x], hz = s.haze[x >> 1];
-            out[x] = 0xFF000000u | channel_sum(p, kk, hz, 16, 20) << 16 | channel_sum(p, kk, hz, 8, 10) << 8 |
-                     channel_sum(p, kk, hz, 0, 0);
-        }
+        crt_row(reinterpret_cast<const uint8_t*>(s.row), T.shade + size_t(y) * size_t(T.w) * 4,
+                reinterpret_cast<const uint8_t*>(s.haze), reinterpret_cast<uint8_t*>(out), T.w * 4);
     }
 }
 
