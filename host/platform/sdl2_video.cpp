@@ -23,6 +23,7 @@ struct SDL_Renderer {
     ::SDL_Texture* band;         // rows of one colour for blended fills, made on first use
     int band_w;
     Uint32 band_rgb;             // the colour in `band`; above 0xFFFFFF: none yet
+    ::SDL_Surface* surface;      // a software renderer's own surface, not a window's
 };
 
 namespace {
@@ -301,7 +302,9 @@ const SDL_DisplayMode* SDL_GetCurrentDisplayMode(SDL_DisplayID displayID)
 SDL_Renderer* SDL_CreateSoftwareRenderer(SDL_Surface* surface)
 {
     if (!surface) return invalid("surface") ? nullptr : nullptr;
-    return renderer_wrap(::SDL_CreateSoftwareRenderer(sdl2_of(surface)));
+    SDL_Renderer* r = renderer_wrap(::SDL_CreateSoftwareRenderer(sdl2_of(surface)));
+    if (r) r->surface = sdl2_of(surface);
+    return r;
 }
 
 // As in SDL3, the renderer's textures go with it.
@@ -498,6 +501,75 @@ int fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
     return drawn ? 1 : -1;
 }
 
+// The pixels SDL2's software renderer draws into when no target is set:
+// its surface, or the window's. Only 32-bit pixels with red in the third
+// byte, which need no lock; NULL otherwise. Whatever SDL still has queued
+// is drawn first.
+::SDL_Surface* output_pixels(SDL_Renderer* renderer)
+{
+    if (!renderer->software || renderer->target || renderer->logical) return nullptr;
+    ::SDL_Surface* s = renderer->surface;
+    if (!s) {
+        ::SDL_Window* w = ::SDL_RenderGetWindow(renderer->r);
+        if (!w) return nullptr;
+        if (::SDL_RenderFlush(renderer->r) != 0) return nullptr;
+        s = ::SDL_GetWindowSurface(w);
+    } else if (::SDL_RenderFlush(renderer->r) != 0) {
+        return nullptr;
+    }
+    if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u ||
+        s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu)
+        return nullptr;
+    return s;
+}
+
+// One row blended as SDL2's software fill blends it: each byte d becomes
+// d × (255 − a) ÷ 255 + c × a ÷ 255, both rounded down; `add` holds the
+// second term per byte of a pixel.
+__attribute__((target_clones("avx2", "default"))) void blend_row(Uint8* __restrict p, int n, Uint16 keep,
+                                                                 const Uint8* __restrict add)
+{
+    for (int i = 0; i < n; i++) {
+        const Uint16 x = Uint16(p[i] * keep);
+        p[i] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[i & 3]);
+    }
+}
+
+// A large blended fill straight into the output's pixels, in one pass of
+// our own: SDL2 blends a filled rectangle one channel at a time, and even
+// the band of copies below costs several times this. 1: drawn; 0: not this
+// case (a target, a clip rectangle, pixels out of reach), nothing drawn.
+int fill_in_place(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
+{
+    if (!renderer->software || renderer->target || renderer->logical || ::SDL_RenderIsClipEnabled(renderer->r))
+        return 0;
+    float sx = 1.0f, sy = 1.0f;
+    ::SDL_RenderGetScale(renderer->r, &sx, &sy);
+    float fw = rect.w * sx, fh = rect.h * sy;
+    if (!(fw * fh >= float(BAND_MIN_AREA))) return 0;
+    ::SDL_Rect viewport;
+    ::SDL_RenderGetViewport(renderer->r, &viewport);
+    if (viewport.x != 0 || viewport.y != 0) return 0;
+    ::SDL_Surface* s = output_pixels(renderer);
+    if (!s) return 0;
+    // SDL2's software fill truncates each of the scaled x, y, w and h.
+    int x = int(rect.x * sx), y = int(rect.y * sy), w = int(fw), h = int(fh);
+    int x1 = x + w < s->w ? x + w : s->w, y1 = y + h < s->h ? y + h : s->h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x1 <= x || y1 <= y) return 1;
+    const bool alpha = s->format->Amask != 0;
+    const Uint8 add[4] = {Uint8(c.b * c.a / 255), Uint8(c.g * c.a / 255), Uint8(c.r * c.a / 255),
+                          Uint8(alpha ? c.a : 0)};
+    for (int row = y; row < y1; row++) {
+        Uint8* p = static_cast<Uint8*>(s->pixels) + size_t(row) * size_t(s->pitch) + size_t(x) * 4;
+        blend_row(p, (x1 - x) * 4, Uint16(255 - c.a), add);
+        if (!alpha)
+            for (int i = 3; i < (x1 - x) * 4; i += 4) p[i] = 0;
+    }
+    return 1;
+}
+
 // An opaque blended fill is the colour itself: SDL2's software renderer
 // would still blend it pixel by pixel, so it is filled unblended.
 bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
@@ -513,6 +585,7 @@ bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
         ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_BLEND);
         return done;
     }
+    if (fill_in_place(renderer, *rect, c)) return true;
     int band = fill_by_band(renderer, *rect, c);
     return band ? band > 0 : ok(::SDL_RenderFillRectF(renderer->r, rect));
 }
