@@ -1,7 +1,8 @@
 // The software renderer's own composition against the texture draws it
 // stands in for, look by look, on the same renderer: the window the program
-// would show, compared pixel by pixel. Each pair is kept as PNG files in
-// crt-captures/ of the build folder.
+// would show, compared pixel by pixel. A pair that differs, or every pair
+// with KP_CRT_CAPTURES set, is kept as PNG files in crt-captures/ of the
+// build folder.
 #include "host/crt.h"
 #include "host/crt_soft.h"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,6 +209,7 @@ difference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
 TEST_F(CrtSoft, EveryLookMatchesTheTextureDraws)
 {
     const std::vector<uint32_t> px = busy_picture();
+    const bool keep = getenv("KP_CRT_CAPTURES") != nullptr;
     for (const size_case& sz : SIZES) {
         open(sz.w, sz.h);
         for (const look_case& l : LOOKS) {
@@ -214,16 +217,90 @@ TEST_F(CrtSoft, EveryLookMatchesTheTextureDraws)
                                      std::to_string(int(sz.rect.h));
             textures(l, sz.rect, px.data());
             const std::vector<uint32_t> want = pixels();
-            save(name + "-textures");
+            if (keep) save(name + "-textures");
             ASSERT_TRUE(composed(l, sz.rect, px.data())) << name;
             const std::vector<uint32_t> got = pixels();
-            save(name + "-composed");
             const difference d = compare(want, got);
+            if (keep || d.changed) save(name + "-composed");
             EXPECT_LE(d.mean, 0.2) << name;
             EXPECT_LE(d.max, 7) << name << ": " << d.changed << " pixels differ";
             printf("%-28s mean %.4f max %d, %ld pixels differ\n", name.c_str(), d.mean, d.max, d.changed);
         }
     }
+}
+
+// The tables follow the size and the look only: drawing the same look again
+// makes nothing, and each change makes only what depends on it.
+TEST_F(CrtSoft, TablesAreRebuiltOnlyWhenTheSizeOrTheLookChanges)
+{
+    open(960, 672);
+    const std::vector<uint32_t> px = busy_picture();
+    const SDL_FRect a = {32, 0, 896, 672}, b = {0, 0, 960, 672};
+    soft_look look = {SOFT_SHARP, 3, ARCADE, 0};
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
+    const crt_soft_builds first = crt_soft_build_counts();
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
+    crt_soft_builds now = crt_soft_build_counts();
+    EXPECT_EQ(now.axes, first.axes);
+    EXPECT_EQ(now.shade, first.shade);
+    EXPECT_EQ(now.output, first.output);
+
+    look.curved = 1;
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
+    now = crt_soft_build_counts();
+    EXPECT_EQ(now.glass, first.glass + 1) << "the glass is made once for the curved look";
+    EXPECT_EQ(now.output, first.output) << "the same size keeps its texture";
+
+    look.style = TV;
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
+    const crt_soft_builds tv = crt_soft_build_counts();
+    EXPECT_EQ(tv.shade, now.shade + 1) << "a new style, a new shade";
+    EXPECT_EQ(tv.output, now.output);
+
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &b, &look));
+    const crt_soft_builds wider = crt_soft_build_counts();
+    EXPECT_EQ(wider.axes, tv.axes + 1);
+    EXPECT_EQ(wider.output, tv.output + 1) << "a new size, a new texture";
+}
+
+// Outside the picture, and outside the curved glass within it, the window
+// keeps what was there; the middle of the glass's top edge is drawn.
+TEST_F(CrtSoft, CurvedGlassLeavesItsSurroundingsAsTheyWere)
+{
+    open(700, 700);
+    const std::vector<uint32_t> px(PW * PH, 0xFF707070u);
+    const SDL_FRect dst{10.5f, 14.0f, 640, 672};
+    for (int style = ARCADE; style <= SOFT; style++)
+        for (int curved = 0; curved <= 1; curved++) {
+            SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+            SDL_RenderClear(renderer);
+            const soft_look look = {SOFT_SHARP, sharp_scale_of(dst), style, curved};
+            ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &dst, &look));
+            SDL_RenderPresent(renderer);
+            const std::vector<uint32_t> got = pixels();
+            auto at = [&](int x, int y) { return got[size_t(y) * 700 + x]; };
+            EXPECT_NE(at(330, 350), 0xFF00FFu) << "the picture is drawn";
+            EXPECT_EQ(at(5, 5), 0xFF00FFu) << "outside dst nothing changes";
+            EXPECT_EQ(at(12, 16) == 0xFF00FFu, curved == 1) << "the corner lies outside the curved glass only";
+            EXPECT_NE(at(330, 15), 0xFF00FFu) << "the middle of the top edge stays";
+        }
+}
+
+// A large output is shared between threads, a small one is not.
+TEST_F(CrtSoft, LargeOutputsAreSharedBetweenThreads)
+{
+    const std::vector<uint32_t> px = busy_picture();
+    open(400, 300);
+    const SDL_FRect small = {0, 0, 320, 224};
+    const soft_look look = {SOFT_SHARP, 1, ARCADE, 0};
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &small, &look));
+    EXPECT_EQ(crt_soft_threads(), 0);
+    open(1920, 1080);
+    const SDL_FRect big = {240, 0, 1440, 1080};
+    const soft_look full = {SOFT_SHARP, 5, ARCADE, 1};
+    ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &big, &full));
+    if (std::thread::hardware_concurrency() > 1) EXPECT_GT(crt_soft_threads(), 0);
 }
 
 }  // namespace
