@@ -137,6 +137,11 @@ static void picture_looks(const uint32_t* px, bool quick)
             printf("picture %s %dx%d: %.0f us/frame (CPU %.0f us, %d threads)\n", l.name, sz.w, sz.h, best * 1e6,
                    cpu * 1e6, crt_soft_threads() + 1);
         }
+        // The menu's dim over the whole output, as the menus draw it there.
+        const SDL_FRect all = {0, 0, float(sz.w), float(sz.h)};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, 14, 16, 18, 215);
+        printf("menu dim %dx%d: %.0f us\n", sz.w, sz.h, best_us([&] { SDL_RenderFillRect(r, &all); }));
         crt_destroy();
         SDL_DestroyRenderer(r);
         SDL_DestroySurface(win);

@@ -523,15 +523,23 @@ int fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
     return s;
 }
 
-// One row blended as SDL2's software fill blends it: each byte d becomes
-// d × (255 − a) ÷ 255 + c × a ÷ 255, both rounded down; `add` holds the
-// second term per byte of a pixel.
-__attribute__((target_clones("avx2", "default"))) void blend_row(Uint8* __restrict p, int n, Uint16 keep,
+// One row of n pixels blended as SDL2's software fill blends it: each byte
+// d becomes d × keep ÷ 255 + add, rounded down, with keep and add per byte
+// of four pixels (keep 255 − alpha; 0 for a byte that is written as 0).
+// Whole blocks of 16 bytes, so that the compiler does them at once.
+__attribute__((target_clones("avx2", "default"))) void blend_row(Uint8* __restrict p, int n,
+                                                                 const Uint16* __restrict keep,
                                                                  const Uint8* __restrict add)
 {
-    for (int i = 0; i < n; i++) {
-        const Uint16 x = Uint16(p[i] * keep);
-        p[i] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[i & 3]);
+    int i = 0;
+    for (; i + 16 <= n * 4; i += 16)
+        for (int j = 0; j < 16; j++) {
+            const Uint16 x = Uint16(p[i + j] * keep[j]);
+            p[i + j] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[j]);
+        }
+    for (; i < n * 4; i++) {
+        const Uint16 x = Uint16(p[i] * keep[i & 15]);
+        p[i] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[i & 15]);
     }
 }
 
@@ -558,15 +566,18 @@ int fill_in_place(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c
     if (x < 0) x = 0;
     if (y < 0) y = 0;
     if (x1 <= x || y1 <= y) return 1;
+    // Without an alpha channel SDL2 writes its byte as 0.
     const bool alpha = s->format->Amask != 0;
-    const Uint8 add[4] = {Uint8(c.b * c.a / 255), Uint8(c.g * c.a / 255), Uint8(c.r * c.a / 255),
-                          Uint8(alpha ? c.a : 0)};
-    for (int row = y; row < y1; row++) {
-        Uint8* p = static_cast<Uint8*>(s->pixels) + size_t(row) * size_t(s->pitch) + size_t(x) * 4;
-        blend_row(p, (x1 - x) * 4, Uint16(255 - c.a), add);
-        if (!alpha)
-            for (int i = 3; i < (x1 - x) * 4; i += 4) p[i] = 0;
+    Uint16 keep[16];
+    Uint8 add[16];
+    for (int j = 0; j < 16; j++) {
+        const int ch = j & 3;
+        keep[j] = Uint16(ch == 3 && !alpha ? 0 : 255 - c.a);
+        add[j] = Uint8(ch == 0 ? c.b * c.a / 255 : ch == 1 ? c.g * c.a / 255 : ch == 2 ? c.r * c.a / 255
+                                                                              : alpha ? c.a : 0);
     }
+    for (int row = y; row < y1; row++)
+        blend_row(static_cast<Uint8*>(s->pixels) + size_t(row) * size_t(s->pitch) + size_t(x) * 4, x1 - x, keep, add);
     return 1;
 }
 
