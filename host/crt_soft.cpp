@@ -154,6 +154,7 @@ struct tables {
     int haze_w, haze_h;
     tap* haze_cols;               // haze_w
     tap* haze_rows;               // haze_h
+    uint16_t* glow_wide;          // GLOW_H × haze_w × 4: the blur's rows stretched across, unrounded
     // The curved glass.
     int32_t* glass;               // w × h: the flat screen's pixel y × w + x, −1 outside the glass
     uint32_t* screen;             // w × h: the flat screen
@@ -175,8 +176,8 @@ bool frame_to_screen;         // the curved look composes into T.screen first
 struct scratch {
     row_scratch* rows;
     uint32_t* row;            // w: the picture's row
-    uint32_t* half;           // haze_w: the blur's row at half size
-    uint32_t* haze;           // w: the same doubled
+    uint8_t* half;            // haze_w × 4: the blur's row at half size
+    uint32_t* haze;           // 2 × haze_w: the same doubled
 };
 scratch band_scratch[MAX_WORKERS + 1];
 
@@ -276,6 +277,7 @@ void free_tables(void)
     free(T.shade);
     free(T.haze_cols);
     free(T.haze_rows);
+    free(T.glow_wide);
     free(T.glass);
     free(T.screen);
     for (scratch& s : band_scratch) {
@@ -349,12 +351,13 @@ bool make_crt(tables& t)
     t.haze_h = (t.h + 1) / 2;
     t.haze_cols = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.haze_w)));
     t.haze_rows = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.haze_h)));
-    if (!t.haze_cols || !t.haze_rows) return false;
+    t.glow_wide = static_cast<uint16_t*>(malloc(sizeof(uint16_t) * 4 * GLOW_H * size_t(t.haze_w)));
+    if (!t.haze_cols || !t.haze_rows || !t.glow_wide) return false;
     linear_taps(GLOW_W, t.haze_w, GLOW_W, t.haze_cols);
     linear_taps(GLOW_H, t.haze_h, GLOW_H, t.haze_rows);
     for (scratch& b : band_scratch) {
-        b.half = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.haze_w)));
-        b.haze = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.w)));
+        b.half = static_cast<uint8_t*>(malloc(4 * size_t(t.haze_w)));
+        b.haze = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * 2 * size_t(t.haze_w)));
         if (!b.half || !b.haze) return false;
     }
     builds.shade++;
@@ -477,7 +480,25 @@ void make_glow(const uint32_t* picture, const crt_style* s)
             const uint32_t b = (p & 0xFF) * level / 255 * d / 255;
             row[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
+        // Stretched across first: a linear stretch's four products add up
+        // to the same sum in either order, and the rows down are then plain
+        // sums, done per output row on whole rows at once.
+        uint16_t* wide = T.glow_wide + size_t(y) * size_t(T.haze_w) * 4;
+        for (int x = 0; x < T.haze_w; x++) {
+            const tap t = T.haze_cols[x];
+            const uint32_t p = row[t.a], q = row[t.b], g1 = t.f, g0 = 128 - g1;
+            for (int c = 0; c < 4; c++) wide[4 * x + c] = uint16_t((p >> (8 * c) & 0xFF) * g0 + (q >> (8 * c) & 0xFF) * g1);
+        }
     }
+}
+
+// One row of the blur at half size from two of the wide rows, byte by byte.
+__attribute__((target_clones("avx2", "default"))) void haze_row(const uint16_t* __restrict a,
+                                                                const uint16_t* __restrict b, uint32_t f,
+                                                                uint8_t* __restrict out, int n)
+{
+    const uint32_t g = 128 - f;
+    for (int i = 0; i < n; i++) out[i] = uint8_t((a[i] * g + b[i] * f) >> 14);
 }
 
 // One row of the CRT look, byte by byte: the picture times the shade
@@ -528,8 +549,11 @@ void compose_band(int band, int bands)
         }
         if (y / 2 != last_haze) {
             last_haze = y / 2;
-            stretch_row(glow_b, GLOW_W, GLOW_W, T.haze_rows[last_haze], T.haze_cols, T.haze_w, s.half, s.rows);
-            for (int x = 0; x < T.w; x++) s.haze[x] = s.half[x >> 1];
+            const tap t = T.haze_rows[last_haze];
+            const size_t n = size_t(T.haze_w) * 4;
+            haze_row(T.glow_wide + t.a * n, T.glow_wide + t.b * n, t.f, s.half, int(n));
+            const uint32_t* half = reinterpret_cast<const uint32_t*>(s.half);
+            for (int x = 0; x < T.haze_w; x++) s.haze[2 * x] = s.haze[2 * x + 1] = half[x];
         }
         crt_row(reinterpret_cast<const uint8_t*>(s.row), T.shade + size_t(y) * size_t(T.w) * 4,
                 reinterpret_cast<const uint8_t*>(s.haze), reinterpret_cast<uint8_t*>(out), T.w * 4);
@@ -537,16 +561,20 @@ void compose_band(int band, int bands)
 }
 
 // The curved glass: each output pixel the screen pixel it shows; outside
-// the glass clear, so that what lies beneath stays.
+// the glass clear, so that what lies beneath stays. AVX2 gathers them.
+__attribute__((target_clones("avx2", "default"))) void glass_row(const int32_t* __restrict g,
+                                                                 const uint32_t* __restrict screen,
+                                                                 uint32_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; x++) out[x] = g[x] >= 0 ? screen[g[x]] : 0;
+}
+
 void glass_band(int band, int bands)
 {
     int y0, y1;
     band_rows(band, bands, T.h, &y0, &y1);
-    for (int y = y0; y < y1; y++) {
-        const int32_t* g = T.glass + size_t(y) * size_t(T.w);
-        uint32_t* out = frame_out + size_t(y) * size_t(frame_pitch);
-        for (int x = 0; x < T.w; x++) out[x] = g[x] >= 0 ? T.screen[g[x]] : 0;
-    }
+    for (int y = y0; y < y1; y++)
+        glass_row(T.glass + size_t(y) * size_t(T.w), T.screen, frame_out + size_t(y) * size_t(frame_pitch), T.w);
 }
 
 }  // namespace
