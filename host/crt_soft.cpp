@@ -184,6 +184,7 @@ scratch band_scratch[MAX_WORKERS + 1];
 SDL_Texture* out_tex = nullptr;
 SDL_Renderer* out_owner = nullptr;
 int out_w = 0, out_h = 0;
+bool out_alpha = false;
 
 // ---- Threads: made once, each takes one band of rows of every job ----
 
@@ -435,11 +436,15 @@ bool make_glass(tables& t, SDL_Renderer* r)
     return true;
 }
 
-bool make_output(SDL_Renderer* r, int w, int h)
+// Without the curved glass nothing is blended and the texture has no alpha:
+// a window without one (the usual kind) takes it as a plain copy.
+bool make_output(SDL_Renderer* r, int w, int h, bool alpha)
 {
-    if (out_tex && out_owner == r && out_w == w && out_h == h) return true;
+    if (out_tex && out_owner == r && out_w == w && out_h == h && out_alpha == alpha) return true;
     if (out_tex && out_owner == r) SDL_DestroyTexture(out_tex);
-    out_tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    out_alpha = alpha;
+    out_tex = SDL_CreateTexture(r, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888,
+                                SDL_TEXTUREACCESS_STREAMING, w, h);
     out_owner = out_tex ? r : nullptr;
     out_w = out_tex ? w : 0;
     out_h = out_tex ? h : 0;
@@ -628,7 +633,7 @@ int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRe
         }
         T.made = true;
     }
-    if (!make_output(renderer, w, h)) return 0;
+    if (!make_output(renderer, w, h, curved)) return 0;
 
     const int64_t area = int64_t(w) * h;
     if (area >= THREADED_AREA) pool.start();

@@ -250,7 +250,7 @@ TEST_F(CrtSoft, TablesAreRebuiltOnlyWhenTheSizeOrTheLookChanges)
     ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
     now = crt_soft_build_counts();
     EXPECT_EQ(now.glass, first.glass + 1) << "the glass is made once for the curved look";
-    EXPECT_EQ(now.output, first.output) << "the same size keeps its texture";
+    EXPECT_EQ(now.output, first.output + 1) << "the glass needs a texture with alpha, once";
 
     look.style = TV;
     ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
