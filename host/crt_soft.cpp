@@ -31,8 +31,10 @@ const int PW = 320, PH = 224;
 const int GLOW_AW = 160, GLOW_AH = 112, GLOW_W = 80, GLOW_H = 56;
 // The coordinates of the curved glass fit 12 bits each.
 const int GLASS_MAX = 4096;
-// Below this many output pixels the caller's thread does it all.
-const int THREADED_AREA = 640 * 480;
+// Below this many output pixels (a 1280x720 picture) the caller's thread
+// does it all: the work is small and a thread that the system runs late
+// would hold the frame.
+const int THREADED_AREA = 1280 * 720;
 const int MAX_WORKERS = 3;
 
 // Source pixels a and b of a linear stretch, b weighing f of 128.
