@@ -1,4 +1,6 @@
-// The CRT filter's cost per displayed frame on SDL's software renderer, at
+// First the picture step per look through SDL's software renderer, as the
+// window program draws it there, at the 3x window and at full HD.
+// Then the CRT filter's texture draws per displayed frame on that renderer, at
 // the 3x window (a 960x672 output, the 4:3 picture 896x672): the sharp
 // enlargement the picture step does first, then each style flat and curved.
 // Also the single operations the filter is made of, so a change can be
@@ -134,8 +136,9 @@ static void picture_looks(const uint32_t* px, bool quick)
                     cpu = (process_cpu() - c0) / n;
                 }
             }
-            printf("picture %s %dx%d: %.0f us/frame (CPU %.0f us, %d threads)\n", l.name, sz.w, sz.h, best * 1e6,
-                   cpu * 1e6, crt_soft_threads() + 1);
+            const int threads = crt_soft_threads() + 1;
+            printf("picture %s %dx%d: %.0f us/frame (CPU %.0f us on %d thread%s)\n", l.name, sz.w, sz.h, best * 1e6,
+                   cpu * 1e6, threads, threads > 1 ? "s" : "");
         }
         // The menu's dim over the whole output, as the menus draw it there.
         const SDL_FRect all = {0, 0, float(sz.w), float(sz.h)};
