@@ -372,7 +372,6 @@ bool make_crt(tables& t)
 // names the pixel of the flat screen that the mesh puts there.
 bool make_glass(tables& t, SDL_Renderer* r)
 {
-    if (t.w > GLASS_MAX || t.h > GLASS_MAX) return false;
     const size_t n = size_t(t.w) * size_t(t.h);
     t.glass = static_cast<int32_t*>(malloc(n * 4));
     t.screen = static_cast<uint32_t*>(malloc(n * 4));
@@ -615,6 +614,7 @@ int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRe
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return 0;
     const float fx = rect->x - floorf(rect->x), fy = rect->y - floorf(rect->y);
     const bool curved = s && look->curved;
+    if (curved && (w > GLASS_MAX || h > GLASS_MAX)) return 0;
 
     if (!same_look(T, look, w, h, rect, fx, fy)) {
         free_tables();
