@@ -438,6 +438,9 @@ bool SDL_RenderClear(SDL_Renderer* renderer)
 namespace {
 
 enum { BAND_ROWS = 32, BAND_MIN_AREA = 4096 };
+// Blending in place costs a flush of SDL's queue, and pays off from a few
+// rows of pixels: the scanlines of a large picture are such fills.
+enum { IN_PLACE_MIN_AREA = 256 };
 
 // A large blended fill on the window of SDL2's software renderer, drawn as
 // copies of a band of the colour with the colour's alpha: the software
@@ -554,7 +557,7 @@ int fill_in_place(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c
     float sx = 1.0f, sy = 1.0f;
     ::SDL_RenderGetScale(renderer->r, &sx, &sy);
     float fw = rect.w * sx, fh = rect.h * sy;
-    if (!(fw * fh >= float(BAND_MIN_AREA))) return 0;
+    if (!(fw * fh >= float(IN_PLACE_MIN_AREA))) return 0;
     ::SDL_Rect viewport;
     ::SDL_RenderGetViewport(renderer->r, &viewport);
     if (viewport.x != 0 || viewport.y != 0) return 0;
