@@ -1,5 +1,6 @@
 // The CRT filter: see crt.h.
 #include "host/crt.h"
+#include "host/crt_soft.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -364,6 +365,7 @@ void crt_destroy(void)
     shade_style = -1;
     shade_w = shade_h = 0;
     screen_w = screen_h = 0;
+    crt_soft_destroy();
 }
 
 crt_builds crt_build_counts(void) { return builds; }

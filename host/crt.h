@@ -1,7 +1,8 @@
 // The CRT filter: draws the game picture like a picture tube (gaps between
 // the game's lines, a phosphor mask, glow, a dark border, optionally curved
-// glass) with render targets and blend modes only, no shaders, in few
-// enough full-size draws to keep the board's pace on a software renderer.
+// glass) with render targets and blend modes only, no shaders. On SDL's
+// software renderer the picture step composes the same pixels in code of
+// its own instead (crt_soft.h), from the tables below.
 //
 //   crt_draw(renderer, picture, &game_rect, cfg.crt, cfg.crt_curve);  // each frame, crt on
 //   crt_destroy();                                                    // at shutdown

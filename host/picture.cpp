@@ -6,6 +6,7 @@
 #include "gamedata/rom_set.h"
 #include "host/config.h"
 #include "host/crt.h"
+#include "host/crt_soft.h"
 #include "host/file_write.h"
 #include "host/frame_loop.h"
 #include "host/lang.h"
@@ -44,7 +45,18 @@ static SDL_Texture* enlarged(const SDL_FRect& rect)
     return tex_big;
 }
 
-static void draw_game(const SDL_FRect& rect)
+// On SDL's software renderer the picture and the CRT look are composed in
+// one pass of our own instead of the texture draws below.
+static bool draw_soft(const SDL_FRect& rect)
+{
+    if (!crt_soft_renderer(render)) return false;
+    const bool sharp = cfg.crt != CRT_OFF || cfg.filter == FILTER_SHARP;
+    const soft_look look = {sharp ? SOFT_SHARP : cfg.filter == FILTER_SMOOTH ? SOFT_SMOOTH : SOFT_PIXEL,
+                            sharp ? sharp_scale(rect) : 0, cfg.crt, cfg.crt_curve};
+    return crt_soft_draw(render, vx.frame_argb, &rect, &look) != 0;
+}
+
+static void draw_textures(const SDL_FRect& rect)
 {
     SDL_UpdateTexture(tex, nullptr, vx.frame_argb, VX_WIDTH * 4);
     if (cfg.crt != CRT_OFF || cfg.filter == FILTER_SHARP) {
@@ -55,6 +67,11 @@ static void draw_game(const SDL_FRect& rect)
         SDL_SetTextureScaleMode(tex, cfg.filter == FILTER_SMOOTH ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST);
         SDL_RenderTexture(render, tex, nullptr, &rect);
     }
+}
+
+static void draw_game(const SDL_FRect& rect)
+{
+    if (!draw_soft(rect)) draw_textures(rect);
     if (cfg.crt == CRT_OFF && cfg.scanlines) {
         int count = scanline_rects(rect, lines);
         if (count) {

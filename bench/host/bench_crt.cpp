@@ -1,9 +1,12 @@
-// The CRT filter's cost per displayed frame on SDL's software renderer, at
+// First the picture step per look through SDL's software renderer, as the
+// window program draws it there, at the 3x window and at full HD.
+// Then the CRT filter's texture draws per displayed frame on that renderer, at
 // the 3x window (a 960x672 output, the 4:3 picture 896x672): the sharp
 // enlargement the picture step does first, then each style flat and curved.
 // Also the single operations the filter is made of, so a change can be
 // weighed against what each costs.
 #include "host/crt.h"
+#include "host/crt_soft.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -30,6 +33,20 @@ static void enlarge(void)
     SDL_SetRenderTarget(renderer, nullptr);
 }
 
+static double wall(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+static double process_cpu(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);   // all threads
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 // The best of several rounds, in microseconds per call: the rounds only
 // filter out other load on the machine.
 template <class F> static double best_us(F f)
@@ -53,6 +70,87 @@ static SDL_Texture* target(int w, int h)
     return t;
 }
 
+struct look {
+    const char* name;
+    int scaling, style, curved, scanlines;
+};
+
+const look LOOKS[] = {
+    {"off", SOFT_SHARP, 0, 0, 0},        {"off-scanlines", SOFT_SHARP, 0, 0, 1},
+    {"smooth", SOFT_SMOOTH, 0, 0, 0},    {"pixel", SOFT_PIXEL, 0, 0, 0},
+    {"arcade-flat", SOFT_SHARP, 1, 0, 0}, {"arcade-curved", SOFT_SHARP, 1, 1, 0},
+    {"tv-flat", SOFT_SHARP, 2, 0, 0},    {"tv-curved", SOFT_SHARP, 2, 1, 0},
+    {"soft-flat", SOFT_SHARP, 3, 0, 0},  {"soft-curved", SOFT_SHARP, 3, 1, 0},
+};
+
+static int sharp_scale_of(const SDL_FRect& r)
+{
+    double a = r.w / 320.0, b = r.h / 224.0;
+    int s = int(ceil(a > b ? a : b));
+    return s < 1 ? 1 : s > 24 ? 24 : s;
+}
+
+// A whole picture step through the software renderer, as the window
+// program draws it there: clear, the picture with its look, the scanlines,
+// present. Wall time per frame (the composition's threads included) and
+// the CPU time of all threads.
+static void picture_looks(const uint32_t* px, bool quick)
+{
+    struct size {
+        int w, h;
+        SDL_FRect rect;
+    } sizes[] = {{896, 672, {0, 0, 896, 672}}, {1920, 1080, {240, 0, 1440, 1080}}};
+    for (const size& sz : sizes) {
+        SDL_Surface* win = SDL_CreateSurface(sz.w, sz.h, SDL_PIXELFORMAT_XRGB8888);
+        SDL_Renderer* r = win ? SDL_CreateSoftwareRenderer(win) : nullptr;
+        if (!r) return;
+        for (const look& l : LOOKS) {
+            // BENCH_LOOK=NAME runs that look alone (for perf).
+            const char* only = getenv("BENCH_LOOK");
+            if (only && strcmp(only, l.name) != 0) continue;
+            const soft_look sl = {l.scaling, l.scaling == SOFT_SHARP ? sharp_scale_of(sz.rect) : 0, l.style, l.curved};
+            SDL_FRect lines[224];
+            const float k = sz.rect.h / 224.0f;
+            for (int i = 0; i < 224; i++)
+                lines[i] = {sz.rect.x, sz.rect.y + i * k + 0.55f * k, sz.rect.w, 0.45f * k};
+            auto frame = [&] {
+                SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+                SDL_RenderClear(r);
+                crt_soft_draw(r, px, &sz.rect, &sl);
+                if (l.scanlines) {
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(r, 0, 0, 0, 110);
+                    SDL_RenderFillRects(r, lines, 224);
+                }
+                SDL_RenderPresent(r);
+            };
+            frame();   // the tables are made once, outside the figure
+            const int n = quick ? 5 : 60;
+            double best = 1e9, cpu = 0;
+            for (int round = 0; round < 3; round++) {
+                const double t0 = wall(), c0 = process_cpu();
+                for (int i = 0; i < n; i++) frame();
+                const double t = (wall() - t0) / n;
+                if (t < best) {
+                    best = t;
+                    cpu = (process_cpu() - c0) / n;
+                }
+            }
+            const int threads = crt_soft_threads() + 1;
+            printf("picture %s %dx%d: %.0f us/frame (CPU %.0f us on %d thread%s)\n", l.name, sz.w, sz.h, best * 1e6,
+                   cpu * 1e6, threads, threads > 1 ? "s" : "");
+        }
+        // The menu's dim over the whole output, as the menus draw it there.
+        const SDL_FRect all = {0, 0, float(sz.w), float(sz.h)};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, 14, 16, 18, 215);
+        printf("menu dim %dx%d: %.0f us\n", sz.w, sz.h, best_us([&] { SDL_RenderFillRect(r, &all); }));
+        crt_destroy();
+        SDL_DestroyRenderer(r);
+        SDL_DestroySurface(win);
+    }
+}
+
 int main(void)
 {
     const char* fmt = getenv("BENCH_XRGB");
@@ -73,6 +171,9 @@ int main(void)
     // As the picture step has them: the picture is opaque and copied.
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
     SDL_SetTextureBlendMode(big, SDL_BLENDMODE_NONE);
+
+    picture_looks(px, getenv("BENCH_QUICK") != nullptr);
+    if (getenv("BENCH_PICTURE_ONLY")) return 0;
 
     // BENCH_ONLY=style,curved runs that case alone (for perf stat).
     if (const char* only = getenv("BENCH_ONLY")) {

@@ -23,6 +23,7 @@ struct SDL_Renderer {
     ::SDL_Texture* band;         // rows of one colour for blended fills, made on first use
     int band_w;
     Uint32 band_rgb;             // the colour in `band`; above 0xFFFFFF: none yet
+    ::SDL_Surface* surface;      // a software renderer's own surface, not a window's
 };
 
 namespace {
@@ -301,7 +302,9 @@ const SDL_DisplayMode* SDL_GetCurrentDisplayMode(SDL_DisplayID displayID)
 SDL_Renderer* SDL_CreateSoftwareRenderer(SDL_Surface* surface)
 {
     if (!surface) return invalid("surface") ? nullptr : nullptr;
-    return renderer_wrap(::SDL_CreateSoftwareRenderer(sdl2_of(surface)));
+    SDL_Renderer* r = renderer_wrap(::SDL_CreateSoftwareRenderer(sdl2_of(surface)));
+    if (r) r->surface = sdl2_of(surface);
+    return r;
 }
 
 // As in SDL3, the renderer's textures go with it.
@@ -435,6 +438,9 @@ bool SDL_RenderClear(SDL_Renderer* renderer)
 namespace {
 
 enum { BAND_ROWS = 32, BAND_MIN_AREA = 4096 };
+// Blending in place costs a flush of SDL's queue, and pays off from a few
+// rows of pixels: the scanlines of a large picture are such fills.
+enum { IN_PLACE_MIN_AREA = 256 };
 
 // A large blended fill on the window of SDL2's software renderer, drawn as
 // copies of a band of the colour with the colour's alpha: the software
@@ -498,6 +504,86 @@ int fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
     return drawn ? 1 : -1;
 }
 
+// The pixels SDL2's software renderer draws into when no target is set:
+// its surface, or the window's. Only 32-bit pixels with red in the third
+// byte, which need no lock; NULL otherwise. Whatever SDL still has queued
+// is drawn first.
+::SDL_Surface* output_pixels(SDL_Renderer* renderer)
+{
+    if (!renderer->software || renderer->target || renderer->logical) return nullptr;
+    ::SDL_Surface* s = renderer->surface;
+    if (!s) {
+        ::SDL_Window* w = ::SDL_RenderGetWindow(renderer->r);
+        if (!w) return nullptr;
+        if (::SDL_RenderFlush(renderer->r) != 0) return nullptr;
+        s = ::SDL_GetWindowSurface(w);
+    } else if (::SDL_RenderFlush(renderer->r) != 0) {
+        return nullptr;
+    }
+    if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u ||
+        s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu)
+        return nullptr;
+    return s;
+}
+
+// One row of n pixels blended as SDL2's software fill blends it: each byte
+// d becomes d × keep ÷ 255 + add, rounded down, with keep and add per byte
+// of four pixels (keep 255 − alpha; 0 for a byte that is written as 0).
+// Whole blocks of 16 bytes, so that the compiler does them at once.
+__attribute__((target_clones("avx2", "default"))) void blend_row(Uint8* __restrict p, int n,
+                                                                 const Uint16* __restrict keep,
+                                                                 const Uint8* __restrict add)
+{
+    int i = 0;
+    for (; i + 16 <= n * 4; i += 16)
+        for (int j = 0; j < 16; j++) {
+            const Uint16 x = Uint16(p[i + j] * keep[j]);
+            p[i + j] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[j]);
+        }
+    for (; i < n * 4; i++) {
+        const Uint16 x = Uint16(p[i] * keep[i & 15]);
+        p[i] = Uint8(((x + 1 + (x >> 8)) >> 8) + add[i & 15]);
+    }
+}
+
+// A large blended fill straight into the output's pixels, in one pass of
+// our own: SDL2 blends a filled rectangle one channel at a time, and even
+// the band of copies below costs several times this. 1: drawn; 0: not this
+// case (a target, a clip rectangle, pixels out of reach), nothing drawn.
+int fill_in_place(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
+{
+    if (!renderer->software || renderer->target || renderer->logical || ::SDL_RenderIsClipEnabled(renderer->r))
+        return 0;
+    float sx = 1.0f, sy = 1.0f;
+    ::SDL_RenderGetScale(renderer->r, &sx, &sy);
+    float fw = rect.w * sx, fh = rect.h * sy;
+    if (!(fw * fh >= float(IN_PLACE_MIN_AREA))) return 0;
+    ::SDL_Rect viewport;
+    ::SDL_RenderGetViewport(renderer->r, &viewport);
+    if (viewport.x != 0 || viewport.y != 0) return 0;
+    ::SDL_Surface* s = output_pixels(renderer);
+    if (!s) return 0;
+    // SDL2's software fill truncates each of the scaled x, y, w and h.
+    int x = int(rect.x * sx), y = int(rect.y * sy), w = int(fw), h = int(fh);
+    int x1 = x + w < s->w ? x + w : s->w, y1 = y + h < s->h ? y + h : s->h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x1 <= x || y1 <= y) return 1;
+    // Without an alpha channel SDL2 writes its byte as 0.
+    const bool alpha = s->format->Amask != 0;
+    Uint16 keep[16];
+    Uint8 add[16];
+    for (int j = 0; j < 16; j++) {
+        const int ch = j & 3;
+        keep[j] = Uint16(ch == 3 && !alpha ? 0 : 255 - c.a);
+        add[j] = Uint8(ch == 0 ? c.b * c.a / 255 : ch == 1 ? c.g * c.a / 255 : ch == 2 ? c.r * c.a / 255
+                                                                              : alpha ? c.a : 0);
+    }
+    for (int row = y; row < y1; row++)
+        blend_row(static_cast<Uint8*>(s->pixels) + size_t(row) * size_t(s->pitch) + size_t(x) * 4, x1 - x, keep, add);
+    return 1;
+}
+
 // An opaque blended fill is the colour itself: SDL2's software renderer
 // would still blend it pixel by pixel, so it is filled unblended.
 bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
@@ -513,6 +599,7 @@ bool fill_one(SDL_Renderer* renderer, const ::SDL_FRect* rect)
         ::SDL_SetRenderDrawBlendMode(renderer->r, ::SDL_BLENDMODE_BLEND);
         return done;
     }
+    if (fill_in_place(renderer, *rect, c)) return true;
     int band = fill_by_band(renderer, *rect, c);
     return band ? band > 0 : ok(::SDL_RenderFillRectF(renderer->r, rect));
 }
@@ -835,6 +922,21 @@ bool SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* p
         }
     }
     return true;
+}
+
+bool SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch)
+{
+    if (!texture) return invalid("texture");
+    if (!pixels) return invalid("pixels");
+    if (!pitch) return invalid("pitch");
+    ::SDL_Rect r;
+    if (rect) r = ::SDL_Rect{rect->x, rect->y, rect->w, rect->h};
+    return ok(::SDL_LockTexture(rec_of(texture)->t, rect ? &r : nullptr, pixels, pitch));
+}
+
+void SDL_UnlockTexture(SDL_Texture* texture)
+{
+    if (texture) ::SDL_UnlockTexture(rec_of(texture)->t);
 }
 
 bool SDL_GetTextureSize(SDL_Texture* texture, float* w, float* h)

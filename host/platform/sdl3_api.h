@@ -259,6 +259,9 @@ SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, SDL_PixelFormat format, S
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
 void SDL_DestroyTexture(SDL_Texture* texture);
 bool SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+// A streaming texture's pixels, written in place until it is unlocked.
+bool SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
+void SDL_UnlockTexture(SDL_Texture* texture);
 bool SDL_GetTextureSize(SDL_Texture* texture, float* w, float* h);
 bool SDL_SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode blendMode);
 bool SDL_GetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode* blendMode);

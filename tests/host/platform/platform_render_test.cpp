@@ -228,8 +228,9 @@ TEST_F(PlatformRender, SurfacesOverCallerPixels)
 }  // namespace
 
 // Blended fills on the window take a faster way on the software renderer
-// than into a target; both must cover the same pixels with the same colour
-// within 2 levels, opaque fills exactly.
+// than into a target; both must cover the same pixels with the same colour:
+// exactly where the fill is blended in place, within 2 levels where a clip
+// rectangle leaves it to copies of a colour band.
 TEST(PlatformFill, WindowFillsMatchTargetFills)
 {
     struct fill_case {
@@ -290,7 +291,7 @@ TEST(PlatformFill, WindowFillsMatchTargetFills)
             }
         }
         EXPECT_GT(covered, 0);
-        EXPECT_LE(worst, c.colour.a == 255 ? 0 : 2);
+        EXPECT_LE(worst, c.clip && c.colour.a < 255 ? 2 : 0);
         SDL_DestroyRenderer(r);
         SDL_DestroySurface(window);
     }
