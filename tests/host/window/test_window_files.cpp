@@ -209,4 +209,21 @@ TEST_F(WindowFiles, TheRememberedCopyIsItsAbsolutePath)
     EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
 }
 
+// A copy that loads by a short relative path from a deep folder, whose
+// absolute path does not fit the setting, is not remembered: the path
+// remembered before stays, never a cut one.
+TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
+{
+    std::string pref = fresh_dir("deep_relative") + "/";
+    write_file(pref + "korvan4.ini", std::string(SETTINGS) + "roms=/the/copy/before\n");
+    std::string deep = pref + "deep";
+    while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+    fs::create_directories(deep);
+    fs::create_symlink(COPY, deep + "/c");
+    program_result r = run_program(BIN, {"--roms", "c"}, window_env(pref, "0.2"), deep);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string ini = read_file(pref + "korvan4.ini");
+    EXPECT_NE(ini.find("\nroms=/the/copy/before\n"), std::string::npos) << ini;
+}
+
 }  // namespace
