@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "host/file_read.h"
+#include "host/file_write.h"
 #include "host/platform/sdl.h"
 
 enum : int { PNG_FILE_MAX = 8 << 20 };   // far more than any 320x224 picture needs
@@ -30,4 +31,17 @@ inline SDL_Surface* host_load_png(const char* path, uint32_t max_w, uint32_t max
     }
     free(data);
     return s;
+}
+
+// Writes s as a PNG through a temporary file, put in place only once whole
+// (libpng writes the temporary file by its name). 0, or -1.
+inline int host_save_png(SDL_Surface* s, const char* path)
+{
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") != 0) return -1;
+    if (!SDL_SavePNG(s, a.tmp)) {
+        host_atomic_discard(&a);
+        return -1;
+    }
+    return host_atomic_commit(&a, 1) == 0 ? 0 : -1;
 }

@@ -3,11 +3,11 @@
 #include <stdio.h>
 
 #include "gamedata/rom_set.h"
-#include "host/file_write.h"
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
 #include "host/notice.h"
+#include "host/png_file.h"
 #include "host/window_handles.h"
 #include "machine/vx.h"
 
@@ -17,18 +17,11 @@ static bool path_exists(const char* path)
     return SDL_GetPathInfo(path, &info);
 }
 
-// libpng writes the temporary file by its name; the open handle only puts it
-// in place once it is whole.
 int picture_save_png(const char* path)
 {
     SDL_Surface* s = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb, VX_WIDTH * 4);
     if (!s) return -1;
-    int r = -1;
-    host_atomic_file a;
-    if (host_atomic_open(&a, path, "wb") == 0) {
-        if (SDL_SavePNG(s, a.tmp)) r = host_atomic_commit(&a, 1) == 0 ? 0 : -1;
-        else host_atomic_discard(&a);
-    }
+    int r = host_save_png(s, path);
     SDL_DestroySurface(s);
     return r;
 }

@@ -107,16 +107,6 @@ SDL_Surface* logo_capture(void)
     return s;
 }
 
-// Put in place whole, as every player file: never written through a link
-// or over the earlier file before it is complete.
-static void save_png(SDL_Surface* s, const char* path)
-{
-    host_atomic_file a;
-    if (host_atomic_open(&a, path, "wb") != 0) return;
-    if (SDL_SavePNG(s, a.tmp)) host_atomic_commit(&a, 1);
-    else host_atomic_discard(&a);
-}
-
 int logo_prepare(SDL_Renderer* renderer, const char* path)
 {
     int sized = 1;
@@ -126,7 +116,7 @@ int logo_prepare(SDL_Renderer* renderer, const char* path)
         s = logo_capture();
         if (!s) return -1;
         // The player's own file, unreadable or too large, stays as it is.
-        if (!host_path_protected(path)) save_png(s, path);
+        if (!host_path_protected(path)) host_save_png(s, path);
     }
     tex = SDL_CreateTextureFromSurface(renderer, s);
     SDL_DestroySurface(s);

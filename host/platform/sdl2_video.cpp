@@ -511,15 +511,9 @@ int fill_by_band(SDL_Renderer* renderer, const ::SDL_FRect& rect, ::SDL_Color c)
 ::SDL_Surface* output_pixels(SDL_Renderer* renderer)
 {
     if (!renderer->software || renderer->target || renderer->logical) return nullptr;
-    ::SDL_Surface* s = renderer->surface;
-    if (!s) {
-        ::SDL_Window* w = ::SDL_RenderGetWindow(renderer->r);
-        if (!w) return nullptr;
-        if (::SDL_RenderFlush(renderer->r) != 0) return nullptr;
-        s = ::SDL_GetWindowSurface(w);
-    } else if (::SDL_RenderFlush(renderer->r) != 0) {
-        return nullptr;
-    }
+    ::SDL_Window* w = renderer->surface ? nullptr : ::SDL_RenderGetWindow(renderer->r);
+    if ((!renderer->surface && !w) || ::SDL_RenderFlush(renderer->r) != 0) return nullptr;
+    ::SDL_Surface* s = renderer->surface ? renderer->surface : ::SDL_GetWindowSurface(w);
     if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u ||
         s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu)
         return nullptr;
