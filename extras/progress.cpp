@@ -48,18 +48,18 @@ int progress_take_write_failed(void)
 void progress_load(const char* path)
 {
     if (!extras_take_path(file, path, "progress")) return;
-    FILE* f = host_read_open(file);
-    if (!f) return;
+    host_text t;
+    if (host_text_read(&t, file) != HOST_READ_OK) return;
     char line[128];
     int count = profile_current()->mission_count, v;
-    while (fgets(line, sizeof line, f)) {
+    while (host_text_line(&t, line, sizeof line)) {
         if (sscanf(line, "unlocked=%d", &v) == 1) {
             if (v >= 1 && v <= count) unlocked = v;
         } else if (sscanf(line, "boss_rush=%d", &v) == 1) {
             rush = v != 0;
         }
     }
-    host_read_close(f, file);
+    host_text_free(&t);
 }
 
 int progress_frame(void)

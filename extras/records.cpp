@@ -85,12 +85,12 @@ int records_take_write_failed(void)
 void records_load(const char* path)
 {
     if (!extras_take_path(file, path, "records")) return;
-    FILE* f = host_read_open(file);
-    if (!f) return;
+    host_text t;
+    if (host_text_read(&t, file) != HOST_READ_OK) return;
     char line[128];
     int n;
     unsigned a, b;
-    while (fgets(line, sizeof line, f)) {
+    while (host_text_line(&t, line, sizeof line)) {
         if (sscanf(line, "mission%d=%u,%u", &n, &a, &b) == 3) {
             if (n >= 1 && n <= MISSION_ROWS && a != 0) best[n - 1] = {a, b, 1};
         } else if (sscanf(line, "rush=%u,%u", &a, &b) == 2) {
@@ -102,7 +102,7 @@ void records_load(const char* path)
             arcade_has = 1;
         }
     }
-    host_read_close(f, file);
+    host_text_free(&t);
 }
 
 static uint64_t min_frames(void)

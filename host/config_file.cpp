@@ -220,11 +220,11 @@ static int apply(config* c, const char* section, const char* k, const char* v)
 // counting a CR before the LF) is read to its end and dropped whole: reading
 // its tail as a line of its own could set a setting nobody wrote.
 // Returns 0 at the end of the file, 2 for a dropped line, else 1.
-static int read_line(FILE* f, char* buf)
+static int read_line(host_text* f, char* buf)
 {
     size_t len = 0, n = 0;
     int ch, last = 0;
-    while ((ch = getc(f)) != EOF && ch != '\n') {
+    while ((ch = host_text_getc(f)) != EOF && ch != '\n') {
         if (n <= LINE_MAX_CHARS) buf[n++] = (char)ch;
         len++;
         last = ch;
@@ -238,8 +238,9 @@ static int read_line(FILE* f, char* buf)
 
 int config_load(config* c, const char* path)
 {
-    FILE* f = host_read_open(path);
-    if (!f) return -1;
+    host_text text;
+    if (host_text_read(&text, path) != HOST_READ_OK) return -1;
+    host_text* f = &text;
     char line[LINE_MAX_CHARS + 2];
     char section[SECTION_MAX_CHARS + 1] = "";
     int has_profiles = 0, r;
@@ -259,7 +260,7 @@ int config_load(config* c, const char* path)
         *eq = 0;
         has_profiles |= apply(c, section, strip(s), strip(eq + 1));
     }
-    host_read_close(f, path);
+    host_text_free(f);
 
     if (has_profiles) {
         config_profile_load(c, 0);

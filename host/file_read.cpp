@@ -1,6 +1,7 @@
 #include "host/file_read.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "gamedata/file_io.h"
@@ -47,6 +48,44 @@ int host_read_whole(const char* path, void* buf, size_t cap, size_t* size)
     if (longer) return HOST_READ_LONG;
     *size = n;
     return HOST_READ_OK;
+}
+
+int host_text_read(host_text* t, const char* path)
+{
+    *t = {};
+    char* data = (char*)malloc(HOST_TEXT_MAX);
+    if (!data) return HOST_READ_MISSING;
+    int r = host_read_whole(path, data, HOST_TEXT_MAX, &t->size);
+    if (r == HOST_READ_LONG) host_read_refuse(path, "longer than 1 MiB");
+    if (r != HOST_READ_OK) {
+        free(data);
+        return host_path_protected(path) ? HOST_READ_REFUSED : r;
+    }
+    t->data = data;
+    return HOST_READ_OK;
+}
+
+int host_text_line(host_text* t, char* buf, size_t cap)
+{
+    while (t->at < t->size) {
+        const char* p = t->data + t->at;
+        const char* lf = (const char*)memchr(p, '\n', t->size - t->at);
+        size_t len = lf ? (size_t)(lf - p) : t->size - t->at;
+        t->at += lf ? len + 1 : len;
+        if (len && p[len - 1] == '\r') len--;
+        if (len < cap) {
+            memcpy(buf, p, len);
+            buf[len] = 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void host_text_free(host_text* t)
+{
+    free(t->data);
+    *t = {};
 }
 
 static uint32_t big_endian(const uint8_t* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }

@@ -26,5 +26,24 @@ int host_read_whole(const char* path, void* buf, size_t cap, size_t* size);
 // Names the file on stderr (once) and protects it from being written.
 void host_read_refuse(const char* path, const char* why);
 
+enum : size_t { HOST_TEXT_MAX = 1 << 20 };   // far above any text file the program writes
+
+// A text file read whole, then taken by lines or by bytes.
+struct host_text {
+    char* data;
+    size_t size, at;
+};
+// Reads path into t. A file longer than HOST_TEXT_MAX cannot be read: it is
+// refused as above and nothing of it is kept. HOST_READ_*; t is empty unless
+// HOST_READ_OK.
+int host_text_read(host_text* t, const char* path);
+// The next byte, or EOF at the end.
+inline int host_text_getc(host_text* t) { return t->at < t->size ? (unsigned char)t->data[t->at++] : EOF; }
+// The next line into buf (cap bytes), without its LF and a CR before it. A
+// line longer than cap - 1 characters is skipped whole: its tail read as a
+// line of its own could set a value nobody wrote. 1, or 0 at the end.
+int host_text_line(host_text* t, char* buf, size_t cap);
+void host_text_free(host_text* t);
+
 // A PNG's width and height from its header; 0 when the bytes are not one.
 int host_png_size(const void* data, size_t size, uint32_t* width, uint32_t* height);

@@ -171,16 +171,16 @@ int fe_resume_info(resume_info* info)
 {
     *info = {};
     char path[PREF_PATH_SIZE];
-    FILE* f = pref_file(path, "resume.ini") ? host_read_open(path) : nullptr;
-    if (!f) return 0;
+    host_text t;
+    if (!pref_file(path, "resume.ini") || host_text_read(&t, path) != HOST_READ_OK) return 0;
     char line[128];
     long long v;
-    while (fgets(line, sizeof line, f)) {
+    while (host_text_line(&t, line, sizeof line)) {
         if (sscanf(line, "mission=%lld", &v) == 1) info->mission = (int32_t)(uint32_t)v;
         else if (sscanf(line, "score=%lld", &v) == 1) info->score = (uint32_t)v;
         else if (sscanf(line, "saved=%lld", &v) == 1) info->saved = v;
     }
-    host_read_close(f, path);
+    host_text_free(&t);
     return 1;
 }
 

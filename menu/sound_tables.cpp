@@ -141,14 +141,14 @@ void sounds_parse_line(const char* line, char* section, int section_size)
 // Each line up to its LF, cut at its first CR. A line longer than LINE_MAX
 // before the cut, or holding a NUL byte, is no line of the file: it is
 // skipped whole, and only it.
-static void read_lines(FILE* f)
+static void read_lines(host_text* f)
 {
     char line[LINE_MAX + 1];
     char section[SECTION_MAX] = "";
     size_t n = 0;
     bool cut = false, bad = false;
     for (;;) {
-        int c = getc(f);
+        int c = host_text_getc(f);
         if (c == EOF || c == '\n') {
             line[n] = 0;
             if (!bad && (n || c == '\n')) sounds_parse_line(line, section, sizeof section);
@@ -177,10 +177,10 @@ int sounds_init(SDL_Window* window, const char* path)
         return -1;
     }
     strcpy(sound_user.path, path);
-    FILE* f = host_read_open(path);
-    if (!f) return 0;
-    read_lines(f);
-    host_read_close(f, path);
+    host_text t;
+    if (host_text_read(&t, path) != HOST_READ_OK) return 0;
+    read_lines(&t);
+    host_text_free(&t);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
 namespace kp3 {
 
@@ -25,6 +26,68 @@ static SDL_Surface* finish_read(png_image& img, const char* name)
         return nullptr;
     }
     return surface_wrap(s);
+}
+
+static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The bytes of image data the rows take, filter bytes included; 0 for a
+// header libpng rejects anyway.
+static uint64_t image_bytes(const uint8_t* ihdr)
+{
+    uint64_t w = be32(ihdr), h = be32(ihdr + 4);
+    int depth = ihdr[8], colour = ihdr[9], interlaced = ihdr[12];
+    static const int CHANNELS[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (colour > 6 || !CHANNELS[colour] || depth > 16) return 0;
+    uint64_t bits = uint64_t(CHANNELS[colour]) * uint64_t(depth);
+    auto rows = [&](uint64_t pw, uint64_t ph) { return pw && ph ? ph * (1 + (pw * bits + 7) / 8) : 0; };
+    if (!interlaced) return rows(w, h);
+    // Adam7: each pass's first column and row, and its steps.
+    static const int X0[7] = {0, 4, 0, 2, 0, 1, 0}, DX[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int Y0[7] = {0, 0, 4, 0, 2, 0, 1}, DY[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t n = 0;
+    for (int i = 0; i < 7; i++) n += rows((w + DX[i] - 1 - X0[i]) / DX[i], (h + DY[i] - 1 - Y0[i]) / DY[i]);
+    return n;
+}
+
+// libpng inflates the image data to the end of its stream, even past the
+// rows: a few megabytes of it can unpack to gigabytes. So the stream is
+// first inflated here, only as far as the rows need; one that does not end
+// by then is refused. What else is wrong is left for libpng to report.
+static bool image_data_ends(const uint8_t* p, size_t n)
+{
+    if (n < 33 || be32(p + 8) != 13 || memcmp(p + 12, "IHDR", 4) != 0) return true;
+    uint64_t need = image_bytes(p + 16);
+    if (!need) return true;
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) return true;
+    static Bytef sink[1 << 16];
+    uint64_t out = 0;
+    bool ended = false, runs_on = false;
+    for (size_t at = 8; !ended && !runs_on && at + 12 <= n;) {
+        uint64_t len = be32(p + at);
+        if (len > n - at - 12) break;
+        if (memcmp(p + at + 4, "IDAT", 4) == 0) {
+            z.next_in = const_cast<Bytef*>(p + at + 8);
+            z.avail_in = uInt(len);
+            while (z.avail_in && !ended && !runs_on) {
+                uint64_t room = need + 1 - out;
+                z.next_out = sink;
+                z.avail_out = uInt(room < sizeof sink ? room : sizeof sink);
+                int r = inflate(&z, Z_NO_FLUSH);
+                out += (room < sizeof sink ? room : sizeof sink) - z.avail_out;
+                if (r == Z_STREAM_END) ended = true;
+                else if (out > need) runs_on = true;
+                else if (r != Z_OK) break;
+            }
+            if (z.avail_in) break;   // damaged: libpng says so
+        } else if (memcmp(p + at + 4, "IEND", 4) == 0) {
+            break;
+        }
+        at += size_t(len) + 12;
+    }
+    inflateEnd(&z);
+    return !runs_on;
 }
 
 struct SDL_IOStream {
@@ -54,7 +117,9 @@ SDL_Surface* SDL_LoadPNG_IO(SDL_IOStream* src, bool closeio)
     memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     SDL_Surface* s = nullptr;
-    if (png_image_begin_read_from_memory(&img, src->mem, src->size)) s = finish_read(img, "stream");
+    if (!image_data_ends(static_cast<const uint8_t*>(src->mem), src->size))
+        ::SDL_SetError("Couldn't read PNG stream: its image data runs on past its rows");
+    else if (png_image_begin_read_from_memory(&img, src->mem, src->size)) s = finish_read(img, "stream");
     else ::SDL_SetError("Couldn't read PNG stream: %s", img.message);
     if (closeio) SDL_CloseIO(src);
     return s;

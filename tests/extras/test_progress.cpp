@@ -112,9 +112,11 @@ TEST(Progress, ReadingIgnoresWhatDoesNotFit)
 {
     ASSERT_TRUE(standin_boot(0));
     struct file_case {
-        const char* text;
+        std::string text;
         int unlocked, rush;
     };
+    // A comment of 127 characters and more: the longer is skipped whole.
+    const std::string comment = ";" + std::string(126, ' ');
     const file_case cases[] = {
         {"unlocked=9\nboss_rush=0\n", 1, 0},
         {"unlocked=0\n", 1, 0},
@@ -124,14 +126,18 @@ TEST(Progress, ReadingIgnoresWhatDoesNotFit)
         {"unlocked=3\nunlocked=9\n", 3, 0},
         {"boss_rush=1\nboss_rush=0\n", 1, 0},
         {"", 1, 0},
+        {comment + "unlocked=6\nboss_rush=1\n", 1, 1},
+        {comment + "\nunlocked=4\r\n", 4, 0},
+        {"unlocked=5" + std::string(117, ' ') + "\n", 5, 0},
+        {"unlocked=5" + std::string(118, ' ') + "\n", 1, 0},
     };
     std::string path = fresh_folder("progress_read") + "progress.ini";
     for (const file_case& c : cases) {
         put_file(path, c.text);
         progress_reset();
         progress_load(path.c_str());
-        EXPECT_EQ(progress_unlocked(), c.unlocked) << c.text;
-        EXPECT_EQ(progress_rush_unlocked(), c.rush) << c.text;
+        EXPECT_EQ(progress_unlocked(), c.unlocked) << c.text.substr(0, 20) << " of " << c.text.size();
+        EXPECT_EQ(progress_rush_unlocked(), c.rush) << c.text.substr(0, 20) << " of " << c.text.size();
     }
     progress_reset();
     progress_load((path + ".absent").c_str());

@@ -241,9 +241,11 @@ TEST_F(Records, ReadingIgnoresWhatDoesNotFit)
     std::string path = fresh_folder("records_read") + "records.ini";
     put_file(path,
              "mission0=100,1\nmission9=100,1\nmission2=0,50\nmission3=77\nmission4=300,40\n"
-             "; mission5=1,1\narcade=12\nrush=0,2\n");
+             "; mission5=1,1\narcade=12\nrush=0,2\n"
+             // A long line is skipped whole: its tail is no record.
+             "; " + std::string(125, '-') + "mission6=100,9\n");
     records_load(path.c_str());
-    for (int n : {0, 1, 2, 3, 5, 8, 9}) EXPECT_EQ(records_mission_has(n), 0) << n;
+    for (int n : {0, 1, 2, 3, 5, 6, 8, 9}) EXPECT_EQ(records_mission_has(n), 0) << n;
     EXPECT_EQ(records_mission_frames(4), 300u);
     EXPECT_EQ(records_mission_score(4), 40u);
     EXPECT_EQ(records_arcade_score(), 0u);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
+#include "host/png_file.h"
 #include "host/window.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -199,6 +201,67 @@ TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
         }
 }
 
+// The text files, each with a first line its reader takes, then grown
+// sparse to 1 TiB (no disk used): a read to the end would hold start-up for
+// hours. Each is refused at once, set nothing, and stays as it was.
+TEST_F(PlayerFiles, ATextFileFarLongerThanTheProgramWritesCannotBeRead)
+{
+    struct row {
+        const char* name;
+        const char* first;
+        std::function<int(const std::string&)> read_and_write;   // 0 when nothing was set
+    } rows[] = {
+        {"korvan4.ini", "[video]\nscale=5\n",
+         [](const std::string& p) {
+             config_defaults(&cfg);
+             config_load(&cfg, p.c_str());
+             config_save(&cfg, p.c_str());
+             return cfg.scale == 5;
+         }},
+        {"progress.ini", "unlocked=3\n",
+         [](const std::string& p) {
+             progress_reset();
+             progress_load(p.c_str());
+             progress_unlock_rush();
+             return progress_unlocked() != 1;
+         }},
+        {"records.ini", "arcade=77,2\n",
+         [](const std::string& p) {
+             records_reset();
+             records_load(p.c_str());
+             bool set = records_arcade_score() != 0;
+             records_arcade(1000, 1);
+             return (int)set;
+         }},
+        {"sounds.ini", "[names]\n0101=Long\n",
+         [](const std::string& p) {
+             sounds_init(nullptr, p.c_str());
+             user_save();
+             return 0;
+         }},
+        {"resume.ini", "score=9\n",
+         [](const std::string& p) {
+             snprintf(pref_dir, sizeof pref_dir, "%s", fs::path(p).parent_path().string().append("/").c_str());
+             resume_info info;
+             return fe_resume_info(&info);
+         }},
+    };
+    const off_t SIZE = (off_t)1 << 40;
+    for (const row& f : rows) {
+        SCOPED_TRACE(f.name);
+        std::string path = fresh_dir("sparse") + "/" + f.name;
+        write_file(path, f.first);
+        ASSERT_EQ(truncate(path.c_str(), SIZE), 0) << strerror(errno);
+        child_result r = in_child(false, [&] { return f.read_and_write(path); });
+        EXPECT_EQ(r.code, 0) << (r.signal == SIGALRM ? "it hung" : "signal " + std::to_string(r.signal));
+        EXPECT_EQ(count(r.err, path + " cannot be read (longer than 1 MiB)"), 1) << r.err;
+        struct stat st = {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, SIZE) << "replaced";
+        EXPECT_FALSE(file_exists(path + ".tmp"));
+    }
+}
+
 // A write that fails is reported once, for the window to say; one that
 // works reports nothing.
 TEST_F(PlayerFiles, FailedSavesAreReportedOnce)
@@ -309,6 +372,83 @@ std::vector<uint8_t> huge_header(void)
     return b;
 }
 
+void put_chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    uint32_t n = (uint32_t)data.size();
+    const uint8_t len[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    png.insert(png.end(), len, len + 4);
+    size_t at = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uint32_t crc = (uint32_t)crc32(0, png.data() + at, (uInt)(data.size() + 4));
+    const uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    png.insert(png.end(), c, c + 4);
+}
+
+// The deflated form of `size` zero bytes that stands on its own (a full
+// flush): copies of it in a row unpack to that many zeros each.
+std::vector<uint8_t> deflated_zeros(z_stream* z, size_t size)
+{
+    std::vector<uint8_t> zeros(size), out(size + 1024);
+    z->next_in = zeros.data();
+    z->avail_in = (uInt)size;
+    z->next_out = out.data();
+    z->avail_out = (uInt)out.size();
+    EXPECT_EQ(deflate(z, Z_FULL_FLUSH), Z_OK);
+    out.resize(out.size() - z->avail_out);
+    return out;
+}
+
+// A black w x h RGB picture as PNG, its zero rows deflated; then `run_on`
+// more MiB of zeros in the same stream, past the rows. Built from copies,
+// so that gigabytes of image data take a few megabytes and no time.
+std::vector<uint8_t> black_png(uint32_t w, uint32_t h, int run_on = 0)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    std::vector<uint8_t> ihdr = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                 uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h),
+                                 8, 2, 0, 0, 0};
+    put_chunk(png, "IHDR", ihdr);
+    z_stream z = {};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    std::vector<uint8_t> idat = deflated_zeros(&z, 0);   // the stream's header
+    const size_t row = 1 + (size_t)w * 3, mib = 1 << 20;
+    std::vector<uint8_t> one_row = deflated_zeros(&z, row), one_mib = deflated_zeros(&z, mib);
+    uLong sum = adler32(0, nullptr, 0), row_sum = adler32_z(1, std::vector<uint8_t>(row).data(), row);
+    uLong mib_sum = adler32_z(1, std::vector<uint8_t>(mib).data(), mib);
+    for (uint32_t y = 0; y < h; y++) {
+        idat.insert(idat.end(), one_row.begin(), one_row.end());
+        sum = adler32_combine(sum, row_sum, (z_off_t)row);
+    }
+    for (int i = 0; i < run_on; i++) {
+        idat.insert(idat.end(), one_mib.begin(), one_mib.end());
+        sum = adler32_combine(sum, mib_sum, (z_off_t)mib);
+    }
+    uint8_t end[64];
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    z.next_out = end;
+    z.avail_out = sizeof end;
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    size_t n = sizeof end - z.avail_out;
+    deflateEnd(&z);
+    // The last block, then the sum of all that the copies unpack to.
+    idat.insert(idat.end(), end, end + n - 4);
+    const uint8_t s4[4] = {uint8_t(sum >> 24), uint8_t(sum >> 16), uint8_t(sum >> 8), uint8_t(sum)};
+    idat.insert(idat.end(), s4, s4 + 4);
+    put_chunk(png, "IDAT", idat);
+    put_chunk(png, "IEND", {});
+    return png;
+}
+
+// The peak memory of this process, in bytes.
+long peak_bytes(void)
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss * 1024L;
+}
+
 TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
 {
     uint32_t w = 0, h = 0;
@@ -327,25 +467,58 @@ TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
     snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
     struct row {
         const char* what;
-        int w, h;        // 0: the huge header
+        int w, h;        // 0: the huge header; negative: a real picture of that size, all black
         bool shown;
     } rows[] = {
         {"the board's size", 320, 224, true},
         {"smaller", 160, 112, false},
         {"wider", 640, 224, false},
         {"huge", 0, 0, false},
+        {"black, the board's size", -320, -224, true},
+        {"a real 8192 x 8192 picture", -8192, -8192, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         resume_save();   // starts the thumbnail over
-        if (r.w) save_picture(dir + "resume.png", r.w, r.h);
-        else write_file(dir + "resume.png", std::string(huge.begin(), huge.end()));
-        EXPECT_EQ(fe_resume_thumbnail() != nullptr, r.shown);
+        if (r.w > 0) save_picture(dir + "resume.png", r.w, r.h);
+        else if (r.w == 0) write_file(dir + "resume.png", std::string(huge.begin(), huge.end()));
+        else {
+            std::vector<uint8_t> png = black_png((uint32_t)-r.w, (uint32_t)-r.h);
+            write_file(dir + "resume.png", std::string(png.begin(), png.end()));
+        }
+        // Decoding the large one would take 256 MiB: in a child whose
+        // memory is bounded, and whose peak use is measured.
+        child_result c = in_child(false, [&] {
+            long before = peak_bytes();
+            rlimit bound = {(rlim_t)before + (512L << 20), (rlim_t)before + (512L << 20)};
+            setrlimit(RLIMIT_DATA, &bound);
+            bool shown = fe_resume_thumbnail() != nullptr;
+            long grew = peak_bytes() - before;
+            fprintf(stderr, "grew %ld\n", grew);
+            return shown != r.shown ? 1 : grew > (32L << 20) ? 2 : 0;
+        });
+        EXPECT_EQ(c.code, 0) << c.err;
     }
     resume_save();
     SDL_DestroyRenderer(render);
     render = nullptr;
     SDL_DestroySurface(target);
+}
+
+// A picture of the board's size whose image data runs on past its rows
+// (7 MiB of deflated zeros, inside the file cap): refused once its rows are
+// through, not unpacked to its end, some 7 GiB, for half a minute.
+TEST_F(PlayerFiles, APictureWhoseDataRunsOnIsNotUnpackedToItsEnd)
+{
+    std::vector<uint8_t> png = black_png(320, 224, 7 << 10);
+    ASSERT_LT(png.size(), (size_t)PNG_FILE_MAX);
+    std::string path = write_file(scratch_path("runs_on.png"), std::string(png.begin(), png.end()));
+    child_result c = in_child(false, [&] {
+        int sized = 1;
+        SDL_Surface* s = host_load_png(path.c_str(), 320, 224, true, &sized);
+        return s == nullptr ? 0 : 1;
+    }, 10);
+    EXPECT_EQ(c.code, 0) << (c.signal == SIGALRM ? "it took more than 10 s" : c.err);
 }
 
 // The title logo: at most the board's size; a larger one is the player's

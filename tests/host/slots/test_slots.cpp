@@ -257,24 +257,25 @@ TEST_F(Slots, ResumeDescriptionLines)
 {
     struct row {
         const char* what;
-        const char* text;   // null: no file
+        std::string text;   // "-": no file
         int ok;
         int32_t mission;
         uint32_t score;
         int64_t saved;
     } rows[] = {
-        {"no file", nullptr, 0, 0, 0, 0},
+        {"no file", "-", 0, 0, 0, 0},
         {"only a score", "score=1234\n", 1, 0, 1234, 0},
         {"all three", "mission=3\nscore=900\nsaved=1765432109876543210\n", 1, 3, 900, 1765432109876543210},
         {"later lines win", "mission=2\nscore=5\nsaved=7\nmission=4\nsaved=8\n", 1, 4, 5, 8},
         {"the low 32 bits", "mission=4294967298\nscore=4294967297\nsaved=-5\n", 1, 2, 1, -5},
         {"other lines ignored", "[resume]\nmission=x\nscore 3\nsaved=11", 1, 0, 0, 11},
         {"empty", "", 1, 0, 0, 0},
+        {"a long line skipped whole", "score=5\n#" + std::string(126, '.') + "score=6\n", 1, 0, 5, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fs::remove(dir + "resume.ini");
-        if (r.text) write_file(dir + "resume.ini", r.text);
+        if (r.text != "-") write_file(dir + "resume.ini", r.text);
         resume_info info = {7, 7, 7};
         EXPECT_EQ(fe_resume_info(&info), r.ok);
         EXPECT_EQ(info.mission, r.mission);
