@@ -100,13 +100,23 @@ static int load_path(const char* path, char* err)
     return vx_roms_load(&vx_roms, path, err, VX_ERROR_SIZE);
 }
 
-// As an absolute path, so that a start from another folder finds it; one
-// too long for the settings is not remembered rather than cut.
+// As an absolute path without "." and ".." parts, so that a start from
+// another folder finds it and a folder named on the way may go. The parts
+// go lexically, keeping the links the player named; only where a ".."
+// follows a link, and the lexical path names another place, the resolved
+// path is kept. One too long for the settings is not remembered rather
+// than cut.
 void remember_roms(const char* path)
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::string full = std::filesystem::absolute(path, ec).string();
-    if (ec || full.empty()) full = path;
+    fs::path whole = fs::absolute(path, ec);
+    std::string full = ec ? std::string() : whole.lexically_normal().string();
+    if (!full.empty() && !fs::equivalent(full, whole, ec)) {
+        fs::path real = fs::canonical(whole, ec);
+        if (!ec) full = real.string();
+    }
+    if (full.empty()) full = path;
     if (full.size() < sizeof cfg.roms) memcpy(cfg.roms, full.c_str(), full.size() + 1);
 }
 

@@ -101,6 +101,34 @@ std::string load_error(const std::string& path)
     return err;
 }
 
+// The path is stored without "." and "..": once a folder named on the way
+// is gone, the copy is still found. A link the player named stays; a ".."
+// after a link goes where the system went.
+TEST_F(WindowStart, TheRememberedPathHasNoDotParts)
+{
+    std::string base = fs::weakly_canonical(fresh_dir("dots")).string();
+    for (const char* d : {"/start", "/copy", "/deep/inner", "/deep/copy"}) fs::create_directories(base + d);
+    fs::create_directory_symlink(base + "/deep/inner", base + "/link");
+    std::string here = fs::current_path().string();
+    ASSERT_EQ(chdir((base + "/start").c_str()), 0);
+    struct row {
+        std::string given, stored;
+    } rows[] = {
+        {"../copy", base + "/copy"},
+        {"./../start/./../copy", base + "/copy"},
+        {base + "/start/../copy", base + "/copy"},
+        {"../link", base + "/link"},
+        {"../link/../copy", base + "/deep/copy"},
+        {"../missing/../copy", base + "/copy"},
+        {"../missing", base + "/missing"},
+    };
+    for (const row& r : rows) {
+        remember_roms(r.given.c_str());
+        EXPECT_EQ(std::string(cfg.roms), r.stored) << r.given;
+    }
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
 TEST_F(WindowStart, SearchOrderAndTheErrorTheFinderShows)
 {
     std::string base = fresh_dir("search") + "/";
