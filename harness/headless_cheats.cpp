@@ -1,5 +1,6 @@
 #include "harness/headless_cheats.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,14 +25,17 @@ int cheat_entry_next(const char** text, cheat_entry* e)
 
 // The 0-based mission a variable names, or -1 when it is not set or names
 // none of the profile's missions (a number past an int never wraps into one).
+// The number as strtol reads it, with blanks allowed on both sides alike.
 static int mission_of(const char* name, const char* v)
 {
     if (!v) return -1;
     char* end = NULL;
     errno = 0;
     long n = strtol(v, &end, 10);
+    bool number = end != v;
+    while (number && isspace((unsigned char)*end)) end++;
     int count = profile_current()->mission_count;
-    if (end == v || *end || errno == ERANGE || n < 1 || n > count) {
+    if (!number || *end || errno == ERANGE || n < 1 || n > count) {
         fprintf(stderr, "%s: %s is not a mission of the game (1 to %d)\n", name, v, count);
         return -1;
     }

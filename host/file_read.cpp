@@ -14,16 +14,46 @@ void host_read_refuse(const char* path, const char* why)
     fprintf(stderr, "%s cannot be read (%s); it is left as it is and not written in this run\n", path, why);
 }
 
-FILE* host_read_open(const char* path)
+// Opens path; NULL with *why the reason when it is there but refused, NULL
+// alone when missing.
+static FILE* open_regular(const char* path, const char** why)
 {
+    *why = NULL;
     if (!path || !*path) return NULL;
     FILE* f = gd_open_regular(path);
     if (f) return f;
     int e = errno;
     // A missing folder on the way is no file either.
     if (e == ENOENT || e == ENOTDIR) return NULL;
-    host_read_refuse(path, e == EISDIR ? "a folder" : e == ENODEV ? "not a regular file" : strerror(e));
+    *why = e == EISDIR ? "a folder" : e == ENODEV ? "not a regular file" : strerror(e);
     return NULL;
+}
+
+FILE* host_read_open(const char* path)
+{
+    const char* why;
+    FILE* f = open_regular(path, &why);
+    if (why) host_read_refuse(path, why);
+    return f;
+}
+
+int host_read_input(const char* path, void* buf, size_t cap, size_t* size, const char** why)
+{
+    *size = 0;
+    FILE* f = open_regular(path, why);
+    if (!f) return *why ? HOST_READ_REFUSED : HOST_READ_MISSING;
+    size_t n = cap ? fread(buf, 1, cap, f) : 0;
+    bool longer = !ferror(f) && fgetc(f) != EOF;
+    int failed = ferror(f);
+    int e = errno;
+    fclose(f);
+    if (failed) {
+        *why = strerror(e);
+        return HOST_READ_REFUSED;
+    }
+    if (longer) return HOST_READ_LONG;
+    *size = n;
+    return HOST_READ_OK;
 }
 
 int host_read_close(FILE* f, const char* path)

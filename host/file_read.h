@@ -23,6 +23,10 @@ int host_read_close(FILE* f, const char* path);
 // Reads the whole file into buf (at most cap bytes); *size gets its length,
 // 0 unless HOST_READ_OK.
 int host_read_whole(const char* path, void* buf, size_t cap, size_t* size);
+// As host_read_whole, for a file the program only reads and never writes:
+// one that cannot be read is neither named nor protected; *why gets the
+// reason (a constant text, or the system's) when HOST_READ_REFUSED.
+int host_read_input(const char* path, void* buf, size_t cap, size_t* size, const char** why);
 // Names the file on stderr (once) and protects it from being written.
 void host_read_refuse(const char* path, const char* why);
 

@@ -10,24 +10,28 @@
 
 enum : int { PNG_FILE_MAX = 8 << 20 };   // far more than any 320x224 picture needs
 
+// Why a picture was not taken, for the caller to say.
+enum : int { PNG_SIZE_LONGER = -1, PNG_SIZE_OTHER = 0, PNG_SIZE_TAKEN = 1 };
+
 // The picture at path when it is at most max_w x max_h (exactly that when
-// exact); NULL otherwise. *sized is set to 0 when the file is a PNG of a
-// size not accepted, or longer than any such picture.
+// exact); NULL otherwise. *sized is set to PNG_SIZE_OTHER when the file is a
+// PNG of a size not accepted, to PNG_SIZE_LONGER when the file is longer
+// than PNG_FILE_MAX, else to PNG_SIZE_TAKEN.
 inline SDL_Surface* host_load_png(const char* path, uint32_t max_w, uint32_t max_h, bool exact, int* sized)
 {
-    *sized = 1;
+    *sized = PNG_SIZE_TAKEN;
     void* data = malloc(PNG_FILE_MAX);
     size_t n = 0;
     SDL_Surface* s = nullptr;
     uint32_t w = 0, h = 0;
     int r = data ? host_read_whole(path, data, PNG_FILE_MAX, &n) : HOST_READ_MISSING;
-    if (r == HOST_READ_LONG) *sized = 0;
+    if (r == HOST_READ_LONG) *sized = PNG_SIZE_LONGER;
     if (r == HOST_READ_OK && n > 0) {
         // Bytes that are no PNG fail in the decoder, as a damaged file does.
         bool png = host_png_size(data, n, &w, &h);
         bool fits = !png || (w <= max_w && h <= max_h && (!exact || (w == max_w && h == max_h)));
         if (fits) s = SDL_LoadPNG_IO(SDL_IOFromConstMem(data, n), true);
-        else *sized = 0;
+        else *sized = PNG_SIZE_OTHER;
     }
     free(data);
     return s;

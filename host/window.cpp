@@ -200,10 +200,17 @@ static void machine_prepare(const run_options* o)
     boot_until = cfg.fast_boot ? power_on_frame + game_profile.boot_frames : 0;
     const char* state = SDL_getenv("QM_LOAD_STATE");
     if (state) {
-        size_t size = 0;
-        void* blob = nullptr;
-        state_file_read(state, &blob, &size);
-        if (blob && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
+        // Only read, never written: a file that cannot be read is named,
+        // not kept from writes that never come.
+        size_t size = 0, cap = (size_t)vx_state_size();
+        void* blob = malloc(cap);
+        const char* why = nullptr;
+        int r = blob ? host_read_input(state, blob, cap, &size, &why) : HOST_READ_MISSING;
+        if (r == HOST_READ_REFUSED) {
+            fprintf(stderr, tr("QM_LOAD_STATE: %s cannot be read (%s)"), state, tr(why));
+            fputc('\n', stderr);
+        }
+        if (r == HOST_READ_OK && size && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
         free(blob);
     }
     debug_enable(cfg.debug);
@@ -255,9 +262,12 @@ static void extras_prepare(void)
     // Too long a folder cuts the name short: nothing is read from or
     // written to the file that names, and the player is told.
     char path[PREF_PATH_SIZE];
-    int logo = extras_path(path, "title_logo.png") ? logo_prepare(render, path) : -1;
-    fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)",
-            logo == 0 ? "ok" : "not available (the title screen was not found)");
+    bool named = extras_path(path, "title_logo.png");
+    int logo = named ? logo_prepare(render, path) : -1;
+    const char* why = pref_none ? tr("not available (no preferences folder)")
+                      : !named  ? tr("not available (its path is too long)")
+                                : "not available (the title screen was not found)";
+    fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)", logo == 0 ? "ok" : why);
     char old[PREF_PATH_SIZE];
     if (extras_path(path, "sounds.ini") && extras_path(old, "sonidos.ini")) {
         if (!exists(path) && exists(old)) SDL_RenamePath(old, path);

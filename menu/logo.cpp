@@ -109,9 +109,10 @@ SDL_Surface* logo_capture(void)
 
 int logo_prepare(SDL_Renderer* renderer, const char* path)
 {
-    int sized = 1;
+    int sized = PNG_SIZE_TAKEN;
     SDL_Surface* s = host_load_png(path, W, H, false, &sized);
-    if (!sized) host_read_refuse(path, "a picture larger than 320x224");
+    if (sized == PNG_SIZE_OTHER) host_read_refuse(path, "a picture larger than 320x224");
+    if (sized == PNG_SIZE_LONGER) host_read_refuse(path, "longer than 8 MiB");
     if (!s) {
         s = logo_capture();
         if (!s) return -1;

@@ -736,7 +736,7 @@ TEST(HeadlessCheats, MissionsOutsideTheProfileAreRefused)
 {
     std::string dir = fresh_dir("mission_refused");
     for (const char* name : {"QM_START_MISSION", "QM_MISSION_ONCE"})
-        for (const char* v : {"0", "7", "-1", "2147483648", "-2147483648", "4294967298", "", "3x"}) {
+        for (const char* v : {"0", "7", "-1", "2147483648", "-2147483648", "4294967298", "", "3x", " ", "1 2", "- 1"}) {
             program_result r = headless({"--frames", "2", "--dump", "1", "--output", dir}, {{name, v}});
             EXPECT_EQ(r.code, 2) << name << "=" << v << r.err;
             EXPECT_EQ(r.err, std::string(name) + ": " + v + " is not a mission of the game (1 to 6)\n");
@@ -744,6 +744,12 @@ TEST(HeadlessCheats, MissionsOutsideTheProfileAreRefused)
         }
     program_result r = headless({"--frames", "2"}, {{"QM_START_MISSION", "6"}, {"QM_MISSION_ONCE", "1"}});
     EXPECT_EQ(r.code, 0) << r.err;
+    // One rule for a number: blanks before it and after it alike, a sign,
+    // leading zeros.
+    for (const char* v : {" 1", "1 ", " 2\t", "+3", "04"}) {
+        r = headless({"--frames", "2"}, {{"QM_START_MISSION", v}, {"QM_MISSION_ONCE", v}});
+        EXPECT_EQ(r.code, 0) << "\"" << v << "\"" << r.err;
+    }
 }
 
 // A copy whose program differs from the synthetic one inside a window of the

@@ -533,11 +533,14 @@ TEST_F(PlayerFiles, ATitleLogoLargerThanTheBoardIsKept)
     struct row {
         const char* what;
         int w, h;   // 0: the huge header
+        bool longer;   // grown one byte past the file cap
+        const char* why;
     } rows[] = {
-        {"the board's size", 320, 224},
-        {"smaller", 200, 100},
-        {"taller", 320, 448},
-        {"huge", 0, 0},
+        {"the board's size", 320, 224, false, ""},
+        {"smaller", 200, 100, false, ""},
+        {"taller", 320, 448, false, "(a picture larger than 320x224)"},
+        {"huge", 0, 0, false, "(a picture larger than 320x224)"},
+        {"small in a file past the cap", 17, 13, true, "(longer than 8 MiB)"},
     };
     std::vector<uint8_t> huge = huge_header();
     for (const row& w : rows) {
@@ -545,8 +548,11 @@ TEST_F(PlayerFiles, ATitleLogoLargerThanTheBoardIsKept)
         std::string path = dir + w.what + ".png";
         if (w.w) save_picture(path, w.w, w.h);
         else write_file(path, std::string(huge.begin(), huge.end()));
+        if (w.longer) {
+            ASSERT_EQ(truncate(path.c_str(), PNG_FILE_MAX + 1), 0);
+        }
         std::vector<uint8_t> before = read_bytes(path);
-        bool fits = w.w && w.w <= 320 && w.h <= 224;
+        bool fits = w.w && w.w <= 320 && w.h <= 224 && !w.longer;
         child_result c = in_child(false, [&] {
             if (logo_prepare(r, path.c_str()) != 0) return 1;
             float tw = 0, th = 0;
@@ -558,6 +564,9 @@ TEST_F(PlayerFiles, ATitleLogoLargerThanTheBoardIsKept)
         EXPECT_EQ(c.code, 0) << c.err;
         EXPECT_EQ(read_bytes(path), before);
         EXPECT_EQ(count(c.err, path + " cannot be read"), fits ? 0 : 1) << c.err;
+        if (!fits) {
+            EXPECT_EQ(count(c.err, path + " cannot be read " + w.why), 1) << c.err;
+        }
     }
     SDL_DestroyRenderer(r);
     SDL_DestroySurface(target);

@@ -167,7 +167,9 @@ TEST_F(WindowFiles, APreferencesFolderThatDoesNotFitIsRefused)
         size_t at = r.err.find(message);
         EXPECT_NE(at, std::string::npos) << p.what << r.err;
         EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << p.what << ": said once";
-        EXPECT_NE(r.err.find("Preferences: (none)\n"), std::string::npos) << p.what << r.err;
+        EXPECT_NE(r.err.find("Preferences: (none)\nTitle logo: not available (no preferences folder)\n"),
+                  std::string::npos)
+            << p.what << r.err;
         EXPECT_EQ(files_under(root), before) << p.what;
     }
 }

@@ -158,8 +158,12 @@ TEST_F(WindowHostile, AFolderInASlotsPlaceIsAnEmptySlot)
     EXPECT_TRUE(capture_window(id, captures_dir() + "hostile-slot-1-is-a-folder.png"));
     sleep_ms(300);
     int code = finish(r, true, 20);
-    EXPECT_EQ(code, 0) << read_file(r.err);
+    std::string said = read_file(r.err);
+    EXPECT_EQ(code, 0) << said;
     EXPECT_EQ(kind_of(pref + "state_1.bin"), fs::file_type::directory);
+    // Named as what it is: a file the program only reads is never written.
+    EXPECT_EQ(times_said(said, "QM_LOAD_STATE: " + pref + "saved.state cannot be read (a folder)\n"), 1) << said;
+    EXPECT_EQ(times_said(said, "saved.state cannot be read (a folder);"), 0) << said;
     std::error_code ec;
     EXPECT_EQ(fs::file_size(pref + "sram.bin", ec), 65536u) << "the backup RAM saved at the end";
 }
