@@ -84,7 +84,11 @@ int host_text_read(host_text* t, const char* path)
 {
     *t = {};
     char* data = (char*)malloc(HOST_TEXT_MAX);
-    if (!data) return HOST_READ_MISSING;
+    // Unread for want of memory is not missing: the file stays as it is.
+    if (!data) {
+        host_read_refuse(path, strerror(ENOMEM));
+        return HOST_READ_REFUSED;
+    }
     int r = host_read_whole(path, data, HOST_TEXT_MAX, &t->size);
     if (r == HOST_READ_LONG) host_read_refuse(path, "longer than 1 MiB");
     if (r != HOST_READ_OK) {
