@@ -449,6 +449,14 @@ long peak_bytes(void)
     return u.ru_maxrss * 1024L;
 }
 
+// The data this process has mapped, in bytes, as RLIMIT_DATA counts it.
+long data_bytes(void)
+{
+    std::string status = read_file("/proc/self/status");
+    size_t at = status.find("VmData:");
+    return at == std::string::npos ? 0 : atol(status.c_str() + at + 7) * 1024L;
+}
+
 TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
 {
     uint32_t w = 0, h = 0;
@@ -490,11 +498,12 @@ TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
         // memory is bounded, and whose peak use is measured.
         child_result c = in_child(false, [&] {
             long before = peak_bytes();
-            rlimit bound = {(rlim_t)before + (512L << 20), (rlim_t)before + (512L << 20)};
+            rlim_t most = (rlim_t)data_bytes() + (512UL << 20);
+            rlimit bound = {most, most};
             setrlimit(RLIMIT_DATA, &bound);
             bool shown = fe_resume_thumbnail() != nullptr;
             long grew = peak_bytes() - before;
-            fprintf(stderr, "grew %ld\n", grew);
+            fprintf(stderr, "the peak memory grew by %ld bytes\n", grew);
             return shown != r.shown ? 1 : grew > (32L << 20) ? 2 : 0;
         });
         EXPECT_EQ(c.code, 0) << c.err;
