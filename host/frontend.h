@@ -114,6 +114,8 @@ SDL_Gamepad* fe_gamepad(int player);          // the player's, else the other's
 SDL_Gamepad* fe_player_gamepad(int player);   // the player's only
 void fe_cycle_gamepad(int player, int step);
 int fe_save_config(void);
+// 1 once after the menus' save of the settings failed (for the window to say).
+int fe_take_settings_write_failed(void);
 void fe_apply_video(void);
 void fe_apply_volume(void);
 void fe_play(void);
