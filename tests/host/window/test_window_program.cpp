@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +249,125 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     write_file(pref + "sram.bin", "untouched");
     trace_run(pref, {"--empty-sram"});
     EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
+}
+
+// The program started with its output to files, to be ended from outside.
+struct started {
+    pid_t pid = -1;
+    std::string err;
+};
+
+started start_program(const std::vector<std::string>& args, const env_list& env)
+{
+    started s;
+    s.err = scratch_path("ends.err");
+    s.pid = fork();
+    if (s.pid == 0) {
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen(s.err.c_str(), "w", stderr)) _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(BIN.c_str(), argv.data());
+        _exit(127);
+    }
+    return s;
+}
+
+// Its exit code once it ends; -1 when it has not within the seconds (it is
+// then killed).
+int ended(pid_t pid, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the program's main loop has run a while: its start-up lines
+// are out, then the game boots and counts the boot in its backup RAM.
+bool playing(const started& s)
+{
+    for (int i = 0; i < 300; i++) {
+        if (read_file(s.err).find("Title logo: ") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A closed terminal ends the program as the desktop's request does.
+TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
+{
+    std::string pref = fresh_dir("hangup") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    started s = start_program({"--roms", COPY}, window_env(pref, "60"));
+    ASSERT_TRUE(playing(s)) << read_file(s.err);
+    kill(s.pid, SIGHUP);
+    int code = ended(s.pid, 20);
+    EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
+}
+
+// An X server of the test's own, on a display number it picks itself; its
+// pid, or -1 without one.
+pid_t own_x_server(std::string* display)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    // It writes the number once it accepts clients.
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    *display = ":" + number;
+    return pid;
+}
+
+// The X server goes away under the game (a logout, a crashed display
+// server): Xlib ends the program, which first saves what an end saves.
+TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
+{
+    std::string display;
+    pid_t x = own_x_server(&display);
+    if (x < 0) GTEST_SKIP() << "no Xvfb of the test's own";
+    std::string pref = fresh_dir("lost_display") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    env_list env = window_env(pref, "60");
+    env.push_back({"DISPLAY", display});
+    started s = start_program({"--roms", COPY}, env);
+    bool up = playing(s);
+    kill(x, SIGKILL);
+    waitpid(x, nullptr, 0);
+    ASSERT_TRUE(up) << read_file(s.err);
+    int code = ended(s.pid, 20);
+    EXPECT_GT(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << read_file(s.err);
 }
 
 TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)
