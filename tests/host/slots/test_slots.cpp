@@ -445,10 +445,14 @@ TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
         resume_info info;
         bool text = fe_resume_info(&info) == 1;
         EXPECT_EQ(text, r.text);
-        if (text) EXPECT_EQ(info.mission, saved ? 3 : 1);
+        if (text) {
+            EXPECT_EQ(info.mission, saved ? 3 : 1);
+        }
         bool picture = fe_resume_thumbnail() != nullptr;
         EXPECT_EQ(picture, r.picture);
-        if (picture) EXPECT_EQ(load_png(dir + "resume.png").at(0, 0), saved ? 0x222222u : 0x111111u);
+        if (picture) {
+            EXPECT_EQ(load_png(dir + "resume.png").at(0, 0), saved ? 0x222222u : 0x111111u);
+        }
     }
     resume_forget();
     SDL_DestroyRenderer(render);

@@ -297,7 +297,7 @@ bool playing(const started& s)
 {
     for (int i = 0; i < 300; i++) {
         if (read_file(s.err).find("Title logo: ") != std::string::npos) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
