@@ -257,12 +257,13 @@ struct started {
     std::string err;
 };
 
-started start_program(const std::vector<std::string>& args, const env_list& env)
+started start_program(const std::vector<std::string>& args, const env_list& env, bool nohup = false)
 {
     started s;
     s.err = scratch_path("ends.err");
     s.pid = fork();
     if (s.pid == 0) {
+        if (nohup) signal(SIGHUP, SIG_IGN);   // kept across exec, as nohup does
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         if (!freopen("/dev/null", "w", stdout) || !freopen(s.err.c_str(), "w", stderr)) _exit(127);
         std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
@@ -316,6 +317,17 @@ TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
     int code = ended(s.pid, 20);
     EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
+
+    // Under nohup a hangup is ignored; the program plays on.
+    s = start_program({"--roms", COPY}, window_env(pref, "60"), true);
+    ASSERT_TRUE(playing(s)) << read_file(s.err);
+    kill(s.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waitpid(s.pid, nullptr, WNOHANG), 0) << "it ended";
+    kill(s.pid, SIGTERM);
+    code = ended(s.pid, 20);
+    EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
 }
 
 // An X server of the test's own, on a display number it picks itself; its
