@@ -84,12 +84,12 @@ void fe_cycle_gamepad(int player, int step)
     if (pads[q]) profile_follow(q);
 }
 
-// Without a folder there is no settings file to save, and that was said.
 static int settings_write_failed;
 
 int fe_save_config(void)
 {
     int r = config_save(&cfg, cfg_path);
+    // Without a folder there is no settings file, and start-up said so.
     if (r != 0 && cfg_path[0]) settings_write_failed = 1;
     return r;
 }

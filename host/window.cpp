@@ -309,8 +309,6 @@ static void start_notices(void)
     if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));
 }
 
-static bool files_kept;
-
 static void backup_ram_keep(void)
 {
     // The window is closing: no notice would be seen.
@@ -322,8 +320,6 @@ static void backup_ram_keep(void)
 // (whose thumbnail is released through the renderer) last.
 static void files_keep_display_lost(void)
 {
-    if (files_kept) return;
-    files_kept = true;
     backup_ram_keep();
     config_save(&cfg, cfg_path);
     sounds_close();
@@ -332,14 +328,11 @@ static void files_keep_display_lost(void)
 
 static void shutdown(void)
 {
-    if (!files_kept) {
-        sounds_close();   // an open sound page gives the game back its state
-        if (resume_due_ok()) resume_save();
-        backup_ram_keep();
-        config_save(&cfg, cfg_path);
-        files_kept = true;
-    }
-    display_lost_hook(nullptr);
+    sounds_close();   // an open sound page gives the game back its state
+    if (resume_due_ok()) resume_save();
+    backup_ram_keep();
+    config_save(&cfg, cfg_path);
+    display_lost_hook(nullptr);   // kept: what follows only closes
     if (vx_trace) {
         loop_summary(&loop, SDL_GetTicksNS(), vx_trace);
         fflush(vx_trace);
@@ -416,7 +409,6 @@ int window_run(const run_options* o)
     input_pads_scan();
     resume_next = vx.frame + RESUME_PERIOD;
     draw_warm_up();
-    files_kept = false;
     display_lost_hook(files_keep_display_lost);
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
