@@ -79,8 +79,22 @@ static int rom_tools(void)
     return -1;
 }
 
+#ifdef SIGHUP
+static void hangup_as_terminate(int)
+{
+    raise(SIGTERM);
+}
+#endif
+
 int entry_run(int argc, char** argv)
 {
+#ifdef SIGHUP
+    // A closed terminal ends the program as the desktop's request does:
+    // SIGTERM's handler (SDL's quit event in the window, the headless run's
+    // own) saves and completes the files. Run under nohup it stays ignored.
+    struct sigaction was;
+    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) signal(SIGHUP, hangup_as_terminate);
+#endif
 #ifdef SIGXFSZ
     // Past a file-size limit a write then fails and is reported like a full
     // disk, instead of ending the program with a half-written temporary.

@@ -84,7 +84,22 @@ void fe_cycle_gamepad(int player, int step)
     if (pads[q]) profile_follow(q);
 }
 
-int fe_save_config(void) { return config_save(&cfg, cfg_path); }
+static int settings_write_failed;
+
+int fe_save_config(void)
+{
+    int r = config_save(&cfg, cfg_path);
+    // Without a folder there is no settings file, and start-up said so.
+    if (r != 0 && cfg_path[0]) settings_write_failed = 1;
+    return r;
+}
+
+int fe_take_settings_write_failed(void)
+{
+    int f = settings_write_failed;
+    settings_write_failed = 0;
+    return f;
+}
 
 void fe_apply_video(void)
 {

@@ -233,6 +233,7 @@ static void save_failure_notices(void)
     if (progress_take_write_failed()) fe_notify("%s", tr("Could not save the mission progress"));
     if (records_take_write_failed()) fe_notify("%s", tr("Could not save the records"));
     if (sounds_take_write_failed()) fe_notify("%s", tr("Could not save the sound names"));
+    if (fe_take_settings_write_failed()) fe_notify("%s", tr("Could not save the settings"));
 }
 
 void loop_pass(loop_state* L)

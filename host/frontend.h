@@ -24,12 +24,18 @@ int fe_state_load(void);
 int fe_resume_available(void);
 // Continues the last game: 1 when the machine was restored.
 int fe_resume(void);
-// 1 when "resume.ini" could be read into *info (zeroed first).
+// 1 when "resume.ini" could be read into *info (zeroed first); read once
+// per change of the resume files.
 int fe_resume_info(resume_info* info);
 // The thumbnail of the resume save, loaded once per save; none when missing.
+// Neither reads a file that this run may not write (file_write.h).
 SDL_Texture* fe_resume_thumbnail(void);
-// Writes "resume.bin", "resume.png" and "resume.ini".
+// Writes "resume.bin", then "resume.png" and "resume.ini"; a picture or text
+// that could not be written beside the new state is removed.
 void resume_save(void);
+// Drops the thumbnail and the description read so far: the next call of
+// fe_resume_thumbnail or fe_resume_info reads its file again.
+void resume_forget(void);
 // The autosave rule's conditions (writes on, no run, not behind the start
 // page, a player in the game, not past the last mission).
 int resume_due_ok(void);
@@ -108,6 +114,8 @@ SDL_Gamepad* fe_gamepad(int player);          // the player's, else the other's
 SDL_Gamepad* fe_player_gamepad(int player);   // the player's only
 void fe_cycle_gamepad(int player, int step);
 int fe_save_config(void);
+// 1 once after the menus' save of the settings failed (for the window to say).
+int fe_take_settings_write_failed(void);
 void fe_apply_video(void);
 void fe_apply_volume(void);
 void fe_play(void);

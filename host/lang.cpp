@@ -431,7 +431,8 @@ const tr_pair TABLE[] = {
     {"Could not save the records", "No se pudieron guardar los récords"},
     {"Could not save the sound names", "No se pudieron guardar los nombres de los sonidos"},
     {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
-    // 407: the start-up lines
+    {"Could not save the settings", "No se pudieron guardar los ajustes"},
+    // 408: the start-up lines
     {"QM_LOAD_STATE: %s cannot be read (%s)", "QM_LOAD_STATE: no se puede leer %s (%s)"},
     {"a folder", "una carpeta"},
     {"not a regular file", "no es un archivo normal"},
@@ -439,7 +440,7 @@ const tr_pair TABLE[] = {
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 412 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 413 rows");
 
 int lang_set(uint32_t language)
 {

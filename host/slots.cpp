@@ -1,8 +1,9 @@
 // The nine quick-save slots and the resume files, in the preferences folder.
 //
 // Every file is written whole beside its final name and renamed over it, so
-// a failed or interrupted write leaves the previous save as it was, and a
-// "resume.ini" never stands next to a half-written "resume.bin".
+// a failed or interrupted write leaves the previous save as it was. A
+// resume picture or text that could not be written beside a new state is
+// removed: the card never describes another game than Continue loads.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +28,8 @@ uint8_t resume_writes = 1;
 
 static SDL_Texture* resume_thumb;
 static bool resume_thumb_tried;
+static resume_info resume_text;   // "resume.ini" as last read
+static int resume_text_read = -1;   // its answer; -1 until read
 
 // "%s<name>" in the preferences folder; false when the path does not fit or
 // there is no folder.
@@ -144,11 +147,35 @@ int fe_resume(void)
     return 1;
 }
 
-void resume_save(void)
+void resume_forget(void)
 {
     if (resume_thumb) SDL_DestroyTexture(resume_thumb);
     resume_thumb = nullptr;
     resume_thumb_tried = false;
+    resume_text_read = -1;
+}
+
+// A picture or text that could not be written must not stay beside the new
+// state: it goes. One this run may not touch is not shown either.
+static void resume_stale_drop(const char* path)
+{
+    SDL_PathInfo info;
+    if (SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE && !host_path_protected(path)) remove(path);
+}
+
+static bool resume_text_write(const char* path)
+{
+    SDL_Time now = 0;
+    SDL_GetCurrentTime(&now);
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "w") != 0) return false;
+    fprintf(a.f, "mission=%d\nscore=%u\nsaved=%lld\n", fe_mission_now(), fe_score_p1(), (long long)now);
+    return host_atomic_commit(&a, 1) == 0;
+}
+
+void resume_save(void)
+{
+    resume_forget();
     resume_next = vx.frame + RESUME_PERIOD;
     char path[PREF_PATH_SIZE];
     uint64_t size = 0;
@@ -158,21 +185,16 @@ void resume_save(void)
     // The picture and the text describe the state: without a new one they
     // keep describing the one still there.
     if (!saved) return;
-    if (pref_file(path, "resume.png")) picture_save_png(path);
-    SDL_Time now = 0;
-    SDL_GetCurrentTime(&now);
-    host_atomic_file a;
-    if (!pref_file(path, "resume.ini") || host_atomic_open(&a, path, "w") != 0) return;
-    fprintf(a.f, "mission=%d\nscore=%u\nsaved=%lld\n", fe_mission_now(), fe_score_p1(), (long long)now);
-    host_atomic_commit(&a, 1);
+    if (pref_file(path, "resume.png") && picture_save_png(path) != 0) resume_stale_drop(path);
+    if (pref_file(path, "resume.ini") && !resume_text_write(path)) resume_stale_drop(path);
 }
 
-int fe_resume_info(resume_info* info)
+static int resume_info_read(resume_info* info)
 {
     *info = {};
     char path[PREF_PATH_SIZE];
     host_text t;
-    if (!pref_file(path, "resume.ini") || host_text_read(&t, path) != HOST_READ_OK) return 0;
+    if (!pref_file(path, "resume.ini") || host_path_protected(path) || host_text_read(&t, path) != HOST_READ_OK) return 0;
     char line[128];
     long long v;
     while (host_text_line(&t, line, sizeof line)) {
@@ -184,6 +206,15 @@ int fe_resume_info(resume_info* info)
     return 1;
 }
 
+// Read once per change of the resume files, as the thumbnail is: the card
+// asks on every pass.
+int fe_resume_info(resume_info* info)
+{
+    if (resume_text_read < 0) resume_text_read = resume_info_read(&resume_text);
+    *info = resume_text;
+    return resume_text_read;
+}
+
 SDL_Texture* fe_resume_thumbnail(void)
 {
     if (resume_thumb_tried) return resume_thumb;
@@ -191,7 +222,8 @@ SDL_Texture* fe_resume_thumbnail(void)
     char path[PREF_PATH_SIZE];
     // Only a picture of the board's own size is one this program saved.
     int sized = 1;
-    SDL_Surface* s = pref_file(path, "resume.png") ? host_load_png(path, VX_WIDTH, VX_HEIGHT, true, &sized) : nullptr;
+    bool shown = pref_file(path, "resume.png") && !host_path_protected(path);
+    SDL_Surface* s = shown ? host_load_png(path, VX_WIDTH, VX_HEIGHT, true, &sized) : nullptr;
     if (!s) return nullptr;
     resume_thumb = render ? SDL_CreateTextureFromSurface(render, s) : nullptr;
     SDL_DestroySurface(s);

@@ -28,6 +28,7 @@
 #include "host/loop_math.h"
 #include "host/notice.h"
 #include "host/picture.h"
+#include "host/platform/display_lost.h"
 #include "host/ui_text.h"
 #include "host/window_test.h"
 #include "machine/runtime.h"
@@ -328,13 +329,30 @@ static void start_notices(void)
     if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));
 }
 
+static void backup_ram_keep(void)
+{
+    // The window is closing: no notice would be seen.
+    if (!options->empty_sram && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
+}
+
+// The display went away: the process ends when this returns. The files that
+// need no display come first; the sound page's end and the resume save
+// (whose thumbnail is released through the renderer) last.
+static void files_keep_display_lost(void)
+{
+    backup_ram_keep();
+    config_save(&cfg, cfg_path);
+    sounds_close();
+    if (resume_due_ok()) resume_save();
+}
+
 static void shutdown(void)
 {
     sounds_close();   // an open sound page gives the game back its state
     if (resume_due_ok()) resume_save();
-    // The window is closing: no notice would be seen.
-    if (!options->empty_sram && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
+    backup_ram_keep();
     config_save(&cfg, cfg_path);
+    display_lost_hook(nullptr);   // kept: what follows only closes
     if (vx_trace) {
         loop_summary(&loop, SDL_GetTicksNS(), vx_trace);
         fflush(vx_trace);
@@ -411,6 +429,7 @@ int window_run(const run_options* o)
     input_pads_scan();
     resume_next = vx.frame + RESUME_PERIOD;
     draw_warm_up();
+    display_lost_hook(files_keep_display_lost);
     loop_begin(&loop);
     while (!quit) loop_pass(&loop);
     window_test_hold();

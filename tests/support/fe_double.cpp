@@ -98,6 +98,7 @@ SDL_Gamepad* fe_gamepad(int player)
 }
 SDL_Gamepad* fe_player_gamepad(int player) { return fe_answers.gamepad[player & 1]; }
 void fe_cycle_gamepad(int player, int step) { called("fe_cycle_gamepad", player, step); }
+int fe_take_settings_write_failed(void) { return 0; }
 int fe_save_config(void)
 {
     called("fe_save_config");

@@ -29,6 +29,7 @@
 #include "host/notice.h"
 #include "host/png_file.h"
 #include "host/window.h"
+#include "host/window_handles.h"
 #include "machine/state.h"
 #include "machine/vx.h"
 #include "menu/logo.h"
@@ -276,6 +277,8 @@ TEST_F(PlayerFiles, FailedSavesAreReportedOnce)
         {"records", [](const char* p) { records_reset(); records_load(p); records_arcade(500, 1); },
          records_take_write_failed},
         {"sound names", [](const char* p) { sounds_init(nullptr, p); user_save(); }, sounds_take_write_failed},
+        {"settings", [](const char* p) { snprintf(cfg_path, sizeof cfg_path, "%s", p); fe_save_config(); },
+         fe_take_settings_write_failed},
     };
     std::string dir = fresh_dir("failed_saves") + "/";
     for (const row& r : rows) {
@@ -288,6 +291,7 @@ TEST_F(PlayerFiles, FailedSavesAreReportedOnce)
     }
     progress_reset();
     records_reset();
+    cfg_path[0] = 0;
 }
 
 // The slot keys and Continue: what is not a regular file holds no game, and

@@ -14,6 +14,7 @@
 #include "extras/bosses.h"
 #include "extras/records.h"
 #include "host/config.h"
+#include "host/file_write.h"
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "host/notice.h"
@@ -276,6 +277,7 @@ TEST_F(Slots, ResumeDescriptionLines)
         SCOPED_TRACE(r.what);
         fs::remove(dir + "resume.ini");
         if (r.text != "-") write_file(dir + "resume.ini", r.text);
+        resume_forget();   // the file changed behind the program's back
         resume_info info = {7, 7, 7};
         EXPECT_EQ(fe_resume_info(&info), r.ok);
         EXPECT_EQ(info.mission, r.mission);
@@ -366,6 +368,94 @@ TEST_F(Slots, TheThumbnailIsLookedForOncePerSave)
     EXPECT_EQ(w, VX_WIDTH);
     EXPECT_EQ(h, VX_HEIGHT);
     resume_save();   // releases the texture
+    SDL_DestroyRenderer(render);
+    render = nullptr;
+    SDL_DestroySurface(target);
+}
+
+// The card asks on every pass: the text is read once after each save, even
+// when the file changes in between.
+TEST_F(Slots, TheDescriptionIsReadOncePerSave)
+{
+    set_ram(MISSION_BYTE, 1);
+    resume_save();
+    resume_info info;
+    ASSERT_EQ(fe_resume_info(&info), 1);
+    EXPECT_EQ(info.mission, 2);
+    write_file(dir + "resume.ini", "mission=5\nscore=7\n");
+    ASSERT_EQ(fe_resume_info(&info), 1);
+    EXPECT_EQ(info.mission, 2) << "read again";
+    fs::remove(dir + "resume.ini");
+    EXPECT_EQ(fe_resume_info(&info), 1) << "looked for again";
+    set_ram(MISSION_BYTE, 3);
+    resume_save();
+    ASSERT_EQ(fe_resume_info(&info), 1);
+    EXPECT_EQ(info.mission, 4);
+}
+
+// A failure planted at each step of a resume save: what the card shows of
+// the picture and the text is of the game that Continue loads.
+TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
+{
+    struct row {
+        const char* what;
+        const char* name;   // where the failure is planted; null: none
+        bool folder;        // a folder at the name, else a file this run may not write
+        bool saved;         // Continue loads the new game
+        bool picture, text; // the card shows them
+    } rows[] = {
+        {"the picture", "resume.png", false, true, false, true},
+        {"the text", "resume.ini", false, true, true, false},
+        {"the state", "resume.bin", false, false, true, true},
+        {"a folder at the picture's name", "resume.png", true, true, false, true},
+        {"a folder at the text's name", "resume.ini", true, true, true, false},
+        {"nothing in the way", nullptr, false, true, true, true},
+    };
+    SDL_Surface* target = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    render = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(render, nullptr) << SDL_GetError();
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dir = fresh_dir("resume_fails_" + std::to_string(n++)) + "/";
+        snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
+        // Each game is told by its mission and a mark in its picture.
+        set_ram(MISSION_BYTE, 0);
+        vx.frame_argb[0] = 0x111111;
+        resume_save();
+        std::vector<uint8_t> old_state = read_bytes(dir + "resume.bin");
+        standin_frames(2);
+        set_ram(MISSION_BYTE, 2);
+        vx.frame_argb[0] = 0x222222;
+        std::vector<uint8_t> new_state = state_now();
+        if (r.name && r.folder) {
+            fs::remove(dir + r.name);
+            fs::create_directory(dir + r.name);
+        } else if (r.name) {
+            host_protect_path((dir + r.name).c_str());
+        }
+        resume_save();
+        std::vector<uint8_t> state = read_bytes(dir + "resume.bin");
+        bool saved = state == new_state;
+        EXPECT_EQ(saved, r.saved);
+        if (!saved && state != old_state) {
+            ADD_FAILURE() << "resume.bin holds neither game";
+            continue;
+        }
+        resume_info info;
+        bool text = fe_resume_info(&info) == 1;
+        EXPECT_EQ(text, r.text);
+        if (text) {
+            EXPECT_EQ(info.mission, saved ? 3 : 1);
+        }
+        bool picture = fe_resume_thumbnail() != nullptr;
+        EXPECT_EQ(picture, r.picture);
+        if (picture) {
+            EXPECT_EQ(load_png(dir + "resume.png").at(0, 0), saved ? 0x222222u : 0x111111u);
+        }
+    }
+    resume_forget();
     SDL_DestroyRenderer(render);
     render = nullptr;
     SDL_DestroySurface(target);

@@ -22,6 +22,7 @@
 #include "host/platform/sdl.h"
 #include "host/window.h"
 #include "machine/vx.h"
+#include "menu/menu.h"
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
@@ -195,6 +196,32 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
     alarm(0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(kind_of(pref + "progress.ini"), fs::file_type::fifo);
+}
+
+// A settings file that could not be read is not written in this run: a
+// change in the menus then says that it was not kept.
+TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
+{
+    std::string pref = fresh_dir("hostile_settings") + "/";
+    ASSERT_EQ(mkfifo((pref + "korvan4.ini").c_str(), 0600), 0);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("QM_PREF", pref.c_str(), 1);
+    unsetenv("QM_QUIT_AFTER");
+    alarm(90);   // a read that blocks would hold the program forever
+    int code = window_with(COPY.c_str(), [&] {
+        ASSERT_TRUE(wait_for([] { return window && menu_open(); }, 30));   // the start page
+        std::string id = game_window_id();
+        ASSERT_FALSE(id.empty());
+        x_keys(id, "key Return");   // Play
+        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Could not save the settings") == 0; }, 5)) << notice;
+        sleep_ms(200);
+        EXPECT_TRUE(capture_window(id, captures_dir() + "hostile-settings-not-saved.png"));
+    });
+    alarm(0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(kind_of(pref + "korvan4.ini"), fs::file_type::fifo);
 }
 
 }  // namespace
