@@ -26,19 +26,20 @@ const uint32_t DOTS[4 * 6] = {
     R_, G_, B_, R_, G_, B_,
 };
 
-// The look is the picture times the lines, the mask and the border, plus the
-// picture and its blur at their levels under the border. On a software
-// renderer every full-size draw costs a pass over the pixels, so the static
-// layers are baked into one W×H texture, `shade`, drawn with multiply
-// blending: its colour is lines × mask × border and its alpha leaves room
-// for the picture added back (the sharp glow) under the border. The blurred
-// glow is dimmed by the border while still small. A frame is then three
-// full-size draws: the picture, `shade` and the blur.
+// The look is the picture times the lines and the mask, plus the picture
+// and its blur at their levels, each add saturating, and all of it darkened
+// by the border last: bright light near the edges still meets the border.
+// On a software renderer every full-size draw costs a pass over the pixels,
+// so the static layers are baked into W×H textures: `shade`, drawn with
+// multiply blending, whose colour is lines × mask and whose alpha leaves
+// room for the picture added back (the sharp glow); `border`, the border's
+// greys, drawn last with modulate blending. A frame is then four full-size
+// draws: the picture, `shade`, the blur and `border`.
 SDL_Texture* shade = nullptr;
 int shade_w = 0, shade_h = 0;
 int shade_style = -1;
 float shade_pitch = 0.0f;
-SDL_Texture* dim = nullptr;   // the border's greys at the blur's size
+SDL_Texture* border = nullptr;   // the border's greys, W×H
 SDL_Texture* glow_a = nullptr;
 SDL_Texture* glow_b = nullptr;
 bool targets_made = false;
@@ -101,17 +102,17 @@ void make_targets(SDL_Renderer* r)
 // or a texture the layer is missing this frame, and tried again next frame.
 void make_shade(SDL_Renderer* r, int w, int h, int style, float pitch)
 {
-    if (shade && dim && shade_w == w && shade_h == h && shade_style == style && shade_pitch == pitch) return;
+    if (shade && border && shade_w == w && shade_h == h && shade_style == style && shade_pitch == pitch) return;
     destroy(shade);
-    destroy(dim);
+    destroy(border);
     uint32_t* px = static_cast<uint32_t*>(malloc(size_t(w) * size_t(h) * 4));
     if (!px) return;
     crt_shade(crt_style_of(style), style, w, h, pitch, px);
     shade = pattern(r, w, h, px, SDL_BLENDMODE_MUL);
-    crt_dim(crt_style_of(style), GLOW_W, GLOW_H, px);
-    dim = pattern(r, GLOW_W, GLOW_H, px, SDL_BLENDMODE_MOD);
+    crt_dim(crt_style_of(style), w, h, px);
+    border = pattern(r, w, h, px, SDL_BLENDMODE_MOD);
     free(px);
-    if (!shade || !dim) return;
+    if (!shade || !border) return;
     builds.shade++;
     shade_w = w;
     shade_h = h;
@@ -203,27 +204,25 @@ uint32_t crt_mask_texel(int style, int x, int y)
 }
 
 // For multiply blending (dst × (colour + 1 − alpha)): the colour is the
-// lines, the mask and the border; 1 − alpha the sharp glow under the border.
+// lines and the mask; 1 − alpha the sharp glow. The border comes after.
 void crt_shade(const crt_style* s, int style, int w, int h, float pitch, uint32_t* px)
 {
     const bool mask = crt_mask_shown(style, pitch);
-    const float glow = float(crt_level(s->sharp_glow));
+    const uint32_t a = 255u - crt_level(s->sharp_glow);
     for (int y = 0; y < h; y++) {
         const float line = crt_scanline_grey(s, y, pitch) / 255.0f;
         for (int x = 0; x < w; x++) {
-            const float light = border_light(s, x, y, w, h);
             const uint32_t m = mask ? crt_mask_texel(style, x, y) : 0xFFFFFFFFu;
-            const float k = line * light;
-            const uint32_t r = uint32_t(float(m >> 16 & 0xFF) * k + 0.5f);
-            const uint32_t g = uint32_t(float(m >> 8 & 0xFF) * k + 0.5f);
-            const uint32_t b = uint32_t(float(m & 0xFF) * k + 0.5f);
-            const uint32_t a = 255 - uint32_t(glow * light + 0.5f);
+            const uint32_t r = uint32_t(float(m >> 16 & 0xFF) * line + 0.5f);
+            const uint32_t g = uint32_t(float(m >> 8 & 0xFF) * line + 0.5f);
+            const uint32_t b = uint32_t(float(m & 0xFF) * line + 0.5f);
             px[y * w + x] = a << 24 | r << 16 | g << 8 | b;
         }
     }
 }
 
-// The border's greys at w × h, for the blurred glow, dimmed while small.
+// The border's greys at w × h: how much light it lets through, 255 in the
+// clear centre.
 void crt_dim(const crt_style* s, int w, int h, uint32_t* px)
 {
     for (int y = 0; y < h; y++)
@@ -299,9 +298,9 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
     SDL_GetTextureScaleMode(picture, &scale);
 
     // The blurred picture: down to 160×112, then to 80×56 at the glow's
-    // level, dimmed by the border, then up to full size.
+    // level, then up to full size.
     bool glow = false;
-    if (glow_a && glow_b && dim && haze) {
+    if (glow_a && glow_b && haze) {
         const Uint8 level = crt_level(s->blur_glow);
         SDL_SetTextureScaleMode(picture, SDL_SCALEMODE_LINEAR);
         SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
@@ -310,7 +309,6 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
         SDL_SetRenderTarget(renderer, glow_b);
         SDL_SetTextureColorMod(glow_a, level, level, level);
         SDL_RenderTexture(renderer, glow_a, nullptr, nullptr);
-        SDL_RenderTexture(renderer, dim, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, haze);
         SDL_RenderTexture(renderer, glow_b, nullptr, nullptr);
         SDL_SetTextureScaleMode(picture, scale);
@@ -330,6 +328,8 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
         const SDL_FRect doubled = {R.x, R.y, float((W + 1) / 2 * 2), float((H + 1) / 2 * 2)};
         SDL_RenderTexture(renderer, haze, nullptr, &doubled);
     }
+    // After the saturating adds, so that bright light is darkened too.
+    if (border) SDL_RenderTexture(renderer, border, nullptr, &R);
     SDL_SetRenderTarget(renderer, previous);
     if (!screen) return;
 
@@ -355,7 +355,7 @@ void crt_draw(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect* dst
 void crt_destroy(void)
 {
     destroy(shade);
-    destroy(dim);
+    destroy(border);
     destroy(glow_a);
     destroy(glow_b);
     destroy(screen);

@@ -39,10 +39,11 @@ uint8_t crt_vignette_alpha(int column, int row);                  // of the 64×
 uint8_t crt_level(float amount);                                  // additive draw level
 void crt_mesh(const SDL_FRect* dst, float curvature, SDL_Vertex* v, int* idx);
 uint32_t crt_mask_texel(int style, int x, int y);                 // ARGB; white without a mask
-// The static layers in one w × h texture (ARGB texels into px) for multiply
-// blending: colour = lines × mask × border, alpha = 255 − sharp glow × border.
+// The static layers as w × h textures (ARGB texels into px). The shade, for
+// multiply blending: colour = lines × mask, alpha = 255 − sharp glow. The
+// border's greys, for modulate blending after the glows are added.
 void crt_shade(const crt_style* s, int style, int w, int h, float pitch, uint32_t* px);
-void crt_dim(const crt_style* s, int w, int h, uint32_t* px);      // the border's greys
+void crt_dim(const crt_style* s, int w, int h, uint32_t* px);
 
 // How often each texture was made, so tests can see what is rebuilt.
 struct crt_builds { int shade, screen, targets; };

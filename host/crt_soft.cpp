@@ -10,8 +10,8 @@
 // - colour modulation and the multiply and modulate blends divide by 255
 //   rounding down, additive blending saturates.
 // The CRT look is crt_draw's: the picture times the baked layer `shade`
-// (lines, mask, border and the sharp glow), plus the blurred picture dimmed
-// by the border at half size and doubled; the curved glass maps each output
+// (lines, mask and the sharp glow), plus the blurred picture at half size
+// and doubled, then the border's greys; the curved glass maps each output
 // pixel to a pixel of that flat screen.
 #include "host/crt_soft.h"
 
@@ -149,10 +149,12 @@ struct tables {
     tap* cols;                    // w: output column to picture columns
     tap* rows;                    // h
     // The CRT look.
-    uint16_t* shade;              // w × h × 4, in the pixels' byte order: 255 + colour − alpha of crt_shade
+    // w × h × 4, in the pixels' byte order: the low 9 bits 255 + colour −
+    // alpha of crt_shade, the high 7 bits what the border takes (255 − its
+    // grey; the darkest border of the looks takes 66).
+    uint16_t* shade;
     tap glow_cols[GLOW_AW], glow_rows[GLOW_AH];
     tap glow_b_cols[GLOW_W], glow_b_rows[GLOW_H];
-    uint8_t dim[GLOW_W * GLOW_H]; // the border's greys at the blur's size
     int haze_w, haze_h;
     tap* haze_cols;               // haze_w
     tap* haze_rows;               // haze_h
@@ -330,26 +332,28 @@ bool make_crt(tables& t)
     const size_t n = size_t(t.w) * size_t(t.h);
     t.shade = static_cast<uint16_t*>(malloc(n * 8));
     uint32_t* texels = static_cast<uint32_t*>(malloc(n * 4));
-    if (!t.shade || !texels) {
-        free(texels);
-        return false;
+    uint32_t* greys = static_cast<uint32_t*>(malloc(n * 4));
+    bool fits = t.shade && texels && greys;
+    if (fits) {
+        crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, texels);
+        crt_dim(s, t.w, t.h, greys);
     }
-    crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, texels);
-    for (size_t i = 0; i < n; i++) {
-        const uint32_t p = texels[i], room = 255 - (p >> 24);
+    for (size_t i = 0; fits && i < n; i++) {
+        const uint32_t p = texels[i], room = 255 - (p >> 24), taken = 255 - (greys[i] & 0xFF);
+        fits = taken < 128;
         uint16_t* k = t.shade + 4 * i;
-        for (int c = 0; c < 4; c++) k[c] = uint16_t((c == 3 ? 255 : (p >> (8 * c) & 0xFF)) + (c == 3 ? 255 : room));
+        for (int c = 0; c < 3; c++) k[c] = uint16_t(((p >> (8 * c) & 0xFF) + room) | taken << 9);
+        k[3] = 510;
     }
     free(texels);
+    free(greys);
+    if (!fits) return false;
     int sw, sh;
     source_size(t, &sw, &sh);
     linear_taps(sw, GLOW_AW, PW, t.glow_cols);
     linear_taps(sh, GLOW_AH, PH, t.glow_rows);
     linear_taps(GLOW_AW, GLOW_W, GLOW_AW, t.glow_b_cols);
     linear_taps(GLOW_AH, GLOW_H, GLOW_AH, t.glow_b_rows);
-    static uint32_t greys[GLOW_W * GLOW_H];
-    crt_dim(s, GLOW_W, GLOW_H, greys);
-    for (int i = 0; i < GLOW_W * GLOW_H; i++) t.dim[i] = uint8_t(greys[i]);
     t.haze_w = (t.w + 1) / 2;
     t.haze_h = (t.h + 1) / 2;
     t.haze_cols = static_cast<tap*>(malloc(sizeof(tap) * size_t(t.haze_w)));
@@ -469,7 +473,7 @@ bool same_look(const tables& t, const soft_look* look, int w, int h, const SDL_F
 // ---- One frame ----
 
 // The blurred picture, as crt_draw makes it: down to 160×112, to 80×56 at
-// the glow's level, dimmed by the border.
+// the glow's level.
 void make_glow(const uint32_t* picture, const crt_style* s)
 {
     static row_scratch mix;
@@ -480,10 +484,10 @@ void make_glow(const uint32_t* picture, const crt_style* s)
         uint32_t* row = glow_b + y * GLOW_W;
         stretch_row(glow_a, GLOW_AW, GLOW_AW, T.glow_b_rows[y], T.glow_b_cols, GLOW_W, row, &mix);
         for (int x = 0; x < GLOW_W; x++) {
-            const uint32_t p = row[x], d = T.dim[y * GLOW_W + x];
-            const uint32_t r = (p >> 16 & 0xFF) * level / 255 * d / 255;
-            const uint32_t g = (p >> 8 & 0xFF) * level / 255 * d / 255;
-            const uint32_t b = (p & 0xFF) * level / 255 * d / 255;
+            const uint32_t p = row[x];
+            const uint32_t r = (p >> 16 & 0xFF) * level / 255;
+            const uint32_t g = (p >> 8 & 0xFF) * level / 255;
+            const uint32_t b = (p & 0xFF) * level / 255;
             row[x] = 0xFF000000u | r << 16 | g << 8 | b;
         }
         // Stretched across first: a linear stretch's four products add up
@@ -508,21 +512,24 @@ __attribute__((target_clones("avx2", "default"))) void haze_row(const uint16_t* 
 }
 
 // One row of the CRT look, byte by byte: the picture times the shade
-// (p × k ÷ 255, rounded down, saturated), plus the blur, saturated. With
-// k = 255 + j above 255 the product is p + p × j ÷ 255, so every product
-// fits 16 bits and the loop runs on 16-bit lanes, twice as many of them
-// where the processor has AVX2.
+// (p × k ÷ 255, rounded down, saturated), plus the blur, saturated, then
+// times the border's grey (÷ 255, rounded down). With k = 255 + j above 255
+// the product is p + p × j ÷ 255, so every product fits 16 bits and the
+// loop runs on 16-bit lanes, twice as many of them where the processor has
+// AVX2.
 __attribute__((target_clones("avx2", "default"))) void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k, const uint8_t* __restrict h,
              uint8_t* __restrict out, int n)
 {
     for (int i = 0; i < n; i++) {
-        const uint16_t kk = k[i], pp = p[i];
+        const uint16_t word = k[i], kk = word & 511, grey = uint16_t(255 - (word >> 9)), pp = p[i];
         const uint16_t over = kk > 255;
         const uint16_t x = uint16_t(pp * uint16_t(over ? kk - 255 : kk));
         uint16_t v = uint16_t((over ? pp : 0) + ((x + 1 + (x >> 8)) >> 8));
         v = v < 255 ? v : 255;
         v = uint16_t(v + h[i]);
-        out[i] = uint8_t(v < 255 ? v : 255);
+        v = v < 255 ? v : 255;
+        const uint16_t y = uint16_t(v * grey);
+        out[i] = uint8_t((y + 1 + (y >> 8)) >> 8);
     }
 }
 

@@ -120,6 +120,53 @@ TEST(HeadlessExtras, ProgressRecordsAndTheBossBar)
     EXPECT_EQ(r.out.find("unlocked"), std::string::npos) << r.out;
 }
 
+// A game started at mission 3, by the start-mission setting once player 1
+// plays or by a one-shot request at the boot's end (which starts the game
+// itself): mission 3 is the one played. B then finishes it: mission 4 is
+// unlocked, and the records keep mission 3's time.
+TEST(HeadlessExtras, AGameStartedAtMissionThreePlaysIt)
+{
+    struct start_case {
+        const char* variable;
+        const char* script;
+        int finished_at;
+    } cases[] = {
+        {"QM_START_MISSION", "5 5 start1\n40 40 b\n", 40},
+        {"QM_MISSION_ONCE", "340 340 b\n", 340},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        std::string dir = fresh(std::string("start_at_3_") + c.variable);
+        write_text(dir + "script.txt", c.script);
+        const std::string dump = std::to_string(c.finished_at - 1);
+        program_result r = headless({"--frames", std::to_string(c.finished_at + 5), "--script", dir + "script.txt",
+                                     "--dump", dump, "--output", dir},
+                                    {{c.variable, "3"},
+                                     {"QM_PROGRESS", dir + "progress.ini"},
+                                     {"QM_RECORDS", dir + "records.ini"},
+                                     {"QM_RECORDS_MIN_FRAMES", "10"}});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::string ram = read_file(dir + "/ram_port_" + std::string(6 - dump.size(), '0') + dump + ".bin");
+        ASSERT_EQ(ram.size(), 65536u);
+        EXPECT_EQ((unsigned char)ram[0x0BCC], 2u) << "the mission byte: mission 3";
+        EXPECT_EQ((unsigned char)ram[0xFDB6], 1u) << "player 1 plays";
+        std::vector<std::string> ev = events(r.out);
+        const std::string at = " at frame " + std::to_string(c.finished_at);
+        EXPECT_TRUE(has(ev, "mission 4 unlocked" + at)) << r.out;
+        int finished = 0;
+        for (const std::string& l : ev) {
+            EXPECT_TRUE(l.find(" unlocked at frame ") == std::string::npos || l == "mission 4 unlocked" + at) << l;
+            finished += l.rfind("mission 3 completed" + at + ": ", 0) == 0;
+            EXPECT_NE(l.rfind("mission 1 completed", 0), 0u) << l;
+        }
+        EXPECT_EQ(finished, 1) << r.out;
+        EXPECT_NE(read_file(dir + "progress.ini").find("\nunlocked=4\n"), std::string::npos);
+        std::string records = read_file(dir + "records.ini");
+        EXPECT_NE(records.find("\nmission3="), std::string::npos) << records;
+        EXPECT_EQ(records.find("\nmission1="), std::string::npos) << records;
+    }
+}
+
 TEST(HeadlessExtras, CheatsMakeARunNotClean)
 {
     std::string dir = fresh("unclean");

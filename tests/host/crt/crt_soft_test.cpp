@@ -5,6 +5,7 @@
 // build folder.
 #include "host/crt.h"
 #include "host/crt_soft.h"
+#include "crt_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,39 @@ TEST_F(CrtSoft, EveryLookMatchesTheTextureDraws)
             EXPECT_LE(d.mean, 0.2) << name;
             EXPECT_LE(d.max, 7) << name << ": " << d.changed << " pixels differ";
             printf("%-28s mean %.4f max %d, %ld pixels differ\n", name.c_str(), d.mean, d.max, d.changed);
+        }
+    }
+}
+
+// A white picture composed in our own code: in the corners every layer has
+// saturated before the border darkens it, so the look there is what the
+// layers drawn one after another give, grey, at each style's own border.
+TEST_F(CrtSoft, WhiteMeetsTheBorderAfterTheGlows)
+{
+    const std::vector<uint32_t> px(PW * PH, 0xFFFFFFFFu);
+    const int corner = crt_vignette_alpha(0, 0);
+    for (const size_case& sz : {SIZES[0], SIZES[1]}) {
+        open(sz.w, sz.h);
+        const int x0 = int(sz.rect.x), w = int(sz.rect.w), h = int(sz.rect.h);
+        for (int style = ARCADE; style <= SOFT; style++) {
+            const look_case l = {"white", SOFT_SHARP, style, 0, false};
+            ASSERT_TRUE(composed(l, sz.rect, px.data()));
+            const std::vector<uint32_t> got = pixels();
+            int corners = 0;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    if (!crt_in_corner(x, y, w, h)) continue;
+                    corners++;
+                    const uint32_t c = got[size_t(y) * sz.w + x0 + x];
+                    for (int ch = 0; ch < 3; ch++)
+                        ASSERT_NEAR(int(c >> (16 - 8 * ch) & 0xFF), crt_by_layers(style, 255, x, y, h, ch, corner), 2)
+                            << w << "x" << h << " style " << style << " at " << x << "," << y << " channel " << ch;
+                }
+            EXPECT_GT(corners, 4 * 30) << w << "x" << h;
+            const uint32_t mid = got[size_t(h / 2) * sz.w + x0 + w / 2];
+            for (int ch = 0; ch < 3; ch++)
+                EXPECT_NEAR(int(mid >> (16 - 8 * ch) & 0xFF), crt_by_layers(style, 255, w / 2, h / 2, h, ch, 0), 2)
+                    << "the clear middle";
         }
     }
 }

@@ -1,5 +1,6 @@
 // The CRT filter: its pure parts, and its composition on the software renderer.
 #include "host/crt.h"
+#include "crt_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -231,10 +232,12 @@ TEST_F(CrtDraw, WhatIsRebuiltWhenTheDestinationOrStyleChanges)
     EXPECT_EQ(again.targets, s.targets + 1);
 }
 
-// The baked layer: at 3x in the arcade style a line's middle row keeps the
+// The baked layers: at 3x in the arcade style a line's middle row keeps the
 // stripe's own primary, dims the others to 158, and leaves room for the
-// sharp glow (level 76); the border darkens the corners.
-TEST(CrtShade, LinesMaskBorderAndGlowInOneTexel)
+// sharp glow (level 76). The border is a layer of its own, drawn after the
+// glows: the corner's texel is its row's and column's like any other, and
+// the border's greys darken the corners alone.
+TEST(CrtShade, LinesMaskAndGlowInOneTexelTheBorderApart)
 {
     const int w = 896, h = 672;
     std::vector<uint32_t> px(size_t(w) * h);
@@ -243,11 +246,18 @@ TEST(CrtShade, LinesMaskBorderAndGlowInOneTexel)
     EXPECT_EQ(mid, 0xB3FF9E9Eu) << std::hex << mid;
     const uint32_t edge = px[size_t(h / 2) * w + 448];      // row 336: 200 of 255; column 448: green
     EXPECT_EQ(edge, 0xB37CC87Cu) << std::hex << edge;
-    const uint32_t corner = px[0];
-    EXPECT_LT(corner >> 8 & 0xFF, 0x7Cu) << "the border darkens: " << std::hex << corner;
-    EXPECT_GT(corner >> 24, 0xB3u) << "less glow under the border";
+    EXPECT_EQ(px[0], 0xB3C87C7Cu) << "row 0: 200 of 255; column 0: red; no border: " << std::hex << px[0];
     crt_shade(crt_style_of(SOFT), SOFT, w, h, h / 224.0f, px.data());
     EXPECT_EQ(px[size_t(h / 2 + 1) * w + 447], 0xE1FFFFFFu) << "no mask in the soft style";
+    // The border's greys: clear in the middle; in the corner, what the
+    // corner texel (alpha 209) at the style's level (45, 81, 30) lets through.
+    const uint32_t corner[3] = {255 - 209 * 45 / 255, 255 - 209 * 81 / 255, 255 - 209 * 30 / 255};
+    for (int style = ARCADE; style <= SOFT; style++) {
+        crt_dim(crt_style_of(style), w, h, px.data());
+        EXPECT_EQ(px[size_t(h / 2) * w + w / 2], 0xFFFFFFFFu) << style;
+        EXPECT_NEAR(int(px[0] & 0xFF), int(corner[style - 1]), 1) << style;
+        EXPECT_EQ(px[0] >> 8 & 0xFFFF, (px[0] & 0xFF) * 0x101) << "a grey";
+    }
 }
 
 // One colour everywhere: the picture times lines and mask, plus the picture
@@ -268,6 +278,49 @@ TEST_F(CrtDraw, ComposedAsTheLayersAddUp)
                 EXPECT_NEAR(int(c >> (16 - 8 * ch) & 0xFF), want, 4) << x << "," << y << " channel " << ch;
             }
         }
+}
+
+// A white picture: every layer saturates, and the border still darkens the
+// corners, by as much as it darkens anything: in the corners the look is
+// what the layers drawn one after another give, grey, at each style's own
+// border; in the clear middle it is white.
+TEST(CrtBright, WhiteMeetsTheBorderAfterTheGlows)
+{
+    const int w = 896, h = 672;
+    SDL_Surface* surface = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 320, 224);
+    ASSERT_NE(picture, nullptr);
+    std::vector<Uint32> white(320 * 224, 0xFFFFFFFFu);
+    SDL_UpdateTexture(picture, nullptr, white.data(), 320 * 4);
+    SDL_SetTextureScaleMode(picture, SDL_SCALEMODE_NEAREST);
+    const SDL_FRect dst{0, 0, float(w), float(h)};
+    const int corner = crt_vignette_alpha(0, 0);
+    for (int style = ARCADE; style <= SOFT; style++) {
+        crt_draw(renderer, picture, &dst, style, 0);
+        SDL_RenderPresent(renderer);
+        auto at = [&](int x, int y, int ch) {
+            const Uint32 c = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+            return int(c >> (16 - 8 * ch) & 0xFF);
+        };
+        int corners = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                if (!crt_in_corner(x, y, w, h)) continue;
+                corners++;
+                for (int ch = 0; ch < 3; ch++)
+                    ASSERT_NEAR(at(x, y, ch), crt_by_layers(style, 255, x, y, h, ch, corner), 2)
+                        << "style " << style << " at " << x << "," << y << " channel " << ch;
+            }
+        EXPECT_EQ(corners, 4 * 7 * 5) << "at 896x672 a block of 7 by 5 pixels in each corner";
+        for (int ch = 0; ch < 3; ch++) EXPECT_EQ(at(w / 2, h / 2 + 1, ch), 255) << "white in the middle";
+    }
+    crt_destroy();
+    SDL_DestroyTexture(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
 }
 
 }  // namespace
