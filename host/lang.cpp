@@ -431,9 +431,10 @@ const tr_pair TABLE[] = {
     {"Could not save the records", "No se pudieron guardar los récords"},
     {"Could not save the sound names", "No se pudieron guardar los nombres de los sonidos"},
     {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
+    {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 407 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 408 rows");
 
 int lang_set(uint32_t language)
 {
