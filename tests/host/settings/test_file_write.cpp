@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -293,11 +294,20 @@ TEST(FileWriteAtomic, TwoWritersKilledTogetherLeaveTheFileWhole)
         for (int w = 0; w < 2; w++) {
             writers[w] = fork();
             if (writers[w] == 0) {
+                // In pieces, as a stream is written: each write lasts a while.
                 const std::string& mine = w ? b : a;
-                for (;;) host_write_file_atomic(path.c_str(), mine.data(), mine.size());
+                for (;;) {
+                    host_atomic_file f;
+                    if (host_atomic_open(&f, path.c_str(), "wb") != 0) continue;
+                    for (size_t at = 0; at < mine.size(); at += 1000) {
+                        fwrite(mine.data() + at, 1, std::min<size_t>(1000, mine.size() - at), f.f);
+                        fflush(f.f);
+                    }
+                    host_atomic_commit(&f, 1);
+                }
             }
         }
-        usleep(5000 + 1500 * (round % 20));
+        usleep(3000 + 1000 * (round % 20));
         for (pid_t p : writers) kill(p, SIGKILL);
         for (pid_t p : writers) waitpid(p, nullptr, 0);
         std::string now = read_file(path);
@@ -331,6 +341,7 @@ TEST(FileWriteAtomic, StaleTemporariesAreCleanedAndLiveOnesKept)
         pause();
         _exit(0);
     }
+    close(ready[1]);   // a holder that fails ends the read
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_EQ(in_child([&] { return host_write_file_atomic((dir + "/progress.ini").c_str(), "p", 1) == 0 ? 0 : 1; }, 10),
@@ -358,6 +369,7 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
         pause();
         _exit(0);
     }
+    close(ready[1]);   // a first copy that fails ends the read
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_EQ(in_child([&] {

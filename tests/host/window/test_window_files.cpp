@@ -91,9 +91,10 @@ TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
     EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
 }
 
-// Links planted at the temporary names of the settings file and the backup
-// RAM (one to a file outside, one dangling) are removed, never written
-// through: both files are written in the folder and nothing outside.
+// Links planted at the temporary names that earlier writers used for the
+// settings file and the backup RAM (one to a file outside, one dangling)
+// are never written through nor removed: both files are written in the
+// folder under names of their own, and nothing outside.
 TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
 {
     std::string outside = fresh_dir("tmp_outside") + "/";
@@ -108,7 +109,8 @@ TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "created")));
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
     EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
-    EXPECT_TRUE(temporaries(pref).empty());
+    EXPECT_TRUE(fs::is_symlink(pref + "korvan4.ini.tmp") && fs::is_symlink(pref + "sram.bin.tmp"));
+    EXPECT_TRUE(temporaries_beside(pref + "korvan4.ini").empty() && temporaries_beside(pref + "sram.bin").empty());
 }
 
 // Folders under root whose path is about 1,080 characters long, with
