@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -226,6 +228,30 @@ TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
     ASSERT_EQ(r.code, 0) << r.err;
     std::string ini = read_file(pref + "korvan4.ini");
     EXPECT_NE(ini.find("\nroms=/the/copy/before\n"), std::string::npos) << ini;
+}
+
+// The self-test's hold file named by a character device (made in the test's
+// folder) or a FIFO that nobody reads: the device is written in place and
+// left a device, the FIFO fails at once, and neither holds the program for
+// the hold's 30 s (the run has 20; timeout's exit 124).
+TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
+{
+    std::string pref = fresh_dir("hold_device") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    std::string null = pref + "null", fifo = pref + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    bool node = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && fs::is_character_file(null);
+    for (const std::string& hold : {fifo, null}) {
+        if (hold == null && !node) continue;
+        env_list env = window_env(pref, "20");
+        env.push_back({"QM_WINDOW_TEST", "20," + pref + "capture.png,menu"});
+        env.push_back({"QM_WINDOW_TEST_HOLD", hold});
+        program_result r = run_program("/usr/bin/timeout", {"20", BIN, "--roms", COPY}, env);
+        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held" : "") << r.err;
+        EXPECT_EQ(fs::symlink_status(hold).type(), hold == null ? fs::file_type::character : fs::file_type::fifo);
+        EXPECT_TRUE(temporaries_beside(hold).empty());
+    }
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO case ran";
 }
 
 }  // namespace
