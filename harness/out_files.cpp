@@ -64,7 +64,7 @@ static host_atomic_file streams[MAX_STREAMS];
 static FILE* stream_open(const char* path, const char* mode)
 {
     for (host_atomic_file& a : streams)
-        if (!a.f) return host_atomic_open(&a, path, mode) == 0 ? a.f : NULL;
+        if (!a.f) return host_output_open(&a, path, mode) == 0 ? a.f : NULL;
     return NULL;
 }
 

@@ -18,8 +18,9 @@ enum { OUT_PATH_SIZE = 4096 + 64 };
 
 // Every output is written under a temporary name beside it and renamed when
 // complete, so a full disk or a size limit never destroys an earlier good
-// file. An output that could not be written is named on stderr ("Could not
-// write PATH") and counted; the run then ends with exit code 1.
+// file; a device or a FIFO named as an output is written in place. An
+// output that could not be written is named on stderr ("Could not write
+// PATH") and counted; the run then ends with exit code 1.
 void output_failed(const char* path);
 // The same for a file of a folder whose path did not fit OUT_PATH_SIZE.
 void output_failed_in(const char* folder, const char* name);

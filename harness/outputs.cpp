@@ -143,7 +143,7 @@ static void sprite_list_dump(uint64_t n)
     vx_dbg.enabled = 1;
     if (sprite_list_frame != n) return;
     host_atomic_file out;
-    if (host_atomic_open(&out, sprite_list_name, "w") != 0) {
+    if (host_output_open(&out, sprite_list_name, "w") != 0) {
         output_failed(sprite_list_name);
         return;
     }

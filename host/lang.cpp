@@ -438,9 +438,11 @@ const tr_pair TABLE[] = {
     {"not a regular file", "no es un archivo normal"},
     {"not available (no preferences folder)", "no disponible (no hay carpeta de preferencias)"},
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
+    // 413: a second copy on one folder
+    {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 413 rows");
+static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 414 rows");
 
 int lang_set(uint32_t language)
 {

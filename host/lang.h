@@ -11,7 +11,7 @@ struct tr_pair {
     const char* es;
 };
 
-enum { TR_ROWS = 413 };
+enum { TR_ROWS = 414 };
 extern const tr_pair TABLE[TR_ROWS];
 
 extern int lang;   // the current language_id

@@ -2,6 +2,7 @@
 // and decoded only when its header gives a size the caller accepts, so a
 // small file cannot ask for gigabytes of pixels.
 #pragma once
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "host/file_read.h"
@@ -37,13 +38,38 @@ inline SDL_Surface* host_load_png(const char* path, uint32_t max_w, uint32_t max
     return s;
 }
 
-// Writes s as a PNG through a temporary file, put in place only once whole
-// (libpng writes the temporary file by its name). 0, or -1.
+// The encoder writes into the temporary file already created, through its
+// stream; the file is never opened again by its name.
+inline size_t host_png_put(void* userdata, const void* ptr, size_t size, SDL_IOStatus* status)
+{
+    size_t n = fwrite(ptr, 1, size, static_cast<FILE*>(userdata));
+    if (n < size) *status = SDL_IO_STATUS_ERROR;
+    return n;
+}
+
+inline Sint64 host_png_seek(void* userdata, Sint64 offset, SDL_IOWhence whence)
+{
+    FILE* f = static_cast<FILE*>(userdata);
+    int from = whence == SDL_IO_SEEK_SET ? SEEK_SET : whence == SDL_IO_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    if (fseek(f, (long)offset, from) != 0) return -1;
+    return (Sint64)ftell(f);
+}
+
+inline bool host_png_keep(void*) { return true; }   // the writer closes the file
+
+// Writes s as a PNG through a temporary file, put in place only once whole.
+// 0, or -1.
 inline int host_save_png(SDL_Surface* s, const char* path)
 {
     host_atomic_file a;
     if (host_atomic_open(&a, path, "wb") != 0) return -1;
-    if (!SDL_SavePNG(s, a.tmp)) {
+    SDL_IOStreamInterface io;
+    SDL_INIT_INTERFACE(&io);
+    io.write = host_png_put;
+    io.seek = host_png_seek;
+    io.close = host_png_keep;
+    SDL_IOStream* stream = SDL_OpenIO(&io, a.f);
+    if (!stream || !SDL_SavePNG_IO(s, stream, true)) {
         host_atomic_discard(&a);
         return -1;
     }

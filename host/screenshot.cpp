@@ -34,7 +34,7 @@ void screenshot(void)
     }
     char folder[PREF_PATH_SIZE];
     snprintf(folder, sizeof folder, "%sscreenshots", pref_dir);
-    SDL_CreateDirectory(folder);
+    if (!host_write_refused(folder)) SDL_CreateDirectory(folder);
     SDL_Time now = 0;
     SDL_DateTime t = {};
     SDL_GetCurrentTime(&now);

@@ -54,7 +54,8 @@ static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
 {
     char legacy[PREF_PATH_SIZE];
     if (!pref_file(path, "state_%d.bin", slot)) return false;
-    if (pref_file(legacy, "estado_%d.bin", slot) && !exists(path) && exists(legacy)) SDL_RenamePath(legacy, path);
+    if (pref_file(legacy, "estado_%d.bin", slot) && !host_write_refused(path) && !exists(path) && exists(legacy))
+        SDL_RenamePath(legacy, path);
     return true;
 }
 
@@ -94,7 +95,8 @@ void fe_state_save(void)
     char path[PREF_PATH_SIZE];
     bool ok = slot_path(path, slot) && state && host_write_file_atomic(path, state, size) == 0;
     free(state);
-    fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
+    if (!ok && pref_in_use) fe_notify("%s", tr("The game is already open: this copy saves nothing"));
+    else fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
 }
 
 int fe_state_load(void)

@@ -96,6 +96,19 @@ void pref_dir_resolve(const char* base)
     }
 }
 
+// Two copies on one folder would each replace the other's saves: the one
+// that comes second plays, reads the files, and writes nothing there.
+static void pref_lock(void)
+{
+    pref_in_use = 0;
+    if (pref_none) return;
+    char path[PREF_PATH_SIZE];
+    snprintf(path, sizeof path, "%s%s.lock", pref_dir, vx_game->name);
+    if (host_folder_lock(path) != HOST_LOCK_BUSY) return;
+    pref_in_use = 1;
+    host_protect_folder(pref_dir);
+}
+
 static int load_path(const char* path, char* err)
 {
     return vx_roms_load(&vx_roms, path, err, VX_ERROR_SIZE);
@@ -271,7 +284,7 @@ static void extras_prepare(void)
     fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)", logo == 0 ? "ok" : why);
     char old[PREF_PATH_SIZE];
     if (extras_path(path, "sounds.ini") && extras_path(old, "sonidos.ini")) {
-        if (!exists(path) && exists(old)) SDL_RenamePath(old, path);
+        if (!host_write_refused(path) && !exists(path) && exists(old)) SDL_RenamePath(old, path);
         sounds_init(window, path);
     }
     if (extras_path(path, "progress.ini")) progress_load(path);
@@ -327,6 +340,10 @@ static void start_notices(void)
         fe_notify(tr("%s: menu   %s/%s: save/load game"), menu, save, load);
     }
     if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));
+    if (pref_in_use) {
+        fprintf(stderr, "%s (%s)\n", tr("The game is already open: this copy saves nothing"), pref_dir);
+        fe_notify("%s", tr("The game is already open: this copy saves nothing"));
+    }
 }
 
 static void backup_ram_keep(void)
@@ -353,6 +370,7 @@ static void shutdown(void)
     backup_ram_keep();
     config_save(&cfg, cfg_path);
     display_lost_hook(nullptr);   // kept: what follows only closes
+    host_folder_unlock();
     if (vx_trace) {
         loop_summary(&loop, SDL_GetTicksNS(), vx_trace);
         fflush(vx_trace);
@@ -408,6 +426,7 @@ int window_run(const run_options* o)
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
     pref_dir_resolve(base);
+    pref_lock();
     settings_read(o);
     if (!find_roms(o, base)) {
         SDL_Quit();

@@ -10,6 +10,7 @@ enum : int { PREF_DIR_SIZE = 1024, PREF_PATH_SIZE = 1100 };
 
 extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" = the working folder
 extern uint8_t pref_none;                // 1: the folder did not fit; no user file is read or written
+extern uint8_t pref_in_use;              // 1: another copy holds the folder; nothing is written there
 extern char cfg_path[PREF_PATH_SIZE];
 extern SDL_Window* window;
 extern SDL_Renderer* render;

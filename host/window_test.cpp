@@ -360,5 +360,8 @@ void window_test_hold(void)
     // The window keeps what was presented last while the loop stands still.
     if (host_write_file_replace(file, captured, (size_t)captured_len) != 0) return;
     SDL_PathInfo info;
-    for (int t = 0; t < WT_HOLD_MS && SDL_GetPathInfo(file, &info); t += 10) SDL_Delay(10);
+    // Only a file can be removed to end the hold: a device written in place
+    // ends it at once.
+    for (int t = 0; t < WT_HOLD_MS && SDL_GetPathInfo(file, &info) && info.type == SDL_PATHTYPE_FILE; t += 10)
+        SDL_Delay(10);
 }

@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace kp3 {
 
@@ -139,11 +140,37 @@ SDL_Surface* SDL_CreateSurfaceFrom(int width, int height, SDL_PixelFormat format
 SDL_Surface* SDL_ConvertSurface(SDL_Surface* surface, SDL_PixelFormat format);
 void SDL_DestroySurface(SDL_Surface* surface);
 SDL_Surface* SDL_LoadPNG(const char* file);
-// Only streams over memory: enough to decode a file already read.
+// Streams over memory (enough to decode a file already read) and streams of
+// the caller's own (enough to encode into a file already open).
 typedef struct SDL_IOStream SDL_IOStream;
+typedef enum SDL_IOStatus {
+    SDL_IO_STATUS_READY,
+    SDL_IO_STATUS_ERROR,
+    SDL_IO_STATUS_EOF,
+    SDL_IO_STATUS_NOT_READY,
+    SDL_IO_STATUS_READONLY,
+    SDL_IO_STATUS_WRITEONLY
+} SDL_IOStatus;
+typedef enum SDL_IOWhence { SDL_IO_SEEK_SET, SDL_IO_SEEK_CUR, SDL_IO_SEEK_END } SDL_IOWhence;
+typedef struct SDL_IOStreamInterface {
+    Uint32 version;
+    Sint64 (*size)(void* userdata);
+    Sint64 (*seek)(void* userdata, Sint64 offset, SDL_IOWhence whence);
+    size_t (*read)(void* userdata, void* ptr, size_t size, SDL_IOStatus* status);
+    size_t (*write)(void* userdata, const void* ptr, size_t size, SDL_IOStatus* status);
+    bool (*flush)(void* userdata, SDL_IOStatus* status);
+    bool (*close)(void* userdata);
+} SDL_IOStreamInterface;
+#define SDL_INIT_INTERFACE(iface)                \
+    do {                                         \
+        memset((iface), 0, sizeof(*(iface)));    \
+        (iface)->version = sizeof(*(iface));     \
+    } while (0)
 SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
+SDL_IOStream* SDL_OpenIO(const SDL_IOStreamInterface* iface, void* userdata);
 bool SDL_CloseIO(SDL_IOStream* context);
 SDL_Surface* SDL_LoadPNG_IO(SDL_IOStream* src, bool closeio);
+bool SDL_SavePNG_IO(SDL_Surface* surface, SDL_IOStream* dst, bool closeio);
 bool SDL_SavePNG(SDL_Surface* surface, const char* file);
 bool SDL_SaveBMP(SDL_Surface* surface, const char* file);
 

@@ -149,11 +149,13 @@ TEST(Progress, AFailedWriteKeepsTheOldFile)
     ASSERT_TRUE(standin_boot(0));
     std::string path = fresh_folder("progress_keep") + "progress.ini";
     put_file(path, progress_file(2, 0));
-    std::filesystem::create_directory(path + ".tmp");   // the temporary file cannot be made
     progress_reset();
     progress_load(path.c_str());
     see(1);
-    EXPECT_EQ(see(2), 3);
+    {
+        no_new_files none;   // the temporary file cannot be made
+        EXPECT_EQ(see(2), 3);
+    }
     EXPECT_EQ(progress_unlocked(), 3) << "kept in memory";
     EXPECT_EQ(slurp(path), progress_file(2, 0));
 }

@@ -257,10 +257,12 @@ TEST_F(Records, AFailedWriteKeepsTheOldFileAndALongPathIsRefused)
     setenv("QM_RECORDS_MIN_FRAMES", "0", 1);
     std::string path = fresh_folder("records_keep") + "records.ini";
     put_file(path, "mission1=50,5\n");
-    std::filesystem::create_directory(path + ".tmp");
     records_load(path.c_str());
     frame_at(0, {0, 0}, &r);
-    ASSERT_EQ(frame_at(10, {1, 0}, &r), 1);
+    {
+        no_new_files none;   // the temporary file cannot be made
+        ASSERT_EQ(frame_at(10, {1, 0}, &r), 1);
+    }
     EXPECT_EQ(records_mission_frames(1), 10u);
     EXPECT_EQ(slurp(path), "mission1=50,5\n");
 

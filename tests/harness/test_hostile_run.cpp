@@ -5,11 +5,14 @@
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -324,7 +327,8 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
     // Wait until sound has reached the file, then interrupt.
     for (int i = 0; i < 600; i++) {
         std::error_code ec;
-        if (fs::file_size(wav + ".tmp", ec) > (1u << 18) && !ec) break;
+        std::vector<std::string> open_tmp = temporaries_beside(wav);
+        if (open_tmp.size() == 1 && fs::file_size(open_tmp[0], ec) > (1u << 18) && !ec) break;
         usleep(50000);
     }
     kill(pid, SIGINT);
@@ -335,7 +339,68 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
     ASSERT_GT(d.size(), 44u);
     EXPECT_EQ(le32(d, 4), d.size() - 8);
     EXPECT_EQ(le32(d, 40), d.size() - 44);
-    EXPECT_FALSE(fs::exists(wav + ".tmp"));
+    EXPECT_TRUE(temporaries_beside(wav).empty());
+}
+
+// Outputs named by devices and pipes: a character device (made in the test's
+// folder, never the system's own), a FIFO with a reader, the shell's
+// /dev/fd/N of a pipe, all written in place and left as they were; a FIFO
+// nobody reads and a full device fail at once, named. Each run has a time
+// limit (timeout's exit 124).
+TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
+{
+    std::string dir = fresh("devices");
+    program_result ref = headless({"--frames", "16", "--fingerprints", dir + "/ref.txt"});
+    ASSERT_EQ(ref.code, 0) << ref.err;
+    std::string want = read_file(dir + "/ref.txt");
+    ASSERT_FALSE(want.empty());
+    auto bounded = [&](std::vector<std::string> args) {
+        args = with_copy(args);
+        args.insert(args.begin(), {"30", BIN});
+        return run_program("/usr/bin/timeout", args);
+    };
+    auto drain = [](int fd) {
+        std::string got;
+        char buf[65536];
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, (size_t)n);
+        return got;
+    };
+
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    program_result r = bounded({"--frames", "16", "--fingerprints", "/dev/fd/" + std::to_string(p[1])});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(drain(p[0]), want);
+    close(p[0]);
+    close(p[1]);
+
+    std::string fifo = dir + "/fp.fifo", unread = dir + "/unread.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(unread.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDWR);   // a reader that is there before the run, and never waits
+    ASSERT_GE(reader, 0);
+    r = bounded({"--frames", "16", "--fingerprints", fifo});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(drain(reader), want);
+    close(reader);
+    r = bounded({"--frames", "16", "--fingerprints", unread});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(unread + " is a pipe that nobody reads\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Could not write " + unread + "\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)) && fs::is_fifo(fs::symlink_status(unread)));
+
+    std::string null = dir + "/null", null2 = dir + "/null2", full = dir + "/full";
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 || mknod(null2.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 || !fs::is_character_file(null))
+        GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the pipe cases ran";
+    r = bounded({"--frames", "16", "--fingerprints", null, "--wav", null2});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = bounded({"--frames", "16", "--fingerprints", full});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("Could not write " + full + "\n"), std::string::npos) << r.err;
+    for (const std::string& d : {null, null2, full}) EXPECT_TRUE(fs::is_character_file(fs::symlink_status(d))) << d;
+    EXPECT_TRUE(temporaries(dir).empty());
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
         EXPECT_EQ(bmp_write(path.c_str(), pic.data()), -1);
     }
     EXPECT_EQ(read_bytes(path), before);
-    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_TRUE(temporaries_beside(path).empty());
 }
 
 // More pictures than the writer has slots, each changed right after it is
@@ -151,7 +151,8 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
         EXPECT_EQ(read_bytes(scratch_path("kp_queued" + std::to_string(k) + ".bmp")), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Could not write " + limited + "\n"), std::string::npos) << err;
-    EXPECT_FALSE(file_exists(limited) || file_exists(limited + ".tmp"));
+    EXPECT_FALSE(file_exists(limited));
+    EXPECT_TRUE(temporaries_beside(limited).empty());
     EXPECT_EQ(output_failures(), failed + 2);
     bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
@@ -161,7 +162,9 @@ TEST(Wav, HeaderIsRewrittenWithTheRealSizes)
     std::string path = scratch_path("kp_audio.wav");
     FILE* w = wav_create(path.c_str());
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(read_bytes(path + ".tmp").size(), 0u);  // buffered until closed
+    std::vector<std::string> open_tmp = temporaries_beside(path);
+    ASSERT_EQ(open_tmp.size(), 1u);
+    EXPECT_EQ(read_bytes(open_tmp[0]).size(), 0u);  // buffered until closed
     std::vector<int16_t> s(2 * 5000);
     for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i % 2 ? -1 - (int)i : (int)i);
     wav_append(w, s.data(), 5000);
@@ -218,7 +221,7 @@ TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + path + "\n");
     EXPECT_EQ(read_bytes(path), before);
-    EXPECT_FALSE(file_exists(path + ".tmp"));
+    EXPECT_TRUE(temporaries_beside(path).empty());
     EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
 }
 

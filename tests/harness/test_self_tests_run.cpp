@@ -151,7 +151,7 @@ TEST(SelfTestsRun, PrefixCommandsAndNoWavsWithoutAnOutputFolder)
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("Could not write c.tsv\n"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dir + "/c.tsv"), earlier);
-    EXPECT_FALSE(file_exists(dir + "/c.tsv.tmp"));
+    EXPECT_TRUE(temporaries_beside(dir + "/c.tsv").empty());
 }
 
 }  // namespace

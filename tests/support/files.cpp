@@ -2,7 +2,11 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -76,4 +80,73 @@ std::string write_file(const std::string& path, const std::string& text)
         fclose(f);
     }
     return path;
+}
+
+std::vector<std::string> temporaries_beside(const std::string& path)
+{
+    std::vector<std::string> v;
+    fs::path p(path);
+    std::string stem = p.filename().string() + ".kp";
+    std::error_code ec;
+    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.compare(0, stem.size(), stem) == 0 && n.size() > stem.size() + 4 && n.substr(n.size() - 4) == ".tmp")
+            v.push_back(e.path().string());
+    }
+    return v;
+}
+
+link_racer::link_racer(const std::string& folder, const std::string& prefix, const std::string& target)
+    : folder_(folder), prefix_(prefix), target_(target)
+{
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+    thread_ = std::thread([this] { run(); });
+}
+
+link_racer::~link_racer()
+{
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0) close(fd_);
+}
+
+void link_racer::run()
+{
+    alignas(struct inotify_event) char buf[8192];
+    while (!stop_ && fd_ >= 0) {
+        struct pollfd p = {fd_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = read(fd_, buf, sizeof buf);
+        for (ssize_t at = 0; at < n;) {
+            const struct inotify_event* e = (const struct inotify_event*)(buf + at);
+            at += (ssize_t)(sizeof *e + e->len);
+            std::string name = e->len ? e->name : "";
+            if (name.compare(0, prefix_.size(), prefix_) != 0 || name.size() < 4 ||
+                name.substr(name.size() - 4) != ".tmp")
+                continue;
+            std::string path = folder_ + "/" + name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;   // gone, or our own link
+            if (unlink(path.c_str()) == 0 && symlink(target_.c_str(), path.c_str()) == 0) swaps++;
+        }
+    }
+}
+
+no_new_files::no_new_files()
+{
+    struct rlimit r;
+    getrlimit(RLIMIT_NOFILE, &r);
+    cur_ = r.rlim_cur;
+    r.rlim_cur = 0;
+    setrlimit(RLIMIT_NOFILE, &r);
+}
+
+no_new_files::~no_new_files()
+{
+    struct rlimit r;
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = (rlim_t)cur_;
+    setrlimit(RLIMIT_NOFILE, &r);
 }

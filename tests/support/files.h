@@ -4,7 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The test program's scratch folder, made under /tmp on first use and
@@ -23,3 +25,35 @@ std::vector<uint8_t> read_bytes(const std::string& path);
 bool read_file_into(const std::string& path, uint8_t* dst, size_t max, size_t* got);
 // Writes text as the whole file; returns the path.
 std::string write_file(const std::string& path, const std::string& text);
+
+// The temporary files the writers left beside path (its name, then
+// ".kp<pid>-<tag>.tmp"): none once every write has ended.
+std::vector<std::string> temporaries_beside(const std::string& path);
+
+// A racing process in a test: every file made in folder whose name starts
+// with prefix and ends with ".tmp" is replaced at once by a link to target,
+// until the racer is destroyed. swaps counts the links put in place.
+class link_racer {
+public:
+    link_racer(const std::string& folder, const std::string& prefix, const std::string& target);
+    ~link_racer();
+    std::atomic<int> swaps{0};
+
+private:
+    void run();
+    std::string folder_, prefix_, target_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// While it lives, no file can be opened in this process (a write then fails
+// before its temporary file is made): the files already open stay usable.
+class no_new_files {
+public:
+    no_new_files();
+    ~no_new_files();
+
+private:
+    unsigned long long cur_ = 0;
+};

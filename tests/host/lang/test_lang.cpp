@@ -110,6 +110,8 @@ TEST(LangTable, RowsStandWhereTheyBelong)
     EXPECT_STREQ(TABLE[401].en, "Loading...");
     EXPECT_STREQ(TABLE[402].en, "No folder dialog is available here.\nDrop the folder or zip on this window.");
     EXPECT_STREQ(TABLE[406].en, "Could not save the backup RAM");
+    EXPECT_STREQ(TABLE[407].en, "Could not save the settings");
+    EXPECT_STREQ(TABLE[413].en, "The game is already open: this copy saves nothing");
     // The game's own names are left to the game's content: null rows.
     for (int i = 221; i <= 264; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;
     for (int i = 343; i <= 364; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <stddef.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -352,11 +354,17 @@ TEST_F(ConfigFile, AFailedSaveKeepsTheOldFile)
     ASSERT_EQ(config_save(&c, path.c_str()), 0);
     std::string before = read_back();
     c.scale = 9;
-    std::string tmp = path + ".tmp";
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    EXPECT_EQ(config_save(&c, path.c_str()), -1);
+    // No file can be opened at all: the temporary file is never made.
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_NOFILE, &none);
+        _exit(config_save(&c, path.c_str()) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_back(), before);
-    rmdir(tmp.c_str());
     EXPECT_EQ(config_save(&c, (dir + "/no/such/folder.ini").c_str()), -1);
 }
 

@@ -198,7 +198,7 @@ TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
             EXPECT_EQ(r.code, 0) << (r.signal == SIGALRM ? "it hung" : "signal " + std::to_string(r.signal));
             EXPECT_EQ(count(r.err, path + " cannot be read"), 1) << r.err;
             EXPECT_TRUE(unchanged(k, path, TEXT));
-            EXPECT_FALSE(file_exists(path + ".tmp"));
+            EXPECT_TRUE(temporaries_beside(path).empty());
         }
 }
 
@@ -363,6 +363,36 @@ void save_picture(const std::string& path, int w, int h)
     memset(s->pixels, 0x80, (size_t)s->pitch * (size_t)h);
     ASSERT_TRUE(SDL_SavePNG(s, path.c_str()));
     SDL_DestroySurface(s);
+}
+
+
+// The picture is encoded into the temporary file already made: a racing
+// process that puts a link to a file outside in place of each new
+// temporary file never gets the picture written there, and the picture
+// at the final name is always a whole one (or the earlier one).
+TEST_F(PlayerFiles, APictureIsNeverWrittenThroughALinkRacingIn)
+{
+    std::string dir = fresh_dir("png_race"), outside = fresh_dir("png_race_outside");
+    std::string path = dir + "/resume.png", victim = outside + "/victim";
+    write_file(victim, "keep me");
+    child_result r = in_child(false, [&] {
+        int saved = 0, failed = 0;
+        {
+            link_racer racer(dir, "resume.png.", victim);
+            for (int i = 0; i < 30; i++) {
+                if (picture_save_png(path.c_str()) == 0) saved++;
+                else failed++;
+                if (fs::is_symlink(path)) return 3;
+            }
+            if (racer.swaps == 0 || racer.swaps != failed) return 4;
+        }
+        // Each save either lands whole or leaves the earlier picture; with
+        // the racer gone the next one lands.
+        if (saved > 0 && read_file(path).substr(1, 3) != "PNG") return 5;
+        return picture_save_png(path.c_str()) == 0 && read_file(path).substr(1, 3) == "PNG" ? 0 : 6;
+    }, 30);
+    EXPECT_EQ(r.code, 0) << "signal " << r.signal << " " << r.err;
+    EXPECT_EQ(read_file(victim), "keep me");
 }
 
 // A PNG whose header asks for 16384 x 16384 pixels, in a few bytes.

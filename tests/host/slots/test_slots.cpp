@@ -120,7 +120,7 @@ TEST_F(Slots, TheOlderSlotNameIsRenamedOnlyWhenItIsAlone)
         if (r.old_stays) {
             EXPECT_EQ(read_bytes(dir + "estado_3.bin"), older);
         }
-        EXPECT_FALSE(file_exists(dir + "state_3.bin.tmp"));
+        EXPECT_TRUE(temporaries_beside(dir + "state_3.bin").empty());
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(Slots, AFailedWriteKeepsTheEarlierSave)
     EXPECT_STREQ(notice, "Could not save slot 2");
     EXPECT_EQ(read_bytes(dir + "state_2.bin"), slot);
     EXPECT_EQ(read_bytes(dir + "resume.bin"), resume);
-    EXPECT_FALSE(file_exists(dir + "state_2.bin.tmp"));
-    EXPECT_FALSE(file_exists(dir + "resume.bin.tmp"));
+    EXPECT_TRUE(temporaries_beside(dir + "state_2.bin").empty());
+    EXPECT_TRUE(temporaries_beside(dir + "resume.bin").empty());
     EXPECT_EQ(fe_resume(), 1) << "the earlier game still continues";
 }
 
@@ -323,8 +323,8 @@ TEST_F(Slots, ResumeFilesAndContinue)
     int differ = 0;
     for (int i = 0; i < VX_WIDTH * VX_HEIGHT; i++) differ += (png.px[i] & 0xFFFFFF) != (vx.frame_argb[i] & 0xFFFFFF);
     EXPECT_EQ(differ, 0) << "the thumbnail is the machine's picture";
-    for (const char* tmp : {"resume.bin.tmp", "resume.png.tmp", "resume.ini.tmp"})
-        EXPECT_FALSE(file_exists(dir + tmp)) << tmp;
+    for (const char* name : {"resume.bin", "resume.png", "resume.ini"})
+        EXPECT_TRUE(temporaries_beside(dir + name).empty()) << name;
 
     // Continue: the machine as it was saved.
     standin_frames(5);

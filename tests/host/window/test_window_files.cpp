@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -91,9 +93,10 @@ TEST_F(WindowFiles, TheTitleLogoIsNeverWrittenThroughALink)
     EXPECT_EQ(read_file(outside + "victim.txt"), "not a picture");
 }
 
-// Links planted at the temporary names of the settings file and the backup
-// RAM (one to a file outside, one dangling) are removed, never written
-// through: both files are written in the folder and nothing outside.
+// Links planted at the temporary names that earlier writers used for the
+// settings file and the backup RAM (one to a file outside, one dangling)
+// are never written through nor removed: both files are written in the
+// folder under names of their own, and nothing outside.
 TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
 {
     std::string outside = fresh_dir("tmp_outside") + "/";
@@ -108,7 +111,8 @@ TEST_F(WindowFiles, LinksAtTheTemporaryNamesAreNeverFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "created")));
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
     EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
-    EXPECT_TRUE(temporaries(pref).empty());
+    EXPECT_TRUE(fs::is_symlink(pref + "korvan4.ini.tmp") && fs::is_symlink(pref + "sram.bin.tmp"));
+    EXPECT_TRUE(temporaries_beside(pref + "korvan4.ini").empty() && temporaries_beside(pref + "sram.bin").empty());
 }
 
 // Folders under root whose path is about 1,080 characters long, with
@@ -226,6 +230,30 @@ TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
     ASSERT_EQ(r.code, 0) << r.err;
     std::string ini = read_file(pref + "korvan4.ini");
     EXPECT_NE(ini.find("\nroms=/the/copy/before\n"), std::string::npos) << ini;
+}
+
+// The self-test's hold file named by a character device (made in the test's
+// folder) or a FIFO that nobody reads: the device is written in place and
+// left a device, the FIFO fails at once, and neither holds the program for
+// the hold's 30 s (the run has 20; timeout's exit 124).
+TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
+{
+    std::string pref = fresh_dir("hold_device") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    std::string null = pref + "null", fifo = pref + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    bool node = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && fs::is_character_file(null);
+    for (const std::string& hold : {fifo, null}) {
+        if (hold == null && !node) continue;
+        env_list env = window_env(pref, "20");
+        env.push_back({"QM_WINDOW_TEST", "20," + pref + "capture.png,menu"});
+        env.push_back({"QM_WINDOW_TEST_HOLD", hold});
+        program_result r = run_program("/usr/bin/timeout", {"20", BIN, "--roms", COPY}, env);
+        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held" : "") << r.err;
+        EXPECT_EQ(fs::symlink_status(hold).type(), hold == null ? fs::file_type::character : fs::file_type::fifo);
+        EXPECT_TRUE(temporaries_beside(hold).empty());
+    }
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO case ran";
 }
 
 }  // namespace

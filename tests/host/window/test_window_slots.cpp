@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +73,8 @@ struct child {
 child start(const std::vector<std::string>& args, const env_list& env)
 {
     child c;
-    c.base = scratch_path("slots_child");
+    static int started;
+    c.base = scratch_path("slots_child" + std::to_string(started++));
     c.pid = fork();
     if (c.pid == 0) {
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -164,7 +167,7 @@ TEST_F(WindowSlots, QuickSaveAfterASlotChangeAndQuickLoad)
     sleep_ms(300);
     grab(id, "slots-2-saved-to-slot-2");
     EXPECT_FALSE(file_exists(pref + "state_1.bin"));
-    EXPECT_FALSE(file_exists(pref + "state_2.bin.tmp"));
+    EXPECT_TRUE(temporaries_beside(pref + "state_2.bin").empty());
 
     // The game runs on with nothing held: blue, the frame counter further.
     x_keys(id, "key p");
@@ -188,6 +191,81 @@ TEST_F(WindowSlots, QuickSaveAfterASlotChangeAndQuickLoad)
     EXPECT_GT(differing(moved, loaded, 0), differing(moved, loaded, BELOW_NOTICE));
     EXPECT_EQ(finish(c, true), 0);
 }
+
+// The visible game window of one process ("" when none shows within 20 s).
+std::string window_of(pid_t pid)
+{
+    std::string id;
+    for (int i = 0; i < 400 && id.empty(); i++) {
+        sleep_ms(50);
+        id = shell_line("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^Korvan 4$' 2>/dev/null");
+    }
+    return id;
+}
+
+// Every entry of the folder with what identifies its contents.
+std::map<std::string, std::string> folder_state(const std::string& dir)
+{
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        struct stat st;
+        if (lstat(e.path().c_str(), &st) != 0) continue;
+        m[e.path().filename().string()] = std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+                                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return m;
+}
+
+// A double start: the second copy on the same folder says that it saves
+// nothing and writes nothing there, however often its F5 is pressed, while
+// the first copy's quick saves go on; every file ends whole.
+TEST_F(WindowSlots, ASecondCopyOnTheSameFolderWritesNothingThere)
+{
+    std::string pref = fresh_dir("double_start") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    child first = start({"--roms", COPY}, window_env(pref, "90"));
+    std::string a = window_of(first.pid);
+    ASSERT_FALSE(a.empty());
+    ASSERT_TRUE(game_shows(a, "double-start-first"));
+    x_keys(a, "key --delay 60 F5 F5 F5 F5 F5");
+    ASSERT_TRUE(wait_for([&] { return file_exists(pref + "state_1.bin"); }, 5));
+    sleep_ms(300);
+    std::map<std::string, std::string> before = folder_state(pref);
+
+    child second = start({"--roms", COPY}, window_env(pref, "90"));
+    std::string b = window_of(second.pid);
+    ASSERT_FALSE(b.empty());
+    ASSERT_TRUE(wait_for([&] { return read_file(second.base + ".err").find("already open") != std::string::npos; }, 20))
+        << read_file(second.base + ".err");
+    EXPECT_NE(read_file(second.base + ".err").find("The game is already open: this copy saves nothing (" + pref + ")"),
+              std::string::npos);
+    ASSERT_TRUE(game_shows(b, "double-start-second"));
+    for (int burst = 0; burst < 3; burst++) {
+        x_keys(b, "key --delay 40 F5 F5 F5 F5 F5 F12");
+        x_keys(a, "key --delay 40 F5 F5 F5 F5 F5");
+    }
+    x_keys(b, "key F5");
+    sleep_ms(300);
+    grab(b, "double-start-second-copy-saves-nothing");
+    EXPECT_EQ(finish(second, true), 0);
+    std::map<std::string, std::string> after = folder_state(pref);
+    // Only the first copy's slot changed.
+    EXPECT_NE(after["state_1.bin"], before["state_1.bin"]) << "the first copy's saves went on";
+    after.erase("state_1.bin");
+    before.erase("state_1.bin");
+    EXPECT_EQ(after, before);
+
+    EXPECT_EQ(finish(first, true), 0);
+    uint64_t size = 0;
+    free(vx_state_save(&size));
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(pref + "state_1.bin", ec), size);
+    EXPECT_EQ(fs::file_size(pref + "sram.bin", ec), 65536u);
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("[shortcuts]"), std::string::npos);
+    EXPECT_EQ(read_file(first.base + ".err").find("already open"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(pref)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
 
 std::string ini_value(const std::string& ini, const std::string& key)
 {

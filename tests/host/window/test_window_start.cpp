@@ -297,7 +297,7 @@ TEST_F(WindowStart, TheBackupRamReplacesItsFile)
     ASSERT_EQ(sram_write(), 0);
     EXPECT_EQ(read_file(pref + "sram.bin"), std::string(65536, 'Z'));
     EXPECT_EQ(read_file(pref + "other.bin"), std::string(65536, 'o'));
-    EXPECT_FALSE(fs::exists(pref + "sram.bin.tmp"));
+    EXPECT_TRUE(temporaries_beside(pref + "sram.bin").empty());
     pref_dir[0] = 0;
 }
 
