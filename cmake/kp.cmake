@@ -1,6 +1,11 @@
 # Project-wide compile settings and small helpers shared by every folder.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every target here is the project's own; the headers of SDL, GoogleTest and
+# stb come in as system headers, whose warnings the compiler keeps to itself.
+if(KP_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-O2)
 endif()

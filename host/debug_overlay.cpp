@@ -150,15 +150,13 @@ static int copy_line(int k, char* out, size_t size)
     const char* s = vx_roms.description;
     for (int line = 0;; line++) {
         size_t n = strlen(s), cut = n;
-        if (n > DEBUG_COLUMNS && line < COPY_ROWS - 1) {
+        if (n > DEBUG_COLUMNS) {
             size_t part = 0, space = 0;
-            for (size_t i = DEBUG_COLUMNS; i > 0 && !part; i--) {
+            for (size_t i = DEBUG_COLUMNS; i > 0 && !part && line < COPY_ROWS - 1; i--) {
                 if (s[i] == ' ' && s[i - 1] == ',') part = i;
                 if (s[i] == ' ' && !space) space = i;
             }
-            cut = part ? part : space ? space : DEBUG_COLUMNS;
-        } else if (n > DEBUG_COLUMNS) {
-            cut = DEBUG_COLUMNS;
+            cut = part ? part : space ? space : (size_t)DEBUG_COLUMNS;
         }
         if (line == k) {
             snprintf(out, size, "%.*s", (int)cut, s);

@@ -98,7 +98,7 @@ static void text_line(SDL_Renderer* r, float x, float y, const char* s)
     }
     // Widths in steps of 10 keep the screen's 10:7 shape exact.
     int lw = ((width * SCREEN_W + ROOM - 1) / ROOM + 9) / 10 * 10, lh = lw * 7 / 10;
-    float k = (float)lw / SCREEN_W;
+    float k = (float)lw / (float)SCREEN_W;
     SDL_SetRenderLogicalPresentation(r, lw, lh, SDL_LOGICAL_PRESENTATION_LETTERBOX);
     SDL_RenderDebugText(r, x * k, y * k, s);
     SDL_SetRenderLogicalPresentation(r, SCREEN_W, SCREEN_H, SDL_LOGICAL_PRESENTATION_LETTERBOX);

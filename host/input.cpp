@@ -382,7 +382,7 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     int sc = k->scancode;
     // A capture or a rename takes the key from the game too.
     if (!k->repeat && !input_pages.menu_capturing() && !input_pages.sounds_editing()) latch_key(sc);
-    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step};
+    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step, 0};
     for (int h = 0; h < HK_COUNT && sc != 0; h++)
         if (cfg.hotkey_keys[h] == sc) {
             r.hk = h;
@@ -446,7 +446,7 @@ static void latch_pad(SDL_JoystickID id, int code)
 void on_pad(SDL_JoystickID id, int code, int* paused)
 {
     if (cfg.gamepad_hides_cursor) pad_mode = 1;
-    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr};
+    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr, 0};
     for (int h = 0; h < HK_COUNT && code != PAD_NONE; h++)
         if (cfg.hotkey_pad[h] == code) {
             r.hk = h;
