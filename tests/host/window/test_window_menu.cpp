@@ -309,7 +309,7 @@ void step_the_window_size(const std::string& name)
         // The player's pointer comes to rest at the middle before any menu is
         // open. (Moves as a device makes them: xdotool's absolute move is a
         // warp, which the desktop does not count as the pointer's own.)
-        shell_line("xdotool mousemove --sync 960 540 mousemove_relative -- -260 -140; echo");
+        shell_line("xdotool mousemove 960 540 sleep 0.1 mousemove_relative -- -260 -140; echo");
         sleep_ms(200);
         shell_line("xdotool mousemove_relative 260 140; echo");
         sleep_ms(300);
