@@ -13,6 +13,11 @@ endif()
 if(KP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumentation shows GCC paths that are not there (in std::regex,
+  # for one); the optimised build keeps this warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # A listed source that is not there stops the configure step with its name.
