@@ -1,6 +1,11 @@
 # Project-wide compile settings and small helpers shared by every folder.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every target here is the project's own; the headers of SDL, GoogleTest and
+# stb come in as system headers, whose warnings the compiler keeps to itself.
+if(KP_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-O2)
 endif()
@@ -8,6 +13,11 @@ endif()
 if(KP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The instrumentation shows GCC paths that are not there (in std::regex,
+  # for one); the optimised build keeps this warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # A listed source that is not there stops the configure step with its name.

@@ -139,9 +139,49 @@ uint32_t debug_box_colour(int i)
     return rgb;
 }
 
+// Line k of the copy's description in the panel's columns: the text up to
+// the last of its parts (", ") that fits, else up to the last space that
+// fits, the spaces at the break dropped; a word wider than the panel is cut
+// at its edge. The last row takes what is left.
+enum { COPY_FIRST = 7, COPY_ROWS = 3 };
+
+static int copy_line(int k, char* out, size_t size)
+{
+    const char* s = vx_roms.description;
+    for (int line = 0;; line++) {
+        size_t n = strlen(s), cut = n;
+        if (n > DEBUG_COLUMNS) {
+            size_t part = 0, space = 0;
+            for (size_t i = DEBUG_COLUMNS; i > 0 && !part && line < COPY_ROWS - 1; i--) {
+                if (s[i] == ' ' && s[i - 1] == ',') part = i;
+                if (s[i] == ' ' && !space) space = i;
+            }
+            cut = part ? part : space ? space : (size_t)DEBUG_COLUMNS;
+        }
+        if (line == k) {
+            snprintf(out, size, "%.*s", (int)cut, s);
+            return (int)cut;
+        }
+        s += cut;
+        while (*s == ' ') s++;
+        if (!*s) {
+            if (out && size) out[0] = 0;
+            return 0;
+        }
+    }
+}
+
+// The rows of the description in use (at least the first).
+static int copy_lines(void)
+{
+    int n = 1;
+    while (n < COPY_ROWS && copy_line(n, nullptr, 0) > 0) n++;
+    return n;
+}
+
 debug_text_row debug_text(int i, int turbo, char* out, size_t size)
 {
-    static const uint8_t Y[DEBUG_TEXT_ROWS] = {8, 18, 28, 38, 48, 104, 114, 124, 134};
+    static const uint8_t Y[DEBUG_TEXT_ROWS] = {8, 18, 28, 38, 48, 104, 114, 124, 134, 144, 154};
     debug_text_row row = {Y[i], {220, 220, 220}};
     int b = debug_logic_latest();
     int mean, peak;
@@ -174,12 +214,14 @@ debug_text_row debug_text(int i, int turbo, char* out, size_t size)
         row.rgb[0] = row.rgb[1] = row.rgb[2] = 170;
         break;
     case 7:
-        snprintf(out, size, "%.50s", vx_roms.description);
-        row = {124, {140, 180, 255}};
+    case 8:
+    case 9:
+        copy_line(i - COPY_FIRST, out, size);
+        row = {Y[i], {140, 180, 255}};
         break;
     default:
         snprintf(out, size, "68000: %s", machine_recompiled() ? "recompiled program" : "interpreter");
-        row = {134, {140, 180, 255}};
+        row = {Y[COPY_FIRST + copy_lines()], {140, 180, 255}};
         break;
     }
     return row;

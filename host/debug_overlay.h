@@ -49,8 +49,11 @@ int debug_logic_latest(void);                     // latest logic sample; -1 wit
 void debug_cpu_figures(int* mean, int* peak);     // over the newest min(samples, 30)
 double debug_lost_percent(void);                  // over the newest min(samples, 600)
 int debug_render_scale(int w, int h);             // max(1, min(w/640, h/480))
-// Text row i (0-8) of the panel into out: its y and colour.
-enum : int { DEBUG_TEXT_ROWS = 9 };
+// Text row i (0-10) of the panel into out: its y and colour. The copy's
+// description takes rows 7-9, a line of at most DEBUG_COLUMNS characters
+// each, broken at spaces (the rows it does not need are empty); the 68000's
+// mode follows its last line.
+enum : int { DEBUG_TEXT_ROWS = 11, DEBUG_COLUMNS = 50 };
 struct debug_text_row {
     int y;
     uint8_t rgb[3];

@@ -25,7 +25,7 @@ static int dialog_failed;
 static const char* const NO_DIALOG = "No folder dialog is available here.\nDrop the folder or zip on this window.";
 
 // The screen is 320 units wide; text keeps 8 units from either edge.
-enum { SCREEN_W = 320, SCREEN_H = 224, ROOM = SCREEN_W - 16 };
+enum { SCREEN_W = 320, SCREEN_H = 224, ROOM = SCREEN_W - 16, MESSAGE_COLUMNS = 38 };
 
 static const char* const LINES[11] = {
     "Your copy of the game was not found.",
@@ -98,10 +98,37 @@ static void text_line(SDL_Renderer* r, float x, float y, const char* s)
     }
     // Widths in steps of 10 keep the screen's 10:7 shape exact.
     int lw = ((width * SCREEN_W + ROOM - 1) / ROOM + 9) / 10 * 10, lh = lw * 7 / 10;
-    float k = (float)lw / SCREEN_W;
+    float k = (float)lw / (float)SCREEN_W;
     SDL_SetRenderLogicalPresentation(r, lw, lh, SDL_LOGICAL_PRESENTATION_LETTERBOX);
     SDL_RenderDebugText(r, x * k, y * k, s);
     SDL_SetRenderLogicalPresentation(r, SCREEN_W, SCREEN_H, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+}
+
+static bool path_separator(char c) { return c == '/' || c == '\\'; }
+
+size_t finder_line(const char* s, size_t n, const char** rest)
+{
+    size_t len = strcspn(s, "\n"), cut = len;
+    if (len > n) {
+        size_t space = 0;   // the last space that fits: the line ends before it
+        for (size_t i = n; i > 0 && !space; i--)
+            if (s[i] == ' ') space = i;
+        // The word across the edge; one too wide for a line of its own (a
+        // long path) is broken here, after a separator.
+        size_t word = space ? space + 1 : 0, separator = 0;
+        if (strcspn(s + word, " \n") > n)
+            for (size_t i = n; i > word && !separator; i--)
+                if (path_separator(s[i - 1])) separator = i;
+        cut = separator ? separator : space ? space : n;
+        // A cut at the edge keeps a character's bytes together.
+        if (cut == n)
+            while (cut > 1 && ((unsigned char)s[cut] & 0xC0) == 0x80) cut--;
+    }
+    const char* next = s + cut;
+    while (*next == ' ') next++;
+    if (*next == '\n') next++;
+    *rest = next;
+    return cut;
 }
 
 static void draw(SDL_Renderer* r, const char* error, bool loading)
@@ -118,16 +145,15 @@ static void draw(SDL_Renderer* r, const char* error, bool loading)
         if (lines[i][0]) text_line(r, 8, 28.0f + 10.0f * i, tr(lines[i]));
     const char* message = loading ? tr("Loading...") : error;
     SDL_SetRenderDrawColor(r, 255, 120, 100, 255);
-    // Pieces of 38 characters, a line break ending one early.
-    size_t len = strlen(message);
-    for (size_t at = 0, y = 146; at < len && y < 200; y += 10) {
-        size_t n = strcspn(message + at, "\n");
-        if (n > 38) n = 38;
-        char piece[40];
-        snprintf(piece, sizeof piece, "%.*s", (int)n, message + at);
+    // Lines of up to 38 characters, as many as fit above the last line.
+    const char* at = message;
+    for (int y = 146; *at && y < 200; y += 10) {
+        const char* next;
+        size_t n = finder_line(at, MESSAGE_COLUMNS, &next);
+        char piece[MESSAGE_COLUMNS + 1];
+        snprintf(piece, sizeof piece, "%.*s", (int)n, at);
         text_line(r, 8, (float)y, piece);
-        at += n;
-        if (message[at] == '\n') at++;
+        at = next;
     }
     SDL_SetRenderDrawColor(r, 160, 160, 160, 255);
     text_line(r, 8, 210, tr("ESC: quit"));

@@ -382,7 +382,7 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     int sc = k->scancode;
     // A capture or a rename takes the key from the game too.
     if (!k->repeat && !input_pages.menu_capturing() && !input_pages.sounds_editing()) latch_key(sc);
-    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step};
+    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step, 0};
     for (int h = 0; h < HK_COUNT && sc != 0; h++)
         if (cfg.hotkey_keys[h] == sc) {
             r.hk = h;
@@ -392,13 +392,23 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     route(&r, &responder::key);
 }
 
-// A window resized or moved under a still pointer brings a motion the player
-// did not make: only a pointer seen somewhere new has moved.
-static bool pointer_moved(const SDL_MouseMotionEvent& motion)
+// A window resized or moved under a still pointer brings motions the player
+// did not make: the desktop makes them from the pointer's crossings of the
+// window's edges, at places in the window that are past by the time they
+// are read (or held at its edge). So the pointer's place on the screen is
+// the desktop's own, read now, and a motion that finds the pointer where it
+// was seen last moved nothing. One that did is taken to where the pointer
+// is now in the window. Without a window only the event can say.
+static bool pointer_moved(SDL_MouseMotionEvent* motion)
 {
-    int wx = 0, wy = 0;
-    if (window) SDL_GetWindowPosition(window, &wx, &wy);
-    float x = motion.x + (float)wx, y = motion.y + (float)wy;
+    float x = motion->x, y = motion->y;
+    if (window) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        SDL_GetGlobalMouseState(&x, &y);
+        motion->x = x - (float)wx;
+        motion->y = y - (float)wy;
+    }
     bool moved = !pointer.seen || x != pointer.x || y != pointer.y;
     pointer = {true, x, y};
     return moved;
@@ -408,7 +418,7 @@ static void mouse(SDL_Event* e)
 {
     if (pad_mode && e->type == SDL_EVENT_MOUSE_MOTION && fabsf(e->motion.xrel) + fabsf(e->motion.yrel) < 4.0f)
         return;
-    bool moved = e->type == SDL_EVENT_MOUSE_MOTION && pointer_moved(e->motion);
+    bool moved = e->type == SDL_EVENT_MOUSE_MOTION && pointer_moved(&e->motion);
     pad_mode = 0;
     last_mouse_ns = SDL_GetTicksNS();
     routed r = {nullptr, PAD_NONE, e, NAV_NONE, -1, 0, nullptr, nullptr, moved};
@@ -436,7 +446,7 @@ static void latch_pad(SDL_JoystickID id, int code)
 void on_pad(SDL_JoystickID id, int code, int* paused)
 {
     if (cfg.gamepad_hides_cursor) pad_mode = 1;
-    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr};
+    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr, 0};
     for (int h = 0; h < HK_COUNT && code != PAD_NONE; h++)
         if (cfg.hotkey_pad[h] == code) {
             r.hk = h;

@@ -61,3 +61,9 @@ void shortcut_key_name(char out[32], int scancode);
 // The game finder (its own small window): 1 when a copy was loaded.
 int ask_for_game(char* error);
 void on_folder_chosen(void* userdata, const char* const* filelist, int filter);
+// The finder's message line by line: the length of the first line of s in
+// n characters, and where the next begins. A line break ends a line; a
+// longer text breaks at its last space that fits, a word too wide for a line
+// of its own (a long path) after its last path separator that fits, else at
+// the edge. The spaces at a break are dropped.
+size_t finder_line(const char* s, size_t n, const char** rest);

@@ -114,7 +114,11 @@ enum { LINE_MAX = 255, SECTION_MAX = 32, NAME_MAX = LINE_MAX - 5 };
 void sounds_parse_line(const char* line, char* section, int section_size)
 {
     if (line[0] == '[') {
-        snprintf(section, section_size, "%s", line);
+        // A line longer than the section's room names none of the file's.
+        size_t n = strlen(line);
+        if (section_size <= 0) return;
+        if (n < (size_t)section_size) memcpy(section, line, n + 1);
+        else section[0] = 0;
         return;
     }
     // One to four hex digits, then '=' at once: no blanks, sign or "0x".

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once optimised,
 # once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzz targets for a minute each (clang with libFuzzer).
+# fuzz targets for a minute each (clang with libFuzzer). In the first two
+# builds a compiler warning in the project's code fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" -LE window)
 # The window tests run the real program on an X server of their own.
@@ -16,7 +17,7 @@ xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 # The long exerciser runs stay out of the sanitizer pass, and of the window
 # tests only the one that runs the window program inside the test.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZE=ON -DKP_WERROR=ON
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -LE "long|window" -j "$jobs")
 (cd build-asan && "${xvfb[@]}" ctest --output-on-failure -R test_window_start)

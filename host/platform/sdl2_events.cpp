@@ -373,4 +373,13 @@ bool SDL_ShowCursor(void) { return ::SDL_ShowCursor(SDL_ENABLE) >= 0; }
 bool SDL_HideCursor(void) { return ::SDL_ShowCursor(SDL_DISABLE) >= 0; }
 bool SDL_CursorVisible(void) { return ::SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
+SDL_MouseButtonFlags SDL_GetGlobalMouseState(float* x, float* y)
+{
+    int ix = 0, iy = 0;
+    Uint32 buttons = ::SDL_GetGlobalMouseState(&ix, &iy);
+    if (x) *x = float(ix);
+    if (y) *y = float(iy);
+    return buttons;
+}
+
 }  // namespace kp3

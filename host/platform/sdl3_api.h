@@ -384,6 +384,8 @@ bool SDL_StopTextInput(SDL_Window* window);
 bool SDL_ShowCursor(void);
 bool SDL_HideCursor(void);
 bool SDL_CursorVisible(void);
+// The pointer's place on the desktop, asked of the platform now.
+SDL_MouseButtonFlags SDL_GetGlobalMouseState(float* x, float* y);
 
 // ---- Gamepads -----------------------------------------------------------
 

@@ -35,7 +35,8 @@ def sdl3_command(entry, include_root):
         if a in ('-c', '-MD', '-MMD') or 'SDL2' in a:
             continue
         out.append(a)
-    return out + ['-fsyntax-only', '-DKP_SDL3=1', '-I' + include_root]
+    # SDL's headers as system headers: their warnings are not the project's.
+    return out + ['-fsyntax-only', '-DKP_SDL3=1', '-isystem', include_root]
 
 
 def main(argv):

@@ -334,7 +334,9 @@ TEST_F(CrtSoft, LargeOutputsAreSharedBetweenThreads)
     const SDL_FRect big = {240, 0, 1440, 1080};
     const soft_look full = {SOFT_SHARP, 5, ARCADE, 1};
     ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &big, &full));
-    if (std::thread::hardware_concurrency() > 1) EXPECT_GT(crt_soft_threads(), 0);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(crt_soft_threads(), 0);
+    }
 }
 
 }  // namespace

@@ -221,6 +221,52 @@ TEST_F(DebugOverlay, SwitchingOnSetsTheWindowClearsTheBoxesAndReadsTheViews)
     ASSERT_TRUE(profile_supported());
 }
 
+// The copy's description in the panel's 50 columns: broken between its
+// parts, else at a space, over up to three rows; a word wider than the
+// panel cut at its edge; the 68000's line after the last row in use.
+TEST_F(DebugOverlay, TheCopysDescriptionIsBrokenInsideThePanel)
+{
+    char kept[sizeof vx_roms.description];
+    memcpy(kept, vx_roms.description, sizeof kept);
+    const std::string word50(50, 'w');
+    struct {
+        const char* what;
+        std::string text;
+        std::string rows[3];
+        int engine_y;
+    } rows[] = {
+        {"a short one", "MAME set, arcade program, BIOS x", {"MAME set, arcade program, BIOS x", "", ""}, 134},
+        {"fifty exactly", word50, {word50, "", ""}, 134},
+        {"past the edge, at the last part that fits",
+         "PC release files (Olvenic), unknown program, BIOS synthetic (unverified)",
+         {"PC release files (Olvenic), unknown program,", "BIOS synthetic (unverified)", ""},
+         144},
+        {"past the edge, at a space where no part fits", "Olvenic " + std::string(45, 'p') + ", x",
+         {"Olvenic", std::string(45, 'p') + ", x", ""},
+         144},
+        {"a word wider than the panel", word50 + "xy z", {word50, "xy z", ""}, 144},
+        {"three rows, the last cut at the edge", std::string(45, 'a') + " " + std::string(45, 'b') + " " + word50 + "c",
+         {std::string(45, 'a'), std::string(45, 'b'), word50},
+         154},
+    };
+    for (auto& r : rows) {
+        snprintf(vx_roms.description, sizeof vx_roms.description, "%s", r.text.c_str());
+        for (int k = 0; k < 3; k++) {
+            char line[160];
+            debug_text_row row = debug_text(7 + k, 0, line, sizeof line);
+            EXPECT_EQ(line, r.rows[k]) << r.what << ", row " << k;
+            EXPECT_LE(strlen(line), (size_t)DEBUG_COLUMNS) << r.what;
+            EXPECT_EQ(row.y, 124 + 10 * k) << r.what;
+        }
+        char line[160];
+        debug_text_row engine = debug_text(10, 0, line, sizeof line);
+        EXPECT_EQ(std::string(line).rfind("68000: ", 0), 0u) << r.what;
+        EXPECT_EQ(engine.y, r.engine_y) << r.what;
+        EXPECT_LE(engine.y + 8, 4 + 168) << r.what << ": inside the panel";
+    }
+    memcpy(vx_roms.description, kept, sizeof kept);
+}
+
 TEST_F(DebugOverlay, DrawsThePanelAndTheViewsWhereTheyBelong)
 {
     SDL_Surface* s = SDL_CreateSurface(1280, 720, SDL_PIXELFORMAT_ARGB8888);

@@ -29,18 +29,6 @@ enum {
 static const char* const ASPECT_NAME_OLD[2] = {nullptr, "pixeles"};
 static const char* const FILTER_NAME_OLD[3] = {"nitido", "suave", "pixeles"};
 
-static int lower(int ch)
-{
-    return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
-}
-
-static int same_text_any_case(const char* a, const char* b)
-{
-    for (; *a && *b; a++, b++)
-        if (lower((unsigned char)*a) != lower((unsigned char)*b)) return 0;
-    return *a == *b;
-}
-
 static int is_space(int ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\v' || ch == '\f';

@@ -6,9 +6,13 @@
 // into window-captures/. window_run runs on the main thread, the driver on
 // its own; a vblank hook logs what every emulated frame was given. One
 // window_run per process: each test is its own CTest entry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +25,7 @@
 #include "host/config_file.h"
 #include "host/frame_loop.h"
 #include "host/launch_options.h"
+#include "host/loop_math.h"
 #include "host/platform/sdl.h"
 #include "host/platform/sdl2_testing.h"
 #include "host/window.h"
@@ -281,6 +286,121 @@ TEST_F(WindowMenu, AKeyReboundOnTheKeyboardTabMovesTheInputBit)
     config_defaults(&c);
     ASSERT_EQ(config_load(&c, (pref + "korvan4.ini").c_str()), 0);
     EXPECT_EQ(c.keys[0][ACT_A], SDL_SCANCODE_N);
+}
+
+// The window's size stepped on the video tab with the pointer resting at
+// the middle of the screen: the window moves and shrinks or grows under it,
+// and the cursor stays on the row the keys chose, for every step in both
+// directions, also across the wrap. Only a real movement of the pointer
+// moves it afterwards.
+void step_the_window_size(const std::string& name)
+{
+    std::string pref = fresh_pref(name);
+    setenv("QM_PREF", pref.c_str(), 1);
+    write_settings(pref, [](config* c) {
+        c->start_screen = 0;
+        c->fullscreen = 0;
+        c->scale = 2;
+    });
+    int code = window_with([&] {
+        ASSERT_TRUE(wait_for(booted, 20));
+        std::string id = game_window_id();
+        ASSERT_FALSE(id.empty());
+        // The player's pointer comes to rest at the middle before any menu is
+        // open. (Moves as a device makes them: xdotool's absolute move is a
+        // warp, which the desktop does not count as the pointer's own.)
+        shell_line("xdotool mousemove 960 540 sleep 0.1 mousemove_relative -- -260 -140; echo");
+        sleep_ms(200);
+        shell_line("xdotool mousemove_relative 260 140; echo");
+        sleep_ms(300);
+        ASSERT_EQ(shell_line("xdotool getmouselocation | grep -o 'x:[0-9]* y:[0-9]*'"), "x:960 y:540");
+        auto at = [](const menu_page* page, int row) {
+            return [=] { return m.depth >= 0 && m.stack[m.depth] == page && m.cursor[m.depth] == row; };
+        };
+        x_keys(id, "key Escape");
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, 0), 5));
+        x_keys(id, "key Down key Down key Return");
+        ASSERT_TRUE(wait_for(at(&P_VIDEO, 0), 5));
+        x_keys(id, "key Down");
+        ASSERT_TRUE(wait_for(at(&P_VIDEO, 1), 5)) << "the window size row";
+        int crt = cfg.crt;
+
+        struct step {
+            const char* key;
+            int to;
+        } steps[] = {{"Left", 1}, {"Right", 2}, {"Right", 3}, {"Right", 4},
+                     {"Right", 1}, {"Left", 4}, {"Left", 3}, {"Left", 2}};
+        int from = 2;
+        for (const step& s : steps) {
+            x_keys(id, std::string("key ") + s.key);
+            EXPECT_TRUE(wait_for([&] { return cfg.scale == s.to; }, 5)) << "x" << from << " to x" << s.to;
+            int w, h;
+            window_size(s.to, cfg.aspect, &w, &h);
+            if (w < VX_WIDTH) w = VX_WIDTH;   // the window's least size
+            std::string geometry = std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_TRUE(wait_for([&] {
+                return shell_line("xdotool getwindowgeometry " + id + " | grep -o '[0-9]*x[0-9]*$'") == geometry;
+            }, 5)) << geometry;
+            sleep_ms(400);
+            settle();
+            EXPECT_TRUE(at(&P_VIDEO, 1)()) << "x" << from << " to x" << s.to << ": the cursor is on row "
+                                           << m.cursor[m.depth];
+            // Back to the row, so that each step is tried on its own.
+            for (int row = m.cursor[m.depth]; row > 1; row--) x_keys(id, "key Up");
+            for (int row = m.cursor[m.depth]; row < 1; row++) x_keys(id, "key Down");
+            ASSERT_TRUE(wait_for(at(&P_VIDEO, 1), 5));
+            from = s.to;
+        }
+        grab(id, "menu-" + name + "-still-pointer");
+        x_keys(id, "key Right");
+        EXPECT_TRUE(wait_for([] { return cfg.scale == 3; }, 5)) << "Right still changes the size";
+        EXPECT_EQ(cfg.crt, crt) << "the CRT look is left as it was";
+
+        // The player's own movement: the cursor follows to the row under the pointer.
+        sleep_ms(400);
+        shell_line("xdotool mousemove_relative 2 2; echo");
+        EXPECT_TRUE(wait_for([] { return m.cursor[m.depth] != 1; }, 5)) << "a real movement moves the cursor";
+        grab(id, "menu-" + name + "-moved-pointer");
+        x_keys(id, "key Escape key Escape");
+        ASSERT_TRUE(wait_for([] { return menu_open() == 0; }, 5));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A small window manager of the test's own on its X server; 0 when none
+// could start.
+pid_t start_window_manager(void)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("evilwm", "evilwm", "-fn", "fixed", (char*)nullptr);
+        _exit(127);
+    }
+    if (pid < 0) return 0;
+    sleep_ms(500);
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return 0;
+    return pid;
+}
+
+TEST_F(WindowMenu, WindowSizeStepsUnderAStillPointerLeaveTheCursor)
+{
+    step_the_window_size("sizes");
+}
+
+// The same with a window manager placing and framing the window.
+TEST_F(WindowMenu, WindowSizeStepsUnderAWindowManagerLeaveTheCursor)
+{
+    pid_t wm = start_window_manager();
+    if (!wm) {
+        if (getenv("CI")) FAIL() << "no window manager (evilwm) in CI";
+        GTEST_SKIP() << "evilwm could not start on this display";
+    }
+    step_the_window_size("sizes-wm");
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -360,6 +362,53 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
         EXPECT_GT(pixels_near(b, 0, 438, 936, 600, message), 200) << "the notice after Enter";
         EXPECT_EQ(pixels_near(b, 936, 0, 960, 672, message), 0);
     }
+}
+
+// A long error in the finder: the words whole, the path broken after a
+// separator, each line where the finder draws it and inside the screen.
+TEST_F(WindowStart, TheFindersErrorLinesKeepWordsWhole)
+{
+    std::string base = fresh_dir("finder_lines") + "/";
+    std::string place = base + "games/a-folder-with-a-long-name/korvan4-set";
+    fs::create_directories(place);
+    o.roms = place.c_str();
+    std::string png = captures_dir() + "finder_long_path.png";
+    fs::remove(png);
+    setenv("QM_FIND_TEST", png.c_str(), 1);
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    EXPECT_EQ(find_roms(&o, base.c_str()), 0);
+    SDL_Quit();
+    unsetenv("QM_FIND_TEST");
+    o.roms = nullptr;
+
+    std::string error = find_roms_error;
+    ASSERT_NE(error.find(place), std::string::npos) << error;
+    std::vector<std::string> lines;
+    for (const char* at = error.c_str(); *at;) {
+        const char* next;
+        lines.emplace_back(at, finder_line(at, 38, &next));
+        at = next;
+    }
+    ASSERT_GE(lines.size(), 3u) << error;
+    ASSERT_LE(lines.size(), 6u) << error;
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        char end = lines[i].back(), start = lines[i + 1][0];
+        EXPECT_TRUE(end == '/' || !isalnum((unsigned char)end) || !isalnum((unsigned char)start))
+            << "\"" << lines[i] << "\" | \"" << lines[i + 1] << "\"";
+    }
+    EXPECT_EQ(lines[0].rfind("No Korvan 4 files found in /", 0), 0u) << lines[0];
+
+    // Three pixels a unit: line k of the message at y 146 + 10 k.
+    picture p = load_png(png);
+    ASSERT_EQ(p.w, 960);
+    const uint32_t message = 0xFF7864;
+    for (size_t k = 0; k <= lines.size() && k < 6; k++) {
+        int y = (146 + 10 * (int)k) * 3;
+        int inside = pixels_near(p, 0, y, 936, y + 24, message);
+        if (k < lines.size()) EXPECT_GT(inside, 50) << "line " << k << ": " << lines[k];
+        else EXPECT_EQ(inside, 0) << "no line after the last";
+    }
+    EXPECT_EQ(pixels_near(p, 936, 0, 960, 672, message), 0) << "8 units clear at the right edge";
 }
 
 TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
