@@ -348,8 +348,9 @@ static void start_notices(void)
 
 static void backup_ram_keep(void)
 {
-    // The window is closing: no notice would be seen.
-    if (!options->empty_sram && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
+    // The window is closing: no notice would be seen. A copy on a folder in
+    // use said at start that it saves nothing.
+    if (!options->empty_sram && !pref_in_use && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
 }
 
 // The display went away: the process ends when this returns. The files that
