@@ -138,7 +138,14 @@ void put(const world& w)
 }
 
 // What one item shows and does from a world, as one text.
-std::string item_name(int item) { return std::to_string(item); }
+// An item's id name without blanks ("ITEM_ACTION_FIRST+3"), a golden line's first word.
+std::string item_name(int item)
+{
+    std::string n;
+    for (const char* c = ITEMS[item].name; *c; c++)
+        if (*c != ' ') n += *c;
+    return n;
+}
 
 // The changes from one world to the next, by name.
 std::string changes(const world& a, const world& b)
