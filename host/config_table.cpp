@@ -35,9 +35,11 @@ constexpr setting_row SETTINGS[] = {
     {SET_SCALE, "video", nullptr, "scale", "escala", RANGE(scale, 1, 16, 3),
      "; scale: initial window size (x 224 lines)\n", nullptr},
     {SET_FULLSCREEN, "video", nullptr, "fullscreen", "pantalla_completa", FLAG(fullscreen, 0), nullptr, nullptr},
-    {SET_ASPECT, "video", nullptr, "aspect", "aspecto", WORDS_OLD(SET_ASPECT, aspect, ASPECT_NAME, ASPECT_NAME_OLD, ASPECT_WORD, ASPECT_4_3),
+    {SET_ASPECT, "video", nullptr, "aspect", "aspecto",
+     WORDS_OLD(SET_ASPECT, aspect, ASPECT_NAME, ASPECT_NAME_OLD, ASPECT_WORD, ASPECT_4_3),
      "; aspect: 4:3 (like the original monitor) or square (square pixels, 320x224)\n", nullptr},
-    {SET_FILTER, "video", nullptr, "filter", "filtro", WORDS_OLD(SET_FILTER, filter, FILTER_NAME, FILTER_NAME_OLD, FILTER_WORD, FILTER_SHARP),
+    {SET_FILTER, "video", nullptr, "filter", "filtro",
+     WORDS_OLD(SET_FILTER, filter, FILTER_NAME, FILTER_NAME_OLD, FILTER_WORD, FILTER_SHARP),
      "; filter: sharp (even pixels with soft edges), smooth or pixel\n", nullptr},
     {SET_SCANLINES, "video", nullptr, "scanlines", nullptr, FLAG(scanlines, 0), nullptr, "\n"},
     {SET_VSYNC, "video", nullptr, "vsync", nullptr, FLAG(vsync, 1),
@@ -55,9 +57,11 @@ constexpr setting_row SETTINGS[] = {
      "; turbo: 0 = like the original (with slowdown), 1 = 68000 at 2x, 2 = at 4x\n", nullptr},
     {SET_SLOT, "game", "juego", "slot", "ranura", RANGE(slot, 1, 9, 1), nullptr, nullptr},
     {SET_ROMS, "game", "juego", "roms", nullptr, TEXT(roms), nullptr, nullptr},
-    {SET_AUTOFIRE1, "game", "juego", "autofire1", "autodisparo1", WORDS_OLD(SET_AUTOFIRE1, autofire1, AUTO_NAME, AUTO_NAME_OLD, AUTOFIRE_WORD, AUTOFIRE_BUTTON),
+    {SET_AUTOFIRE1, "game", "juego", "autofire1", "autodisparo1",
+     WORDS_OLD(SET_AUTOFIRE1, autofire1, AUTO_NAME, AUTO_NAME_OLD, AUTOFIRE_WORD, AUTOFIRE_BUTTON),
      "; autofire: off, button (its own key or button, \"auto\" in the controls) or fire\n", nullptr},
-    {SET_AUTOFIRE2, "game", "juego", "autofire2", "autodisparo2", WORDS_OLD(SET_AUTOFIRE2, autofire2, AUTO_NAME, AUTO_NAME_OLD, AUTOFIRE_WORD, AUTOFIRE_BUTTON),
+    {SET_AUTOFIRE2, "game", "juego", "autofire2", "autodisparo2",
+     WORDS_OLD(SET_AUTOFIRE2, autofire2, AUTO_NAME, AUTO_NAME_OLD, AUTOFIRE_WORD, AUTOFIRE_BUTTON),
      nullptr, nullptr},
     {SET_AUTOFIRE_PER_SECOND, "game", "juego", "autofire_per_second", "autodisparo_por_segundo",
      WORDS(SET_AUTOFIRE_PER_SECOND, autofire_per_second, SPEED_NAME, SPEED_WORD, 0),
@@ -82,7 +86,8 @@ constexpr setting_row SETTINGS[] = {
     {SET_GAMEPAD_HIDES_CURSOR, "game", "juego", "gamepad_hides_cursor", nullptr, FLAG(gamepad_hides_cursor, 1),
      "; gamepad_hides_cursor: 1 = using the gamepad hides the mouse cursor until the mouse or a key "
      "is used\n", nullptr},
-    {SET_LANGUAGE, "game", "juego", "language", "idioma", WORDS(SET_LANGUAGE, language, LANGUAGE_NAME, LANGUAGE_WORD, LANG_EN),
+    {SET_LANGUAGE, "game", "juego", "language", "idioma",
+     WORDS(SET_LANGUAGE, language, LANGUAGE_NAME, LANGUAGE_WORD, LANG_EN),
      "; language: menu language, en (English) or es (Spanish)\n", nullptr},
 };
 
@@ -98,7 +103,8 @@ constexpr setting_row SETTINGS[] = {
 template <setting_id Id, setting_id Found>
 consteval bool setting_row_in_place(void)
 {
-    static_assert(Id == Found, "a setting's row is missing or out of its place (Id: the setting; Found: the row there)");
+    static_assert(Id == Found,
+                  "a setting's row is missing or out of its place (Id: the setting; Found: the row there)");
     return true;
 }
 consteval int setting_out_of_place(void)

@@ -453,7 +453,7 @@ TEST(ItemTable, EachRowHoldsWhatItsKindNeeds)
     bool edited[SET_COUNT] = {};
     for (int item = 0; item < ITEM_COUNT; item++) {
         const item_row& r = ITEMS[item];
-        SCOPED_TRACE(item);
+        SCOPED_TRACE(r.name);
         ASSERT_NE(r.label, nullptr);
         EXPECT_EQ(r.kind == KIND_CONTROL, control_row(item));
         EXPECT_EQ(r.kind == KIND_HEADER, header_row(item));

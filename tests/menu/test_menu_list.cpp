@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menu/menu_item.h"
 #include "menu_frame_fixture.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(MenuList, TabStripHitsAndValues)
     EXPECT_FLOAT_EQ(hints[0]->x, 60);
     // The selected row's value between its arrows, and their hits.
     char v[128];
-    value(58, v, sizeof v);
+    value(ITEM_VOLUME, v, sizeof v);
     ASSERT_TRUE(r.text(v));
     EXPECT_EQ(r.text(v)->align, TEXT_RIGHT);
     EXPECT_FLOAT_EQ(r.text(v)->x, 64 + 480 - 18 - 22);

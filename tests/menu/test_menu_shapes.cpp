@@ -10,6 +10,7 @@
 #include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "menu_draw_record.h"
 
 namespace {
@@ -262,7 +263,7 @@ TEST_F(MenuShapes, HelpPanelHeightTitleAndTexts)
 TEST_F(MenuShapes, HelpPanelTitleFitsTheInnerWidth)
 {
     // DISPLAY 20/1 is 11 a code point; "MOVE LEFT"-like labels at 9 points are 99 wide.
-    std::string title = up(label(71));
+    std::string title = up(label(ITEM_ACTION_FIRST));
     float tw = (float)title.size() * 11;
     help_panel(0, 0, 36 + tw, 71);
     EXPECT_FLOAT_EQ(r.texts[0].px, 20) << "as wide as the inner width: px 20";
@@ -275,13 +276,15 @@ TEST_F(MenuShapes, HelpPanelTitleFitsTheInnerWidth)
 
 TEST_F(MenuShapes, RecordsHelpFollowsTheSlowdown)
 {
-    EXPECT_STREQ(help_text(22), "Best times and scores of each mission and of Arcade mode");
-    EXPECT_STREQ(help_text(30), help_text(25)) << "the mission records share Arcade's help";
+    EXPECT_STREQ(help_text(ITEM_RECORDS), "Best times and scores of each mission and of Arcade mode");
+    EXPECT_STREQ(help_text(ITEM_RECORD_MISSION_1 + 3), help_text(ITEM_RECORD_ARCADE_SCORE))
+        << "the mission records share Arcade's help";
     cpu_turbo = 1;
-    for (int item : {22, 23, 26, 34}) EXPECT_EQ(std::string(help_text(item)).rfind("The slowdown is off", 0), 0u) << item;
+    for (int item : {ITEM_RECORDS, ITEM_RECORD_RUSH_TIME, ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_8})
+        EXPECT_EQ(std::string(help_text(item)).rfind("The slowdown is off", 0), 0u) << ITEMS[item].name;
     cpu_turbo = 0;
     lang_set(LANG_ES);
-    EXPECT_STRNE(help_text(71), "Enter: press the new key (Esc cancels). Del: clear") << "translated";
+    EXPECT_STRNE(help_text(ITEM_ACTION_FIRST), "Enter: press the new key (Esc cancels). Del: clear") << "translated";
     lang_set(LANG_EN);
 }
 
