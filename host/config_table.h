@@ -57,3 +57,9 @@ inline const int32_t* setting_field(const config* c, int id)
 }
 // The number of values a flag, range or word list takes: hi + 1 from 0.
 inline int32_t setting_values(int id) { return SETTINGS[id].hi + 1; }
+// A value moved by step within the row's range lo-hi, wrapping both ways.
+inline int32_t setting_wrap(int id, int32_t v, int step)
+{
+    int32_t n = SETTINGS[id].hi - SETTINGS[id].lo + 1, r = (v - SETTINGS[id].lo + step) % n;
+    return SETTINGS[id].lo + (r < 0 ? r + n : r);
+}

@@ -89,7 +89,7 @@ int fe_save_config(void) { return config_save(&cfg, cfg_path); }
 void fe_apply_video(void)
 {
     SDL_SetWindowFullscreen(window, cfg.fullscreen != 0);
-    SDL_SetRenderVSync(render, cfg.vsync && !no_wait ? 1 : 0);
+    SDL_SetRenderVSync(render, fe_vsync() ? 1 : 0);
 }
 
 void fe_apply_volume(void)

@@ -28,21 +28,12 @@ uint8_t resume_writes = 1;
 static SDL_Texture* resume_thumb;
 static bool resume_thumb_tried;
 
-// "%s<name>" in the preferences folder; false when the path does not fit or
-// there is no folder.
-static bool pref_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot = 0)
+// The slot's numbered file NAME ("state_%d.bin") in the preferences folder.
+static bool slot_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot)
 {
-    if (pref_none) return false;
     char name[32];
     snprintf(name, sizeof name, format, slot);
-    int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
-    return n >= 0 && n < (int)sizeof path;
-}
-
-static bool exists(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info);
+    return pref_file(path, name);
 }
 
 // The slot's file, with an older Spanish-named one moved to the new name
@@ -50,8 +41,9 @@ static bool exists(const char* path)
 static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
 {
     char legacy[PREF_PATH_SIZE];
-    if (!pref_file(path, "state_%d.bin", slot)) return false;
-    if (pref_file(legacy, "estado_%d.bin", slot) && !exists(path) && exists(legacy)) SDL_RenamePath(legacy, path);
+    if (!slot_file(path, "state_%d.bin", slot)) return false;
+    if (slot_file(legacy, "estado_%d.bin", slot) && !path_exists(path) && path_exists(legacy))
+        SDL_RenamePath(legacy, path);
     return true;
 }
 

@@ -115,5 +115,15 @@ struct item_row {
 
 extern const item_row ITEMS[];
 
+// The points of the window program's start-up at which settings act, in
+// start-up order: after the settings are read, before the machine starts,
+// once it runs, once the window is open, once the audio stream is open.
+enum settings_moment : uint8_t {
+    AT_SETTINGS_READ, AT_MACHINE_START, AT_MACHINE_READY, AT_WINDOW_OPEN, AT_AUDIO_OPEN
+};
+// Applies the settings that act at that moment, through the functions the
+// items apply after a change.
+void menu_settings_apply(settings_moment when);
+
 // The gamepad type's words, index for index with STYLE_NAME.
 extern const char* const STYLE_WORD[5];

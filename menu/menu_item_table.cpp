@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "extras/cheats.h"
+#include "host/debug_overlay.h"
 #include "host/frontend.h"
 #include "host/lang.h"
 #include "machine/runtime.h"
@@ -22,10 +23,35 @@ static void back_to_start(void)
 static void apply_language(void) { lang_set((uint32_t)cfg.language); }
 static void apply_rumble(void) { rumble_strength(cfg.rumble); }
 static void apply_turbo(void) { cpu_turbo = cfg.turbo; }
+static void apply_debug(void) { debug_enable(cfg.debug); }
 static void apply_devmode(void)
 {
     cheats_devmode = cfg.devmode;
     cheats_apply();
+}
+
+// The settings that act at start-up, each at its moment and in this order
+// within it; the items that edit them apply the same functions.
+struct startup_apply {
+    int setting;
+    settings_moment at;
+    void (*apply)(void);
+};
+static constexpr startup_apply STARTUP[] = {
+    {SET_LANGUAGE, AT_SETTINGS_READ, apply_language},
+    {SET_TURBO, AT_MACHINE_START, apply_turbo},
+    {SET_DEBUG, AT_MACHINE_READY, apply_debug},
+    {SET_BLOOD, AT_MACHINE_READY, fe_apply_blood},
+    {SET_DEVMODE, AT_MACHINE_READY, apply_devmode},
+    {SET_RUMBLE, AT_MACHINE_READY, apply_rumble},
+    {SET_FULLSCREEN, AT_WINDOW_OPEN, fe_apply_video},   // and vsync
+    {SET_VOLUME, AT_AUDIO_OPEN, fe_apply_volume},
+};
+
+void menu_settings_apply(settings_moment when)
+{
+    for (const startup_apply& s : STARTUP)
+        if (s.at == when) s.apply();
 }
 
 static const char CLEAN_ONLY[] = "Only clean games count: no cheats, debug options, slowdown off or loaded games";
@@ -211,6 +237,23 @@ static_assert(item_row_in_place<menu_item(ITEM_MISPLACED < 0 ? 0 : ITEM_MISPLACE
                                 menu_item(ITEM_MISPLACED < 0                        ? 0
                                           : ITEM_MISPLACED < (int)std::size(ITEMS) ? ITEMS[ITEM_MISPLACED].id
                                                                                    : ITEM_COUNT)>());
+// An item that edits a setting of the start-up table applies its function
+// (the special rows apply it in their own code).
+consteval int item_applying_another(void)
+{
+    for (const item_row& r : ITEMS)
+        for (const startup_apply& s : STARTUP)
+            if (r.setting == s.setting && r.kind != KIND_SPECIAL && r.apply != s.apply) return r.id;
+    return ITEM_COUNT;
+}
+template <menu_item Item>
+consteval bool item_applies_the_startup_function(void)
+{
+    static_assert(Item == ITEM_COUNT, "the item applies another function than its setting's at start-up");
+    return true;
+}
+static_assert(item_applies_the_startup_function<menu_item(item_applying_another())>());
+
 template <menu_item Extra>
 consteval bool item_row_without_id(void)
 {
