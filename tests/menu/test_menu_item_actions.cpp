@@ -284,6 +284,44 @@ TEST_F(ItemActions, SettingsThatActAtOnce)
     EXPECT_EQ(cfg.debug, on);
 }
 
+// At start-up each setting acts at its moment, through the item's function,
+// and at no other moment.
+TEST_F(ItemActions, StartUpAppliesEachSettingAtItsMoment)
+{
+    struct row {
+        settings_moment at;
+        std::function<bool()> acted;
+        const char* what;
+    };
+    const row rows[] = {
+        {AT_SETTINGS_READ, [] { return lang == LANG_ES; }, "language"},
+        {AT_MACHINE_START, [] { return cpu_turbo == 2; }, "turbo"},
+        {AT_MACHINE_READY, [] { return debug_enabled() == 1; }, "debug"},
+        {AT_MACHINE_READY, [] { return fe_calls.find("fe_apply_blood;") != std::string::npos; }, "blood"},
+        {AT_MACHINE_READY, [] { return cheats_devmode == 1; }, "developer mode"},
+        {AT_MACHINE_READY, [] { return rumble_v.strength == 30; }, "rumble"},
+        {AT_WINDOW_OPEN, [] { return fe_calls.find("fe_apply_video;") != std::string::npos; }, "video"},
+        {AT_AUDIO_OPEN, [] { return fe_calls.find("fe_apply_volume;") != std::string::npos; }, "volume"},
+    };
+    for (const row& r : rows)
+        for (int at = AT_SETTINGS_READ; at <= AT_AUDIO_OPEN; at++) {
+            reset();
+            debug_enable(0);
+            rumble_strength(70);
+            cfg.language = LANG_ES;
+            cfg.turbo = 2;
+            cfg.debug = 1;
+            cfg.blood = 1;
+            cfg.devmode = 1;
+            cfg.rumble = 30;
+            fe_calls.clear();
+            menu_settings_apply((settings_moment)at);
+            EXPECT_EQ(r.acted(), at == r.at) << r.what << " at moment " << at;
+        }
+    lang_set(LANG_EN);
+    debug_enable(0);
+}
+
 TEST_F(ItemActions, DipItemsToggleTheirWholeMask)
 {
     struct row {
