@@ -377,6 +377,7 @@ protected:
             return;
         }
         for (const auto& [name, line] : got) EXPECT_EQ(line, " " + want[name]) << name;
+        for (const auto& [name, line] : want) EXPECT_TRUE(got.count(name)) << name << " of the golden data has no row";
         EXPECT_EQ(first_miss, "") << "the first case that differs, as this build gives it";
     }
     std::map<std::string, std::string> want, got;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -152,6 +153,38 @@ void expect_golden(const std::string& name, const std::string& got)
     EXPECT_EQ(got, read_file(GOLDEN + "/" + name)) << name;
 }
 
+// Digests by setting: "key digest" lines, each over every case's text of
+// that setting, and one line for the rest, so that a difference names its key.
+struct digests {
+    std::map<std::string, uint64_t> by_key;
+    void add(const std::string& key, const std::string& text)
+    {
+        auto it = by_key.try_emplace(key, golden_hash("")).first;
+        it->second = golden_hash(text + "\n", it->second);
+    }
+    void expect(const std::string& name)
+    {
+        if (golden_writing()) {
+            std::string text;
+            for (const auto& [key, h] : by_key) text += key + " " + golden_hex(h) + "\n";
+            write_file(GOLDEN + "/" + name, text);
+            return;
+        }
+        std::map<std::string, std::string> want = golden_lines(read_file(GOLDEN + "/" + name));
+        for (const auto& [key, h] : by_key) EXPECT_EQ(golden_hex(h), want[key]) << "setting " << key << " in " << name;
+        for (const auto& [key, h] : want)
+            EXPECT_TRUE(by_key.count(key)) << "setting " << key << " of " << name << " has no row";
+    }
+};
+
+// The line a setting's key writes in a file ("key=value"), "" for none.
+std::string key_line(const std::string& text, const char* key)
+{
+    size_t at = text.find(std::string("\n") + key + "=");
+    if (at == std::string::npos) return "";
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
 TEST(SettingsTable, TheDefaultsAreWrittenAsBefore)
 {
     config c;
@@ -173,11 +206,13 @@ TEST(SettingsTable, AnOlderFileIsRewrittenAsBefore)
 TEST(SettingsTable, RandomRecordsAreWrittenAsBefore)
 {
     std::mt19937 rng(2814);
-    std::string digests;
+    digests d;
     for (int i = 0; i < 300; i++) {
         config c = random_record(rng);
-        std::string text = saved(c, "new.ini");
-        digests += golden_hex(golden_hash(without_new_rows(text, c)), 8) + "\n";
+        std::string text = without_new_rows(saved(c, "new.ini"), c);
+        for (int id = 0; id < SET_COUNT; id++)
+            if (known(id)) d.add(SETTINGS[id].key, key_line(text, SETTINGS[id].key));
+        d.add("(file)", text);
         // What the table writes, the table reads back: writing it again gives the same bytes.
         config back;
         config_defaults(&back);
@@ -188,7 +223,7 @@ TEST(SettingsTable, RandomRecordsAreWrittenAsBefore)
         ASSERT_EQ(config_load(&twice, scratch_path("again.ini").c_str()), 0);
         ASSERT_EQ(saved(twice, "twice.ini"), again) << "record " << i;
     }
-    expect_golden("records_written.txt", digests);
+    d.expect("records_written.txt");
 }
 
 // A line of a file: a known key of the table (by its name, its older name
@@ -224,7 +259,8 @@ TEST(SettingsTable, RandomFilesAreReadAsBefore)
     for (int id = 0; id < SET_COUNT; id++)
         if (known(id)) rows.push_back(id);
     std::mt19937 rng(2815);
-    std::string path = scratch_path("read.ini"), digests;
+    std::string path = scratch_path("read.ini");
+    digests d;
     for (int i = 0; i < 400; i++) {
         std::string text;
         int lines = (int)(rng() % 40);
@@ -236,9 +272,11 @@ TEST(SettingsTable, RandomFilesAreReadAsBefore)
         else
             config_defaults(&got);
         ASSERT_EQ(config_load(&got, path.c_str()), 0);
-        digests += golden_hex(golden_hash(record_text(got)), 8) + "\n";
+        for (int id = 0; id < SET_COUNT; id++)
+            if (known(id)) d.add(SETTINGS[id].key, key_line("\n" + record_text(got), SETTINGS[id].key));
+        d.add("(record)", record_text(got));
     }
-    expect_golden("files_read.txt", digests);
+    d.expect("files_read.txt");
 }
 
 TEST(SettingsTable, EveryRowHasItsDefaultWithinItsBounds)
