@@ -58,13 +58,13 @@ TEST_F(ItemValues, EachItemShowsItsSettingOrReadout)
              fe_answers.arcade_frames = 3600;
              fe_answers.rush_mode = 1;
          },
-         16, "1:00.82"},
+         ITEM_TIME, "1:00.82"},
         {"continues used", [] { fe_answers.continues_used = 2; }, ITEM_CONTINUES_USED, "2"},
         {"no best score", [] {}, ITEM_BEST_SCORE, "-"},
         {"bosses", [] { fe_answers.rush_defeated = 3, fe_answers.rush_total = 7; }, ITEM_BOSSES_DEFEATED, "3 / 7"},
         {"bosses cleared",
          [] { fe_answers.rush_defeated = 7, fe_answers.rush_total = 7, fe_answers.rush_cleared = 1; },
-         19, "7 / 7  \xC2\xB7  Cleared!"},
+         ITEM_BOSSES_DEFEATED, "7 / 7  \xC2\xB7  Cleared!"},
         {"no rush time", [] {}, ITEM_BEST_TIME, "-"},
         {"no rush bosses", [] {}, ITEM_RECORD_RUSH_BOSSES, "-"},
         {"no furthest mission", [] {}, ITEM_RECORD_ARCADE_MISSION, "-"},
@@ -99,7 +99,7 @@ TEST_F(ItemValues, EachItemShowsItsSettingOrReadout)
              cfg.profile_of[1] = 1;
              cfg.style[1] = 2;
          },
-         68, "2  \xC2\xB7  PlayStation"},
+         ITEM_PROFILE, "2  \xC2\xB7  PlayStation"},
         {"gamepad type", [] { cfg.style[0] = 3; }, ITEM_GAMEPAD_TYPE, "Nintendo"},
         {"start mission normal", [] { cheats_start_mission = 0; }, ITEM_START_MISSION, "Normal"},
         {"start mission 3", [] { cheats_start_mission = 2; }, ITEM_START_MISSION, "Mission 3"},
