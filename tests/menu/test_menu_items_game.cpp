@@ -83,8 +83,8 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
     };
     const char* only = "Only during a mission";
     const row rows[] = {
-        {"bombs", [] {}, 105, 0, true, "", [] { return ram(block(0) + P.bombs_offset) == 99; }},
-        {"bombs, player 2 out", [] { cheat_player = 1; }, 105, 0, false, only,
+        {"bombs", [] {}, ITEM_BOMBS, 0, true, "", [] { return ram(block(0) + P.bombs_offset) == 99; }},
+        {"bombs, player 2 out", [] { cheat_player = 1; }, ITEM_BOMBS, 0, false, only,
          [] { return ram(block(1) + P.bombs_offset) != 99; }},
         {"bombs, player 2 in",
          [] {
@@ -92,25 +92,25 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
              player_in_game(1, true);
          },
          105, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
-        {"lives", [] { cheat_lives = 4; }, 106, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
-        {"lives choice stays open", [] {}, 106, 1, false, "", [] { return cheat_lives == 0; }},
+        {"lives", [] { cheat_lives = 4; }, ITEM_LIVES, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
+        {"lives choice stays open", [] {}, ITEM_LIVES, 1, false, "", [] { return cheat_lives == 0; }},
         // Gifts and spawns are queued and made at the game's idle point.
-        {"weapon", [] {}, 103, 0, true, "", [] { return gifts_made() && ram(weapon_at(0)) == 5; }},
-        {"weapon out of range", [] { cheat_weapon = 40; }, 103, 0, false, only,
+        {"weapon", [] {}, ITEM_WEAPON, 0, true, "", [] { return gifts_made() && ram(weapon_at(0)) == 5; }},
+        {"weapon out of range", [] { cheat_weapon = 40; }, ITEM_WEAPON, 0, false, only,
          [] { return gifts_made() && ram(weapon_at(0)) == 0; }},
-        {"vehicle", [] {}, 104, 0, true, "", [] { return gifts_made() && ram(SI_SPAWNS) == 1; }},
-        {"vehicle, player 1 out", [] { player_in_game(0, false); }, 104, 0, false, only,
+        {"vehicle", [] {}, ITEM_VEHICLE, 0, true, "", [] { return gifts_made() && ram(SI_SPAWNS) == 1; }},
+        {"vehicle, player 1 out", [] { player_in_game(0, false); }, ITEM_VEHICLE, 0, false, only,
          [] { return gifts_made() && ram(SI_SPAWNS) == 0; }},
         // From the normal form the next is form 2, which arms its timer; the
         // one before is the last, form 8.
-        {"form", [] {}, 108, 0, true, "", [] { return ram_w(form_timer(0)) == 0x0780; }},
-        {"form by a change", [] {}, 108, -1, true, "",
+        {"form", [] {}, ITEM_FORM, 0, true, "", [] { return ram_w(form_timer(0)) == 0x0780; }},
+        {"form by a change", [] {}, ITEM_FORM, -1, true, "",
          [] { return ram(form_byte(0) + 1) != 0xEE && ram_w(form_timer(0)) == 0; }},
-        {"form, not in a mission", [] { player_in_game(0, false); }, 108, 0, false, only,
+        {"form, not in a mission", [] { player_in_game(0, false); }, ITEM_FORM, 0, false, only,
          [] { return ram(form_byte(0) + 1) == 0xEE && ram_w(form_timer(0)) == 0; }},
-        {"soldier stays open", [] { cheats_set_soldier(0, 1); }, 107, 0, false, "",
+        {"soldier stays open", [] { cheats_set_soldier(0, 1); }, ITEM_SOLDIER, 0, false, "",
          [] { return cheats_soldier(0) == 2; }},
-        {"soldier back wraps", [] { cheats_set_soldier(0, 0); }, 107, -1, false, "",
+        {"soldier back wraps", [] { cheats_set_soldier(0, 0); }, ITEM_SOLDIER, -1, false, "",
          [] { return cheats_soldier(0) == 3; }},
         {"soldier, not in a mission",
          [] {
@@ -118,7 +118,7 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
              player_in_game(0, false);
          },
          107, 0, false, only, [] { return cheats_soldier(0) == 1; }},
-        {"unsupported game", [] { standin_supported(false); }, 105, 0, false, only,
+        {"unsupported game", [] { standin_supported(false); }, ITEM_BOMBS, 0, false, only,
          [] { return ram(block(0) + P.bombs_offset) != 99; }},
     };
     for (const row& r : rows) {

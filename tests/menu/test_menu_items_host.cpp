@@ -158,15 +158,15 @@ TEST_F(HostItems, SmallOperations)
         const char* notice;   // nullptr: not looked at
     };
     const row rows[] = {
-        {"play", [] {}, 0, [] { return play_frame == 0 && play_ready == 900 && mission_game == 0; },
+        {"play", [] {}, ITEM_PLAY, [] { return play_frame == 0 && play_ready == 900 && mission_game == 0; },
          nullptr},
-        {"service", [] {}, 97, [] { return test_frames == 30; }, nullptr},
-        {"reset", [] {}, 98, [] { return true; }, "Machine reset"},
-        {"developer menu, mode off", [] {}, 114, [] { return true; },
+        {"service", [] {}, ITEM_SERVICE_MENU, [] { return test_frames == 30; }, nullptr},
+        {"reset", [] {}, ITEM_RESET, [] { return true; }, "Machine reset"},
+        {"developer menu, mode off", [] {}, ITEM_DEV_MENU, [] { return true; },
          "Turn on developer mode first (Extras > Debug)"},
-        {"resume without a file", [] {}, 11, [] { return menu_open() == 1; },
+        {"resume without a file", [] {}, ITEM_RESUME, [] { return menu_open() == 1; },
          "Could not continue the last game"},
-        {"blood", [] {}, 61,
+        {"blood", [] {}, ITEM_BLOOD,
          [] { return cfg.blood == 1 && vx_forced_read[0].enabled && vx_forced_read[0].address != 0; },
          nullptr},
     };
