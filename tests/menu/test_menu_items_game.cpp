@@ -91,7 +91,7 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
              cheat_player = 1;
              player_in_game(1, true);
          },
-         105, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
+         ITEM_BOMBS, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
         {"lives", [] { cheat_lives = 4; }, ITEM_LIVES, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
         {"lives choice stays open", [] {}, ITEM_LIVES, 1, false, "", [] { return cheat_lives == 0; }},
         // Gifts and spawns are queued and made at the game's idle point.
@@ -117,7 +117,7 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
              cheats_set_soldier(0, 1);
              player_in_game(0, false);
          },
-         107, 0, false, only, [] { return cheats_soldier(0) == 1; }},
+         ITEM_SOLDIER, 0, false, only, [] { return cheats_soldier(0) == 1; }},
         {"unsupported game", [] { standin_supported(false); }, ITEM_BOMBS, 0, false, only,
          [] { return ram(block(0) + P.bombs_offset) != 99; }},
     };
@@ -213,12 +213,16 @@ TEST_F(GameItems, CheatsSpoilTheRunningRecordFirst)
         bool in_mission = true;
     };
     const row rows[] = {
-        {103, 0, true},  {103, 1, false}, {104, 0, true},  {104, -1, false},
-        {105, 0, true},  {105, 0, true, false},              {106, 0, true},
-        {106, 1, false}, {107, 0, true},  {107, 1, true},  {107, -1, true, false},
-        {108, 0, true},  {108, -1, true}, {114, 0, true},  {102, 0, false},
-        {101, 1, false}, {47, 0, false},
-        {96, 0, false},  {96, 0, false},   // the debug panel on and off again
+        {ITEM_WEAPON, 0, true},         {ITEM_WEAPON, 1, false},
+        {ITEM_VEHICLE, 0, true},        {ITEM_VEHICLE, -1, false},
+        {ITEM_BOMBS, 0, true},          {ITEM_BOMBS, 0, true, false},
+        {ITEM_LIVES, 0, true},          {ITEM_LIVES, 1, false},
+        {ITEM_SOLDIER, 0, true},        {ITEM_SOLDIER, 1, true},
+        {ITEM_SOLDIER, -1, true, false},
+        {ITEM_FORM, 0, true},           {ITEM_FORM, -1, true},
+        {ITEM_DEV_MENU, 0, true},       {ITEM_CHEAT_PLAYER, 0, false},
+        {ITEM_START_MISSION, 1, false}, {ITEM_BOSS_BAR, 0, false},
+        {ITEM_DEBUG_PANEL, 0, false},   {ITEM_DEBUG_PANEL, 0, false},   // the debug panel on and off again
     };
     for (const row& r : rows) {
         reset_menu_items();

@@ -295,14 +295,14 @@ TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
     int& cur = m.cursor[1];
     cur = 1;   // Restore defaults, above the Game controls header
     menu_navigate(NAV_DOWN);
-    EXPECT_EQ(r[cur], 71);
+    EXPECT_EQ(r[cur], ITEM_ACTION_FIRST);
     menu_navigate(NAV_UP);
-    EXPECT_EQ(r[cur], 95);
+    EXPECT_EQ(r[cur], ITEM_RESTORE_DEFAULTS);
     cur = 13;   // the last action, above the Shortcuts header
     menu_navigate(NAV_DOWN);
-    EXPECT_EQ(r[cur], 83);
+    EXPECT_EQ(r[cur], ITEM_HOTKEY_FIRST);
     menu_navigate(NAV_UP);
-    EXPECT_EQ(r[cur], 81);
+    EXPECT_EQ(r[cur], ITEM_ACTION_LAST);
     cur = (int)r.size() - 1;
     menu_navigate(NAV_DOWN);
     EXPECT_EQ(cur, 0) << "down from the last row wraps";
