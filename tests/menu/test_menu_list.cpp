@@ -164,7 +164,7 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     float cw = (float)strlen(bound) * 8 + 24;
     EXPECT_FLOAT_EQ(chip->x, 64 + 400 - 14 - cw + 12);
 
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     float cy = -1;
     for (auto* h : hits_of(HIT_ROW))
         if (h->index == m.cursor[0]) cy = h->y + h->h / 2;
@@ -186,7 +186,7 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     EXPECT_EQ(fills[1], 0x0A0C0Du) << "even ones";
 
     open(&P_GAMEPAD, row_of(&P_GAMEPAD, 72));
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     m.capture_deadline = UINT64_MAX / 2;
     frame();
     EXPECT_TRUE(r.text("Press a button…"));
@@ -314,7 +314,7 @@ TEST_F(MenuList, MouseIgnoredDuringACapture)
     frame(1920, 1080);
     auto rows = hits_of(HIT_ROW);
     ASSERT_GE(rows.size(), 4u);
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     int cursor = m.cursor[0];
     const menu_hit* other = rows[0];
     menu_mouse_move((other->x + 5) * K, (other->y + 5) * K);
@@ -326,7 +326,7 @@ TEST_F(MenuList, MouseIgnoredDuringACapture)
     EXPECT_EQ(m.stack[0], &P_KEYBOARD) << "no tab switch";
     menu_mouse_wheel(-1);
     EXPECT_EQ(m.cursor[0], cursor) << "nor wheel";
-    EXPECT_EQ(m.capture, 72);
+    EXPECT_EQ(m.capture, ITEM_ACTION_FIRST + 1);
 }
 
 }   // namespace

@@ -422,7 +422,7 @@ TEST_F(MenuModel, TheMouseFollowsTheTopmostHit)
     EXPECT_EQ(m.cursor[1], 2) << "a row past the visible ones is ignored";
 
     // While a capture runs the mouse does nothing.
-    m.capture = 75;
+    m.capture = ITEM_ACTION_FIRST + 4;
     menu_mouse_move(2 * 200, 2 * 150);
     menu_mouse_click(2 * 120, 2 * 30);
     menu_mouse_wheel(1);
@@ -445,28 +445,28 @@ TEST_F(MenuModel, TheMouseFollowsTheTopmostHit)
 
 TEST_F(MenuModel, LabelsComeFromTheirTables)
 {
-    EXPECT_STREQ(label(0), "Play");
-    EXPECT_STREQ(label(11), "Continue");
-    EXPECT_STREQ(label(71), "Up");
-    EXPECT_STREQ(label(81), "Autofire");
-    EXPECT_STREQ(label(83), "Menu");
-    EXPECT_STREQ(label(94), "Developer menu");
-    EXPECT_STREQ(label(27), "Mission 1");
-    EXPECT_STREQ(label(34), "Mission 8");
-    EXPECT_STREQ(label(35), "Mission 1");
-    EXPECT_STREQ(label(42), "Mission 8");
-    EXPECT_STREQ(label(70), "Game controls");
-    EXPECT_STREQ(label(82), "Shortcuts");
-    EXPECT_STREQ(label(120), "Pause anywhere");
-    EXPECT_STREQ(label(121), "?");
+    EXPECT_STREQ(label(ITEM_PLAY), "Play");
+    EXPECT_STREQ(label(ITEM_RESUME), "Continue");
+    EXPECT_STREQ(label(ITEM_ACTION_FIRST), "Up");
+    EXPECT_STREQ(label(ITEM_ACTION_LAST), "Autofire");
+    EXPECT_STREQ(label(ITEM_HOTKEY_FIRST), "Menu");
+    EXPECT_STREQ(label(ITEM_HOTKEY_LAST), "Developer menu");
+    EXPECT_STREQ(label(ITEM_RECORD_MISSION_1), "Mission 1");
+    EXPECT_STREQ(label(ITEM_RECORD_MISSION_8), "Mission 8");
+    EXPECT_STREQ(label(ITEM_MISSION_1), "Mission 1");
+    EXPECT_STREQ(label(ITEM_MISSION_8), "Mission 8");
+    EXPECT_STREQ(label(ITEM_GAME_CONTROLS), "Game controls");
+    EXPECT_STREQ(label(ITEM_SHORTCUTS), "Shortcuts");
+    EXPECT_STREQ(label(ITEM_PAUSE_ANYWHERE), "Pause anywhere");
+    EXPECT_STREQ(label(ITEM_COUNT), "?");
     EXPECT_STREQ(label(-1), "?");
     lang_set(LANG_ES);
-    EXPECT_STREQ(label(4), tr("Settings"));
-    EXPECT_STRNE(label(4), "Settings");
-    EXPECT_STREQ(label(72), tr("Down"));
+    EXPECT_STREQ(label(ITEM_SETTINGS), tr("Settings"));
+    EXPECT_STRNE(label(ITEM_SETTINGS), "Settings");
+    EXPECT_STREQ(label(ITEM_ACTION_FIRST + 1), tr("Down"));
     char want[32];
     snprintf(want, sizeof want, tr("Mission %d"), 3);
-    EXPECT_STREQ(label(37), want);
+    EXPECT_STREQ(label(ITEM_MISSION_1 + 2), want);
     lang_set(LANG_EN);
 }
 
@@ -512,7 +512,7 @@ TEST_F(MenuModel, CodesReachTheSelectedItemsAction)
     menu_push(&P_GAMEPAD);
     m.cursor[1] = 6;   // Up
     menu_navigate(NAV_ACCEPT);
-    EXPECT_EQ(m.capture, 71);
+    EXPECT_EQ(m.capture, ITEM_ACTION_FIRST);
     EXPECT_EQ(m.capture_deadline, model_now / 1000000 + 6000);
     model_now += 6001ull * 1000000;
     menu_capture_timeout();
