@@ -351,7 +351,7 @@ TEST_F(MenuFrame, GamepadCaptureTimesOutAtTheDrawing)
     open(&P_GAMEPAD);
     int rows[MENU_ROWS], n = page_ops(&P_GAMEPAD, rows);
     for (int i = 0; i < n; i++)
-        if (rows[i] == 72) m.cursor[0] = i;
+        if (rows[i] == ITEM_ACTION_FIRST + 1) m.cursor[0] = i;
     m.capture = ITEM_ACTION_FIRST + 1;
     m.capture_deadline = 5000;
     frame_now_ns = 4000ull * 1000000;

@@ -139,14 +139,14 @@ TEST_F(MenuList, RowWidthsAndPanels)
     }
     // The keyboard tab's panel is the control diagram's, 396 wide at 960:
     // no help panel there.
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 71));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST));
     frame();
     EXPECT_FALSE(r.text("Enter: press the new key (Esc cancels). Del: clear"));
 }
 
 TEST_F(MenuList, ChipsBlinkWhileCapturing)
 {
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 72));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST + 1));
     cfg.keys[0][2] = 0;   // the row below unbound
     frame();
     const drawn_text* dash = r.text("—");
@@ -185,7 +185,7 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     EXPECT_EQ(fills[0], MENU_INK) << "odd 400 ms periods";
     EXPECT_EQ(fills[1], 0x0A0C0Du) << "even ones";
 
-    open(&P_GAMEPAD, row_of(&P_GAMEPAD, 72));
+    open(&P_GAMEPAD, row_of(&P_GAMEPAD, ITEM_ACTION_FIRST + 1));
     m.capture = ITEM_ACTION_FIRST + 1;
     m.capture_deadline = UINT64_MAX / 2;
     frame();
@@ -250,7 +250,7 @@ TEST_F(MenuList, MouseOverTheDrawnHits)
 
     // Settings from the pause page, then a click on the Game tab.
     frame(1920, 1080);
-    int settings = row_of(&P_PAUSE, 4);
+    int settings = row_of(&P_PAUSE, ITEM_SETTINGS);
     centre(hits_of(HIT_ROW)[(size_t)settings], &x, &y);
     menu_mouse_click(x, y);
     ASSERT_EQ(m.depth, 1) << "a click on a row accepts it";
@@ -310,7 +310,7 @@ TEST_F(MenuList, MouseOverTheDrawnHits)
 
 TEST_F(MenuList, MouseIgnoredDuringACapture)
 {
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 72));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST + 1));
     frame(1920, 1080);
     auto rows = hits_of(HIT_ROW);
     ASSERT_GE(rows.size(), 4u);

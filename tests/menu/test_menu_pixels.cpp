@@ -138,7 +138,7 @@ TEST_F(MenuPixels, SpanishPagesAtFullHd)
     open(&P_KEYBOARD);
     int rows[MENU_ROWS], n = page_ops(&P_KEYBOARD, rows);
     for (int i = 0; i < n; i++)
-        if (rows[i] == 72) m.cursor[0] = i;
+        if (rows[i] == ITEM_ACTION_FIRST + 1) m.cursor[0] = i;
     cfg.keys[0][2] = 0;   // a dash on the row below
     m.capture = ITEM_ACTION_FIRST + 1;
     frame_now_ns = 500ull * 1000000;
