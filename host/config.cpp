@@ -37,6 +37,12 @@ const char* const SPEED_NAME[3] = {"10", "7.5", "5"};
 const char* const LANGUAGE_NAME[2] = {"en", "es"};
 const char* const STYLE_NAME[5] = {"auto", "xbox", "playstation", "nintendo", "arcade"};
 const int32_t AUTO_PERIOD[3] = {6, 8, 12};
+const char* const ASPECT_WORD[2] = {"4:3", "Square"};
+const char* const FILTER_WORD[3] = {"Sharp", "Smooth", "Pixel"};
+const char* const CRT_WORD[4] = {"Off", "Arcade", "TV", "Soft"};
+const char* const AUTOFIRE_WORD[3] = {"Off", "Own button", "On fire"};
+const char* const SPEED_WORD[3] = {"10/s", "7.5/s", "5/s"};
+const char* const LANGUAGE_WORD[2] = {"English", "Espa\xC3\xB1ol"};
 
 // SDL scancodes of the default keys.
 static const int32_t DEFAULT_KEYS[2][ACT_COUNT] = {

@@ -108,6 +108,14 @@ extern const char* const SPEED_NAME[3];
 extern const char* const LANGUAGE_NAME[2];
 extern const char* const STYLE_NAME[5];
 extern const int32_t AUTO_PERIOD[3];   // autofire period in emulated frames
+// The menu's words of the same settings, index for index (English, through tr
+// where the item says so).
+extern const char* const ASPECT_WORD[2];
+extern const char* const FILTER_WORD[3];
+extern const char* const CRT_WORD[4];
+extern const char* const AUTOFIRE_WORD[3];
+extern const char* const SPEED_WORD[3];
+extern const char* const LANGUAGE_WORD[2];
 
 void config_defaults(config* c);
 // Player's pad and style := the profile that profile_of names. Only the player's lowest bit counts.

@@ -28,6 +28,7 @@ enum setting_id : int {
 };
 
 struct setting_row {
+    setting_id id;             // the row's id, which the build checks against its place
     const char* section;
     const char* section_old;   // the older Spanish name, NULL for none
     const char* key;
@@ -37,12 +38,13 @@ struct setting_row {
     int32_t lo, hi;            // the range; words: 0 and count - 1; a text: 0 and its size
     const char* const* words;  // the file's words, index for index
     const char* const* words_old;
+    const char* const* menu_words;   // the menu's words (English), index for index; NULL for none
     int32_t init;              // the default; texts start empty
     const char* comment;       // the lines written above the key, NULL for none
     const char* after;         // written after the key's line, NULL for nothing
 };
 
-extern const setting_row SETTINGS[SET_COUNT];
+extern const setting_row SETTINGS[];
 
 // The row's field in the record (the first character for a text).
 inline int32_t* setting_field(config* c, int id)
@@ -55,3 +57,9 @@ inline const int32_t* setting_field(const config* c, int id)
 }
 // The number of values a flag, range or word list takes: hi + 1 from 0.
 inline int32_t setting_values(int id) { return SETTINGS[id].hi + 1; }
+// A value moved by step within the row's range lo-hi, wrapping both ways.
+inline int32_t setting_wrap(int id, int32_t v, int step)
+{
+    int32_t n = SETTINGS[id].hi - SETTINGS[id].lo + 1, r = (v - SETTINGS[id].lo + step) % n;
+    return SETTINGS[id].lo + (r < 0 ? r + n : r);
+}

@@ -104,7 +104,7 @@ int fe_take_settings_write_failed(void)
 void fe_apply_video(void)
 {
     SDL_SetWindowFullscreen(window, cfg.fullscreen != 0);
-    SDL_SetRenderVSync(render, cfg.vsync && !no_wait ? 1 : 0);
+    SDL_SetRenderVSync(render, fe_vsync() ? 1 : 0);
 }
 
 void fe_apply_volume(void)

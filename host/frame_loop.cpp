@@ -10,6 +10,7 @@
 #include "extras/records.h"
 #include "host/config.h"
 #include "host/debug_overlay.h"
+#include "host/frontend.h"
 #include "host/input.h"
 #include "host/lang.h"
 #include "host/loop_math.h"
@@ -31,8 +32,6 @@ loop_state loop;
 
 static int16_t samples[AUDIO_CHUNK * 2];
 static const uint8_t padding[AUDIO_PADDING] = {};
-
-bool loop_vsync(void) { return cfg.vsync && !no_wait; }
 
 void loop_begin(loop_state* L)
 {
@@ -97,7 +96,7 @@ void loop_events(loop_state* L)
 void loop_frames(loop_state* L)
 {
     L->pace_hz = L->hz_given ? L->hz : pacing_hz(L->hz, L->presents.hz);
-    L->n = loop_frame_count(loop_vsync(), L->pace_hz, L->now - L->prev_ns, &L->carry);
+    L->n = loop_frame_count(fe_vsync(), L->pace_hz, L->now - L->prev_ns, &L->carry);
     L->prev_ns = L->now;
     if (L->quit_after > 0 && (double)(L->now - L->start_ns) / 1e9 >= L->quit_after) quit = 1;
     if (L->fast_forward) L->n *= FAST_FORWARD;
@@ -192,7 +191,7 @@ void loop_run(loop_state* L)
 void loop_audio(loop_state* L)
 {
     if (!audio) return;
-    bool vsync = loop_vsync();
+    bool vsync = fe_vsync();
     SDL_SetAudioStreamFrequencyRatio(audio,
                                      audio_ratio(vsync, L->pace_hz, vsync ? SDL_GetAudioStreamQueued(audio) : 0));
     if (L->boot_pass || L->fast_forward || L->focus_paused) {
@@ -218,10 +217,10 @@ void loop_wait(loop_state* L)
     uint64_t t = SDL_GetTicksNS();
     // Without vsync the presents follow the loop, not the display; a boot
     // pass's present follows its frames.
-    if (!loop_vsync()) L->presents = present_meter{};
+    if (!fe_vsync()) L->presents = present_meter{};
     else if (L->boot_pass) L->presents.last_ns = 0;
     else present_meter_add(&L->presents, t);
-    uint64_t wait = loop_pace(loop_vsync() || no_wait, t, &L->schedule);
+    uint64_t wait = loop_pace(fe_vsync() || no_wait, t, &L->schedule);
     if (wait) SDL_DelayPrecise(wait);
 }
 

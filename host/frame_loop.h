@@ -44,8 +44,6 @@ struct loop_state {
 
 extern loop_state loop;
 
-// vsync is in force: the setting, unless no_wait.
-bool loop_vsync(void);
 
 void loop_begin(loop_state* L);
 void loop_events(loop_state* L);

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "host/config_table.h"
 #include "host/debug_overlay.h"
 #include "host/frontend.h"
 #include "host/lang.h"
@@ -24,8 +25,21 @@ static void ignore_code(int) {}
 static void ignore_point(float, float) {}
 static void ignore_amount(float) {}
 static void ignore_text(const char*) {}
-input_page_calls input_pages = {none, ignore_code, ignore, ignore_code, ignore_point, ignore_point, ignore_amount,
-                                none, ignore_code, ignore_code, none, none, ignore_code, ignore_text, ignore_code};
+input_page_calls input_pages = {.menu_open = none,
+                                .menu_navigate = ignore_code,
+                                .menu_pause = ignore,
+                                .menu_set_gamepad = ignore_code,
+                                .menu_mouse_move = ignore_point,
+                                .menu_mouse_click = ignore_point,
+                                .menu_mouse_wheel = ignore_amount,
+                                .menu_capturing = none,
+                                .menu_capture_key = ignore_code,
+                                .menu_capture_button = ignore_code,
+                                .sounds_open = none,
+                                .sounds_editing = none,
+                                .sounds_edit_key = ignore_code,
+                                .sounds_text = ignore_text,
+                                .sounds_navigate = ignore_code};
 
 // Where the pointer was last seen on the screen: the window's place plus the
 // event's position in it.
@@ -145,7 +159,7 @@ int hk_held(int h)
 
 void change_slot(int step)
 {
-    cfg.slot = ((cfg.slot + step + 8) % 9 + 9) % 9 + 1;
+    cfg.slot = setting_wrap(SET_SLOT, cfg.slot, step);
     fe_notify(tr("Slot %d"), cfg.slot);
 }
 
@@ -160,7 +174,7 @@ void hotkey(int h, int* paused)
     if (h == HK_FULLSCREEN) {
         cfg.fullscreen = !cfg.fullscreen;
         if (window) SDL_SetWindowFullscreen(window, cfg.fullscreen != 0);
-        if (render) SDL_SetRenderVSync(render, cfg.vsync && !no_wait ? 1 : 0);
+        if (render) SDL_SetRenderVSync(render, fe_vsync() ? 1 : 0);
         return;
     }
     if (h == HK_SCREENSHOT) {
@@ -190,16 +204,17 @@ void hotkey(int h, int* paused)
 // responders in order; the first that takes it ends the walk.
 
 // One input on its way down the table, with what the walk needs of it.
+// Filled by name: what an input does not have keeps its "none".
 struct routed {
-    const SDL_KeyboardEvent* key;   // a key press, or
-    int pad;                        // a gamepad input (PAD_NONE without one), or
-    SDL_Event* mouse;               // a mouse event
-    int nav;                        // its navigation code; NAV_NONE for none
-    int hk;                         // the shortcut bound to it; -1 for none
-    int chord;                      // Back and Start together on one gamepad
-    int* paused;
-    uint8_t* step;
-    int moved;                      // a mouse motion: the pointer was seen somewhere new
+    const SDL_KeyboardEvent* key = nullptr;   // a key press, or
+    int pad = PAD_NONE;                       // a gamepad input, or
+    SDL_Event* mouse = nullptr;               // a mouse event
+    int nav = NAV_NONE;                       // its navigation code
+    int hk = -1;                              // the shortcut bound to it; -1 for none
+    int chord = 0;                            // Back and Start together on one gamepad
+    int* paused = nullptr;
+    uint8_t* step = nullptr;
+    int moved = 0;                            // a mouse motion: the pointer was seen somewhere new
 };
 
 // Each answers 1 when it took the input; a missing handler takes nothing.
@@ -382,7 +397,7 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
     int sc = k->scancode;
     // A capture or a rename takes the key from the game too.
     if (!k->repeat && !input_pages.menu_capturing() && !input_pages.sounds_editing()) latch_key(sc);
-    routed r = {k, PAD_NONE, nullptr, key_nav_code(sc), -1, 0, paused, step, 0};
+    routed r = {.key = k, .nav = key_nav_code(sc), .paused = paused, .step = step};
     for (int h = 0; h < HK_COUNT && sc != 0; h++)
         if (cfg.hotkey_keys[h] == sc) {
             r.hk = h;
@@ -421,7 +436,7 @@ static void mouse(SDL_Event* e)
     bool moved = e->type == SDL_EVENT_MOUSE_MOTION && pointer_moved(&e->motion);
     pad_mode = 0;
     last_mouse_ns = SDL_GetTicksNS();
-    routed r = {nullptr, PAD_NONE, e, NAV_NONE, -1, 0, nullptr, nullptr, moved};
+    routed r = {.mouse = e, .moved = moved};
     route(&r, &responder::mouse);
 }
 
@@ -446,7 +461,7 @@ static void latch_pad(SDL_JoystickID id, int code)
 void on_pad(SDL_JoystickID id, int code, int* paused)
 {
     if (cfg.gamepad_hides_cursor) pad_mode = 1;
-    routed r = {nullptr, code, nullptr, NAV_NONE, -1, 0, paused, nullptr, 0};
+    routed r = {.pad = code, .paused = paused};
     for (int h = 0; h < HK_COUNT && code != PAD_NONE; h++)
         if (cfg.hotkey_pad[h] == code) {
             r.hk = h;

@@ -68,7 +68,7 @@ int hk_held(int h);
 int hk_held_with(int h, const bool* keyboard);
 // Performs one shortcut.
 void hotkey(int h, int* paused);
-// Moves the quick-save slot by +1 or -1, wrapping within 1-9.
+// Moves the quick-save slot by +1 or -1, wrapping within its setting's range.
 void change_slot(int step);
 // A gamepad press outside the game bindings: capture, shortcuts, navigation.
 void on_pad(SDL_JoystickID id, int code, int* paused);

@@ -11,12 +11,6 @@
 #include "host/window_handles.h"
 #include "machine/vx.h"
 
-static bool path_exists(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info);
-}
-
 int picture_save_png(const char* path)
 {
     SDL_Surface* s = SDL_CreateSurfaceFrom(VX_WIDTH, VX_HEIGHT, SDL_PIXELFORMAT_XRGB8888, vx.frame_argb, VX_WIDTH * 4);
@@ -28,12 +22,11 @@ int picture_save_png(const char* path)
 
 void screenshot(void)
 {
-    if (pref_none) {
+    char folder[PREF_PATH_SIZE];
+    if (!pref_file(folder, "screenshots")) {
         fe_notify("%s", tr("Could not save the screenshot"));
         return;
     }
-    char folder[PREF_PATH_SIZE];
-    snprintf(folder, sizeof folder, "%sscreenshots", pref_dir);
     if (!host_write_refused(folder)) SDL_CreateDirectory(folder);
     SDL_Time now = 0;
     SDL_DateTime t = {};

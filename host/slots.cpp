@@ -31,21 +31,12 @@ static bool resume_thumb_tried;
 static resume_info resume_text;   // "resume.ini" as last read
 static int resume_text_read = -1;   // its answer; -1 until read
 
-// "%s<name>" in the preferences folder; false when the path does not fit or
-// there is no folder.
-static bool pref_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot = 0)
+// The slot's numbered file NAME ("state_%d.bin") in the preferences folder.
+static bool slot_file(char (&path)[PREF_PATH_SIZE], const char* format, int slot)
 {
-    if (pref_none) return false;
     char name[32];
     snprintf(name, sizeof name, format, slot);
-    int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
-    return n >= 0 && n < (int)sizeof path;
-}
-
-static bool exists(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info);
+    return pref_file(path, name);
 }
 
 // The slot's file, with an older Spanish-named one moved to the new name
@@ -53,8 +44,8 @@ static bool exists(const char* path)
 static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
 {
     char legacy[PREF_PATH_SIZE];
-    if (!pref_file(path, "state_%d.bin", slot)) return false;
-    if (pref_file(legacy, "estado_%d.bin", slot) && !host_write_refused(path) && !exists(path) && exists(legacy))
+    if (!slot_file(path, "state_%d.bin", slot)) return false;
+    if (slot_file(legacy, "estado_%d.bin", slot) && !host_write_refused(path) && !path_exists(path) && path_exists(legacy))
         SDL_RenamePath(legacy, path);
     return true;
 }

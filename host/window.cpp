@@ -38,6 +38,7 @@
 #include "menu/logo.h"
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
@@ -52,12 +53,6 @@ static bool is_directory(const char* path)
 {
     SDL_PathInfo info;
     return SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY;
-}
-
-static bool exists(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info);
 }
 
 // A folder cut short would put every file somewhere else (its parent, under
@@ -165,9 +160,8 @@ int find_roms(const run_options* o, const char* base)
 
 void sram_read(void)
 {
-    if (pref_none) return;
     char path[PREF_PATH_SIZE];
-    snprintf(path, sizeof path, "%ssram.bin", pref_dir);
+    if (!pref_file(path, "sram.bin")) return;
     FILE* f = host_read_open(path);
     if (!f) return;
     size_t n = fread(vx.backup_ram, 1, sizeof vx.backup_ram, f);
@@ -176,9 +170,8 @@ void sram_read(void)
 
 int sram_write(void)
 {
-    if (pref_none) return -1;
     char path[PREF_PATH_SIZE];
-    snprintf(path, sizeof path, "%ssram.bin", pref_dir);
+    if (!pref_file(path, "sram.bin")) return -1;
     return host_write_file_atomic(path, vx.backup_ram, sizeof vx.backup_ram);
 }
 
@@ -199,7 +192,7 @@ static void settings_read(const run_options* o)
     else snprintf(cfg_path, sizeof cfg_path, "%s%s.ini", pref_dir, vx_game->name);
     config_defaults(&cfg);
     config_load(&cfg, cfg_path);
-    lang_set((uint32_t)cfg.language);
+    menu_settings_apply(AT_SETTINGS_READ);
     if (o->scale > 0) cfg.scale = o->scale;
     cfg.scale = clamp_scale(cfg.scale);
     if (o->turbo >= 0) cfg.turbo = o->turbo;
@@ -208,7 +201,7 @@ static void settings_read(const run_options* o)
 static void machine_prepare(const run_options* o)
 {
     vx_audio_enabled = o->no_audio || audio_missing ? 0 : 1;
-    cpu_turbo = cfg.turbo;
+    menu_settings_apply(AT_MACHINE_START);
     machine_start(o);
     power_on_frame = 0;
     boot_until = cfg.fast_boot ? power_on_frame + game_profile.boot_frames : 0;
@@ -227,12 +220,8 @@ static void machine_prepare(const run_options* o)
         if (r == HOST_READ_OK && size && vx_state_load((const uint8_t*)blob, size) == 0) boot_until = 0;
         free(blob);
     }
-    debug_enable(cfg.debug);
-    fe_apply_blood();
-    cheats_devmode = cfg.devmode;
-    cheats_apply();
     rumble_init(pads, 2);
-    rumble_strength(cfg.rumble);
+    menu_settings_apply(AT_MACHINE_READY);
     if (!o->empty_sram) sram_read();
 }
 
@@ -256,16 +245,14 @@ static int window_open(void)
     if (vx_trace) fprintf(vx_trace, "renderer: %s\n", name ? name : "?");
     frame_latency(name);
     tex = SDL_CreateTexture(render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VX_WIDTH, VX_HEIGHT);
-    if (cfg.fullscreen) SDL_SetWindowFullscreen(window, true);
-    SDL_SetRenderVSync(render, loop_vsync() ? 1 : 0);
+    menu_settings_apply(AT_WINDOW_OPEN);
     return 0;
 }
 
 static bool extras_path(char (&path)[PREF_PATH_SIZE], const char* name)
 {
     if (pref_none) return false;   // said once already
-    int n = snprintf(path, sizeof path, "%s%s", pref_dir, name);
-    if (n >= 0 && n < (int)sizeof path) return true;
+    if (pref_file(path, name)) return true;
     fprintf(stderr, "The path of %s is too long; it is not read or written.\n", name);
     return false;
 }
@@ -284,7 +271,7 @@ static void extras_prepare(void)
     fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)", logo == 0 ? "ok" : why);
     char old[PREF_PATH_SIZE];
     if (extras_path(path, "sounds.ini") && extras_path(old, "sonidos.ini")) {
-        if (!host_write_refused(path) && !exists(path) && exists(old)) SDL_RenamePath(old, path);
+        if (!host_write_refused(path) && !path_exists(path) && path_exists(old)) SDL_RenamePath(old, path);
         sounds_init(window, path);
     }
     if (extras_path(path, "progress.ini")) progress_load(path);
@@ -304,7 +291,7 @@ static void audio_open(void)
     }
     static const uint8_t silence[AUDIO_PRIMING] = {};
     SDL_PutAudioStreamData(audio, silence, AUDIO_PRIMING);
-    SDL_SetAudioStreamGain(audio, audio_gain(cfg.volume));
+    menu_settings_apply(AT_AUDIO_OPEN);
     SDL_ResumeAudioStreamDevice(audio);
 }
 
@@ -401,9 +388,21 @@ void window_wire(void)
 {
     fe_hook_arcade_results = menu_arcade_results;
     fe_hook_game_runs = menu_game_runs;
-    input_pages = {menu_open,        menu_navigate,    menu_pause,     menu_set_gamepad, menu_mouse_move,
-                   menu_mouse_click, menu_mouse_wheel, menu_capturing, menu_capture_key, menu_capture_button,
-                   sounds_open,      sounds_editing,   sounds_edit_key, sounds_text,     sounds_navigate};
+    input_pages = {.menu_open = menu_open,
+                   .menu_navigate = menu_navigate,
+                   .menu_pause = menu_pause,
+                   .menu_set_gamepad = menu_set_gamepad,
+                   .menu_mouse_move = menu_mouse_move,
+                   .menu_mouse_click = menu_mouse_click,
+                   .menu_mouse_wheel = menu_mouse_wheel,
+                   .menu_capturing = menu_capturing,
+                   .menu_capture_key = menu_capture_key,
+                   .menu_capture_button = menu_capture_button,
+                   .sounds_open = sounds_open,
+                   .sounds_editing = sounds_editing,
+                   .sounds_edit_key = sounds_edit_key,
+                   .sounds_text = sounds_text,
+                   .sounds_navigate = sounds_navigate};
 }
 
 int window_run(const run_options* o)

@@ -20,3 +20,11 @@ extern uint64_t boot_until;              // the hidden boot runs while the frame
 extern uint64_t power_on_frame;
 extern uint8_t quit;                     // ends the loop after the current pass
 extern uint8_t no_wait;                  // no vsync and no pacing
+
+// The path of the file NAME in the preferences folder; false when there is
+// no folder or the path does not fit.
+bool pref_file(char (&path)[PREF_PATH_SIZE], const char* name);
+// Something (a file, a folder) is at the path.
+bool path_exists(const char* path);
+// Vsync is in force: the setting, unless the self-test runs without waiting.
+bool fe_vsync(void);

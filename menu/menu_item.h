@@ -1,6 +1,6 @@
 // The menu's items by name, in id order, and the table that gives each its
-// label, kind, the setting it edits, its value words, the operation a change
-// applies and its help text. Pages list these ids; do_action, value, label
+// id, label, kind, the setting it edits (whose row holds the value words),
+// the operation a change applies and its help text. Pages list these ids; do_action, value, label
 // and help_en look them up here.
 #pragma once
 #include <stdint.h>
@@ -44,10 +44,6 @@ enum menu_item : int {
     ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE,
     ITEM_COUNT
 };
-static_assert(ITEM_MISSION_8 == 42 && ITEM_START_SCREEN == 65 && ITEM_ACTION_FIRST == 71 &&
-                  ITEM_HOTKEY_LAST == 94 && ITEM_START_MISSION == 101 && ITEM_PAUSE_ANYWHERE == 120 &&
-                  ITEM_COUNT == 121,
-              "the ids stay those the pages were made with");
 
 // The results' and records' rows the extras feed.
 enum : int {
@@ -103,11 +99,12 @@ enum item_taint : uint8_t { TAINT_NONE, TAINT_ACCEPT, TAINT_ALWAYS };
 struct menu_page;
 
 struct item_row {
+    int id;                      // the row's menu_item, which the build checks against its place
+    const char* name;            // the id's name, for messages and tests
     const char* label;           // English; "?" where label builds the text
     item_kind kind;
     int setting;                 // the settings row it edits, SET_NONE for none
-    const char* const* words;    // the value's words by the setting's index, NULL for none
-    bool words_tr;               // the words pass through tr
+    bool words_tr;               // a cycle's words (its setting's menu words) pass through tr
     void (*apply)(void);         // run after a change (a command's operation), NULL for none
     const menu_page* page;       // what a page row opens
     bool closes;                 // a command closes the menu before its operation
@@ -116,13 +113,17 @@ struct item_row {
     const char* help;            // English; NULL for none or a help text of its own
 };
 
-extern const item_row ITEMS[ITEM_COUNT];
+extern const item_row ITEMS[];
 
-// The value words of the settings tabs.
-extern const char* const ASPECT_WORD[2];
-extern const char* const FILTER_WORD[3];
-extern const char* const CRT_WORD[4];
-extern const char* const AUTOFIRE_WORD[3];
-extern const char* const SPEED_WORD[3];
-extern const char* const LANGUAGE_WORD[2];
+// The points of the window program's start-up at which settings act, in
+// start-up order: after the settings are read, before the machine starts,
+// once it runs, once the window is open, once the audio stream is open.
+enum settings_moment : uint8_t {
+    AT_SETTINGS_READ, AT_MACHINE_START, AT_MACHINE_READY, AT_WINDOW_OPEN, AT_AUDIO_OPEN
+};
+// Applies the settings that act at that moment, through the functions the
+// items apply after a change.
+void menu_settings_apply(settings_moment when);
+
+// The gamepad type's words, index for index with STYLE_NAME.
 extern const char* const STYLE_WORD[5];

@@ -196,8 +196,8 @@ void value(int item, char* buf, size_t size)
         break;
     }
     case KIND_CYCLE:
-        if (r.words) {
-            text = word(r.words, setting_values(r.setting), *setting_field(&cfg, r.setting));
+        if (const char* const* words = SETTINGS[r.setting].menu_words) {
+            text = word(words, setting_values(r.setting), *setting_field(&cfg, r.setting));
             if (r.words_tr) text = tr(text);
             break;
         }

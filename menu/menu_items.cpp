@@ -7,6 +7,7 @@
 #include "extras/records.h"
 #include "gamedata/game_profile.h"
 #include "host/config.h"
+#include "host/config_table.h"
 #include "host/debug_overlay.h"
 #include "host/frontend.h"
 #include "host/lang.h"
@@ -116,7 +117,7 @@ static void special_action(int item, int dir, int s)
                 close_menu();
             }
         } else {
-            cfg.slot = wrap(cfg.slot - 1 + dir, 9) + 1;
+            cfg.slot = setting_wrap(SET_SLOT, cfg.slot, dir);
         }
         break;
     case ITEM_SETTINGS:

@@ -13,6 +13,7 @@
 #include "host/ui_text.h"
 #include "host/platform/sdl2_testing.h"
 #include "menu/menu_clock.h"
+#include "menu/menu_item.h"
 #include "menu/menu_draw.h"
 #include "menu_draw_record.h"
 #include "menu_model_fixture.h"
@@ -262,7 +263,7 @@ TEST_F(MenuControls, KeyColoursByRuleAndTheSelectedKeyBlinks)
     float x = 518 + up_key->x * u, y = oy_sel + up_key->y * u;
     for (bool on : {true, false}) {
         blink(on);
-        panel(&P_KEYBOARD, 71);
+        panel(&P_KEYBOARD, ITEM_ACTION_FIRST);
         int i = r.fill_at(x - 2, y - 2, u - g + 4, 2);
         ASSERT_GE(i, 0) << on;
         EXPECT_EQ(r.op(i).colour.r, on ? 0xEC : 0xF2) << on;
@@ -273,7 +274,7 @@ TEST_F(MenuControls, KeyColoursByRuleAndTheSelectedKeyBlinks)
     }
     EXPECT_FALSE(r.text("Other player") == nullptr) << "the keyboard's legend";
     cfg.keys[0][ACT_UP] = 0;
-    panel(&P_KEYBOARD, 71);
+    panel(&P_KEYBOARD, ITEM_ACTION_FIRST);
     ASSERT_TRUE(r.text("—"));
     EXPECT_EQ(r.text("—")->colour, ink(0x8A9298));
 }
@@ -363,7 +364,7 @@ TEST_F(MenuControls, FaceGlyphsFollowTheFamily)
     EXPECT_EQ(lines - xbox_lines, 2 + 3) << "the cross's two strokes and the triangle's three";
     // Arcade style: the stick's body and the buttons' names on them.
     cfg.style[0] = PAD_STYLE_ARCADE;
-    panel(&P_GAMEPAD, 75);
+    panel(&P_GAMEPAD, ITEM_ACTION_FIRST + 4);
     EXPECT_TRUE(r.text("A (FIRE)")) << "the binding box names the control";
     EXPECT_TRUE(r.text("X")) << "player 1's A is the west button";
     EXPECT_TRUE(r.text("LT")) << "arcade buttons carry their names";

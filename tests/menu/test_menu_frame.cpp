@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menu/menu_item.h"
 #include "menu_frame_fixture.h"
 
 namespace {
@@ -350,12 +351,12 @@ TEST_F(MenuFrame, GamepadCaptureTimesOutAtTheDrawing)
     open(&P_GAMEPAD);
     int rows[MENU_ROWS], n = page_ops(&P_GAMEPAD, rows);
     for (int i = 0; i < n; i++)
-        if (rows[i] == 72) m.cursor[0] = i;
-    m.capture = 72;
+        if (rows[i] == ITEM_ACTION_FIRST + 1) m.cursor[0] = i;
+    m.capture = ITEM_ACTION_FIRST + 1;
     m.capture_deadline = 5000;
     frame_now_ns = 4000ull * 1000000;
     frame();
-    EXPECT_EQ(m.capture, 72) << "before the deadline";
+    EXPECT_EQ(m.capture, ITEM_ACTION_FIRST + 1) << "before the deadline";
     EXPECT_TRUE(r.text("Press a button…"));
     frame_now_ns = 6001ull * 1000000;
     fe_calls.clear();

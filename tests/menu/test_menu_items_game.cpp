@@ -14,6 +14,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
+#include "menu/menu_item.h"
 #include "menu/sound_page.h"
 #include "menu_items_fixture.h"
 #include "../extras/standin.h"
@@ -82,42 +83,42 @@ TEST_F(GameItems, MissionOnlyCheatsCloseOnSuccessExceptSoldier)
     };
     const char* only = "Only during a mission";
     const row rows[] = {
-        {"bombs", [] {}, 105, 0, true, "", [] { return ram(block(0) + P.bombs_offset) == 99; }},
-        {"bombs, player 2 out", [] { cheat_player = 1; }, 105, 0, false, only,
+        {"bombs", [] {}, ITEM_BOMBS, 0, true, "", [] { return ram(block(0) + P.bombs_offset) == 99; }},
+        {"bombs, player 2 out", [] { cheat_player = 1; }, ITEM_BOMBS, 0, false, only,
          [] { return ram(block(1) + P.bombs_offset) != 99; }},
         {"bombs, player 2 in",
          [] {
              cheat_player = 1;
              player_in_game(1, true);
          },
-         105, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
-        {"lives", [] { cheat_lives = 4; }, 106, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
-        {"lives choice stays open", [] {}, 106, 1, false, "", [] { return cheat_lives == 0; }},
+         ITEM_BOMBS, 0, true, "", [] { return ram(block(1) + P.bombs_offset) == 99; }},
+        {"lives", [] { cheat_lives = 4; }, ITEM_LIVES, 0, true, "", [] { return ram(P.lives_addr[0]) == 4; }},
+        {"lives choice stays open", [] {}, ITEM_LIVES, 1, false, "", [] { return cheat_lives == 0; }},
         // Gifts and spawns are queued and made at the game's idle point.
-        {"weapon", [] {}, 103, 0, true, "", [] { return gifts_made() && ram(weapon_at(0)) == 5; }},
-        {"weapon out of range", [] { cheat_weapon = 40; }, 103, 0, false, only,
+        {"weapon", [] {}, ITEM_WEAPON, 0, true, "", [] { return gifts_made() && ram(weapon_at(0)) == 5; }},
+        {"weapon out of range", [] { cheat_weapon = 40; }, ITEM_WEAPON, 0, false, only,
          [] { return gifts_made() && ram(weapon_at(0)) == 0; }},
-        {"vehicle", [] {}, 104, 0, true, "", [] { return gifts_made() && ram(SI_SPAWNS) == 1; }},
-        {"vehicle, player 1 out", [] { player_in_game(0, false); }, 104, 0, false, only,
+        {"vehicle", [] {}, ITEM_VEHICLE, 0, true, "", [] { return gifts_made() && ram(SI_SPAWNS) == 1; }},
+        {"vehicle, player 1 out", [] { player_in_game(0, false); }, ITEM_VEHICLE, 0, false, only,
          [] { return gifts_made() && ram(SI_SPAWNS) == 0; }},
         // From the normal form the next is form 2, which arms its timer; the
         // one before is the last, form 8.
-        {"form", [] {}, 108, 0, true, "", [] { return ram_w(form_timer(0)) == 0x0780; }},
-        {"form by a change", [] {}, 108, -1, true, "",
+        {"form", [] {}, ITEM_FORM, 0, true, "", [] { return ram_w(form_timer(0)) == 0x0780; }},
+        {"form by a change", [] {}, ITEM_FORM, -1, true, "",
          [] { return ram(form_byte(0) + 1) != 0xEE && ram_w(form_timer(0)) == 0; }},
-        {"form, not in a mission", [] { player_in_game(0, false); }, 108, 0, false, only,
+        {"form, not in a mission", [] { player_in_game(0, false); }, ITEM_FORM, 0, false, only,
          [] { return ram(form_byte(0) + 1) == 0xEE && ram_w(form_timer(0)) == 0; }},
-        {"soldier stays open", [] { cheats_set_soldier(0, 1); }, 107, 0, false, "",
+        {"soldier stays open", [] { cheats_set_soldier(0, 1); }, ITEM_SOLDIER, 0, false, "",
          [] { return cheats_soldier(0) == 2; }},
-        {"soldier back wraps", [] { cheats_set_soldier(0, 0); }, 107, -1, false, "",
+        {"soldier back wraps", [] { cheats_set_soldier(0, 0); }, ITEM_SOLDIER, -1, false, "",
          [] { return cheats_soldier(0) == 3; }},
         {"soldier, not in a mission",
          [] {
              cheats_set_soldier(0, 1);
              player_in_game(0, false);
          },
-         107, 0, false, only, [] { return cheats_soldier(0) == 1; }},
-        {"unsupported game", [] { standin_supported(false); }, 105, 0, false, only,
+         ITEM_SOLDIER, 0, false, only, [] { return cheats_soldier(0) == 1; }},
+        {"unsupported game", [] { standin_supported(false); }, ITEM_BOMBS, 0, false, only,
          [] { return ram(block(0) + P.bombs_offset) != 99; }},
     };
     for (const row& r : rows) {
@@ -165,7 +166,7 @@ TEST_F(GameItems, FormStepsFromTheShownFormAndWraps)
         set_ram(form_byte(0), r.shown);
         set_ram_w(form_timer(0), 0x1234);
         set_ram(form_byte(0) + 1, 0x55);
-        do_action(108, r.dir);
+        do_action(ITEM_FORM, r.dir);
         const std::string what = "shown " + std::to_string(r.shown) + " dir " + std::to_string(r.dir);
         EXPECT_EQ(ram_w(form_timer(0)), r.code == 2 ? P.fat_timer_value : 0) << what;
         EXPECT_EQ(ram(form_byte(0) + 1), r.code ? r.code : normal_form(0)) << what;
@@ -182,7 +183,7 @@ TEST_F(GameItems, FormAndSoldierValuesShowTheGamesState)
     };
     for (row r : {row{7, "Form 7"}, row{2, "Form 2"}, row{0, "Normal"}, row{5, "Normal"}}) {
         set_ram(form_byte(0), r.form);
-        value(108, b, sizeof b);
+        value(ITEM_FORM, b, sizeof b);
         EXPECT_STREQ(b, r.want) << (int)r.form;
     }
     set_ram(form_byte(0), 7);
@@ -196,7 +197,7 @@ TEST_F(GameItems, FormAndSoldierValuesShowTheGamesState)
 
     player_in_game(1, true);
     ASSERT_EQ(cheats_set_soldier(1, 2), 1);
-    value(107, b, sizeof b);
+    value(ITEM_SOLDIER, b, sizeof b);
     EXPECT_STREQ(b, cheats_soldier_name(2));
 }
 
@@ -212,12 +213,16 @@ TEST_F(GameItems, CheatsSpoilTheRunningRecordFirst)
         bool in_mission = true;
     };
     const row rows[] = {
-        {103, 0, true},  {103, 1, false}, {104, 0, true},  {104, -1, false},
-        {105, 0, true},  {105, 0, true, false},              {106, 0, true},
-        {106, 1, false}, {107, 0, true},  {107, 1, true},  {107, -1, true, false},
-        {108, 0, true},  {108, -1, true}, {114, 0, true},  {102, 0, false},
-        {101, 1, false}, {47, 0, false},
-        {96, 0, false},  {96, 0, false},   // the debug panel on and off again
+        {ITEM_WEAPON, 0, true},         {ITEM_WEAPON, 1, false},
+        {ITEM_VEHICLE, 0, true},        {ITEM_VEHICLE, -1, false},
+        {ITEM_BOMBS, 0, true},          {ITEM_BOMBS, 0, true, false},
+        {ITEM_LIVES, 0, true},          {ITEM_LIVES, 1, false},
+        {ITEM_SOLDIER, 0, true},        {ITEM_SOLDIER, 1, true},
+        {ITEM_SOLDIER, -1, true, false},
+        {ITEM_FORM, 0, true},           {ITEM_FORM, -1, true},
+        {ITEM_DEV_MENU, 0, true},       {ITEM_CHEAT_PLAYER, 0, false},
+        {ITEM_START_MISSION, 1, false}, {ITEM_BOSS_BAR, 0, false},
+        {ITEM_DEBUG_PANEL, 0, false},   {ITEM_DEBUG_PANEL, 0, false},   // the debug panel on and off again
     };
     for (const row& r : rows) {
         reset_menu_items();
@@ -233,32 +238,32 @@ TEST_F(GameItems, CheatsSpoilTheRunningRecordFirst)
         cheats_start_mission = 0;
         vx.frame = 200;
         set_ram(P.mission_byte, 1);
-        ASSERT_EQ(records_frame(&out), 1) << r.item;
-        EXPECT_EQ(out.clean, r.spoils ? 0u : 1u) << r.item << " dir " << r.dir;
+        ASSERT_EQ(records_frame(&out), 1) << ITEMS[r.item].name;
+        EXPECT_EQ(out.clean, r.spoils ? 0u : 1u) << ITEMS[r.item].name << " dir " << r.dir;
     }
 }
 
 TEST_F(GameItems, DipItemsForceTheirBitsOnTheGamesWord)
 {
-    do_action(115, 0);   // Collision boxes: several bits
+    do_action(ITEM_COLLISION_BOXES, 0);   // Collision boxes: several bits
     EXPECT_EQ(cheats_dips, P.dip_masks[4]);
     EXPECT_TRUE(vx_forced_read[1].enabled);
     EXPECT_EQ(vx_forced_read[1].mask, P.dip_masks[4]);
     EXPECT_EQ(vx_forced_read[1].value, P.dip_masks[4]);
-    do_action(115, 1);
+    do_action(ITEM_COLLISION_BOXES, 1);
     EXPECT_EQ(cheats_dips, 0);
     EXPECT_FALSE(vx_forced_read[1].enabled);
 
-    do_action(113, 0);   // developer mode goes to the game at once
+    do_action(ITEM_DEVMODE, 0);   // developer mode goes to the game at once
     EXPECT_TRUE(vx_forced_read[2].enabled);
 }
 
 TEST_F(GameItems, SupportedGameOpensCheatsAndTogglesBlood)
 {
-    do_action(99, 0);
+    do_action(ITEM_CHEATS, 0);
     ASSERT_EQ(m.depth, 1);
     EXPECT_EQ(m.stack[1], &P_CHEATS);
-    do_action(61, 0);
+    do_action(ITEM_BLOOD, 0);
     EXPECT_EQ(cfg.blood, 1);
     EXPECT_EQ(fe_calls, "fe_apply_blood;");
 }
@@ -283,7 +288,7 @@ TEST_F(GameItems, GridStartsOnlyUnlockedMissions)
         reset_menu_items();
         m.depth = 0;
         do_action(r.item, 0);
-        EXPECT_EQ(fe_calls, r.calls) << r.item;
+        EXPECT_EQ(fe_calls, r.calls) << ITEMS[r.item].name;
     }
 }
 
@@ -294,29 +299,32 @@ TEST_F(GameItems, RecordValues)
         value(item, b, sizeof b);
         return std::string(b);
     };
-    for (int item : {18, 20, 23, 24, 25, 26, 27, 34}) EXPECT_EQ(v(item), "-") << item;
+    for (int item : {ITEM_BEST_SCORE, ITEM_BEST_TIME, ITEM_RECORD_RUSH_TIME, ITEM_RECORD_RUSH_BOSSES,
+                     ITEM_RECORD_ARCADE_SCORE, ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_1,
+                     ITEM_RECORD_MISSION_8})
+        EXPECT_EQ(v(item), "-") << ITEMS[item].name;
 
     const std::string dir = fresh_dir("items_records");
     write_file(dir + "/records.ini", "mission2=3600,4500\n");
     records_load((dir + "/records.ini").c_str());
     records_arcade(12345, 3);
     records_rush(5, 3600, 1);
-    EXPECT_EQ(v(18), "12345");
-    EXPECT_EQ(v(25), "12345");
-    EXPECT_EQ(v(26), "Mission 3");
-    EXPECT_EQ(v(20), "1:00.82");
-    EXPECT_EQ(v(23), "1:00.82");
-    EXPECT_EQ(v(24), "5 / " + std::to_string(bossrush_total()));
-    EXPECT_EQ(v(27), "-");
-    EXPECT_EQ(v(28), "1:00.82  \xC2\xB7  4500");
+    EXPECT_EQ(v(ITEM_BEST_SCORE), "12345");
+    EXPECT_EQ(v(ITEM_RECORD_ARCADE_SCORE), "12345");
+    EXPECT_EQ(v(ITEM_RECORD_ARCADE_MISSION), "Mission 3");
+    EXPECT_EQ(v(ITEM_BEST_TIME), "1:00.82");
+    EXPECT_EQ(v(ITEM_RECORD_RUSH_TIME), "1:00.82");
+    EXPECT_EQ(v(ITEM_RECORD_RUSH_BOSSES), "5 / " + std::to_string(bossrush_total()));
+    EXPECT_EQ(v(ITEM_RECORD_MISSION_1), "-");
+    EXPECT_EQ(v(ITEM_RECORD_MISSION_1 + 1), "1:00.82  \xC2\xB7  4500");
 }
 
 TEST_F(GameItems, MusicAndSoundsOpensTheSoundPage)
 {
     ASSERT_FALSE(sounds_open());
-    do_action(5, 1);
+    do_action(ITEM_SOUNDS, 1);
     EXPECT_FALSE(sounds_open()) << "a change does nothing";
-    do_action(5, 0);
+    do_action(ITEM_SOUNDS, 0);
     EXPECT_TRUE(sounds_open());
     sounds_close();
 }

@@ -18,6 +18,7 @@
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "menu/menu.h"
+#include "menu/menu_item.h"
 #include "menu/menu_clock.h"
 #include "../extras/standin.h"
 #include "tests/support/files.h"
@@ -71,21 +72,21 @@ protected:
 
 TEST_F(HostItems, SavesAndLoadsThroughTheChosenSlot)
 {
-    do_action(2, 1);   // slot 2
-    do_action(2, 1);   // slot 3
+    do_action(ITEM_SAVE_GAME, 1);   // slot 2
+    do_action(ITEM_SAVE_GAME, 1);   // slot 3
     EXPECT_EQ(menu_open(), 1);
-    do_action(2, 0);
+    do_action(ITEM_SAVE_GAME, 0);
     EXPECT_EQ(menu_open(), 0);
     EXPECT_STREQ(notice, "State saved to slot 3");
     EXPECT_TRUE(file_exists(dir + "state_3.bin"));
     EXPECT_NE(read_file(cfg_path).find("slot=3"), std::string::npos) << "closing saved the settings";
 
     menu_pause();
-    do_action(3, 0);
+    do_action(ITEM_LOAD_GAME, 0);
     EXPECT_STREQ(notice, "State loaded from slot 3");
     menu_pause();
-    do_action(3, 1);
-    do_action(3, 0);
+    do_action(ITEM_LOAD_GAME, 1);
+    do_action(ITEM_LOAD_GAME, 0);
     EXPECT_STREQ(notice, "Slot 4 is empty");
 }
 
@@ -101,14 +102,14 @@ TEST_F(HostItems, ArcadeCardStartsARunWithTheContinuesShown)
         menu_push(&P_MODES);
         arc_choice = r.choice;
         cheats_dips = 0x0004;
-        do_action(12, 0);
+        do_action(ITEM_ARCADE, 0);
         EXPECT_EQ(menu_open(), 0);
         EXPECT_EQ(arc.active, 1);
         EXPECT_EQ(arc.continues_left, r.continues) << r.choice;
         EXPECT_EQ(cheats_dips, 0) << "no cheats in an Arcade run";
         EXPECT_STREQ(notice, "Arcade mode: good luck!");
         // The results page's way back leaves the run, at the start page.
-        do_action(21, 0);
+        do_action(ITEM_RESULTS_BACK, 0);
         EXPECT_EQ(arc.active, 0);
         EXPECT_EQ(cheats_dips, 0x0004) << "the cheats come back";
         EXPECT_EQ(m.depth, 0);
@@ -120,11 +121,11 @@ TEST_F(HostItems, BossRushWaitsForItsUnlock)
 {
     menu_start();
     menu_push(&P_MODES);
-    do_action(14, 0);
+    do_action(ITEM_BOSS_RUSH, 0);
     EXPECT_EQ(arc.active, 0);
     EXPECT_STREQ(notice, "Complete the game in Arcade or Mission mode first");
     progress_unlock_rush();
-    do_action(14, 0);
+    do_action(ITEM_BOSS_RUSH, 0);
     EXPECT_EQ(menu_open(), 0);
     EXPECT_EQ(arc.rush, 1);
     EXPECT_STREQ(notice, "Boss Rush: good luck!");
@@ -137,10 +138,10 @@ TEST_F(HostItems, MissionGridRequestsTheMissionChosen)
     progress_load(ini.c_str());
     menu_start();
     menu_push(&P_MISSIONS);
-    do_action(37, 0);
+    do_action(ITEM_MISSION_1 + 2, 0);
     EXPECT_STREQ(notice, "Complete mission 2 first");
     EXPECT_EQ(mission_game, 0);
-    do_action(36, 0);
+    do_action(ITEM_MISSION_1 + 1, 0);
     EXPECT_EQ(menu_open(), 0);
     EXPECT_EQ(mission_game, 1);
     EXPECT_EQ(cheats_start_mission_once, 1);
@@ -157,15 +158,15 @@ TEST_F(HostItems, SmallOperations)
         const char* notice;   // nullptr: not looked at
     };
     const row rows[] = {
-        {"play", [] {}, 0, [] { return play_frame == 0 && play_ready == 900 && mission_game == 0; },
+        {"play", [] {}, ITEM_PLAY, [] { return play_frame == 0 && play_ready == 900 && mission_game == 0; },
          nullptr},
-        {"service", [] {}, 97, [] { return test_frames == 30; }, nullptr},
-        {"reset", [] {}, 98, [] { return true; }, "Machine reset"},
-        {"developer menu, mode off", [] {}, 114, [] { return true; },
+        {"service", [] {}, ITEM_SERVICE_MENU, [] { return test_frames == 30; }, nullptr},
+        {"reset", [] {}, ITEM_RESET, [] { return true; }, "Machine reset"},
+        {"developer menu, mode off", [] {}, ITEM_DEV_MENU, [] { return true; },
          "Turn on developer mode first (Extras > Debug)"},
-        {"resume without a file", [] {}, 11, [] { return menu_open() == 1; },
+        {"resume without a file", [] {}, ITEM_RESUME, [] { return menu_open() == 1; },
          "Could not continue the last game"},
-        {"blood", [] {}, 61,
+        {"blood", [] {}, ITEM_BLOOD,
          [] { return cfg.blood == 1 && vx_forced_read[0].enabled && vx_forced_read[0].address != 0; },
          nullptr},
     };
@@ -186,10 +187,10 @@ TEST_F(HostItems, DeveloperModeThenItsMenuDuringAMission)
     ASSERT_EQ(cheats_in_game(0), 1);
     menu_pause();
     menu_push(&P_DEBUG);
-    do_action(113, 0);
+    do_action(ITEM_DEVMODE, 0);
     EXPECT_EQ(cfg.devmode, 1);
     EXPECT_TRUE(vx_forced_read[2].enabled);
-    do_action(114, 0);
+    do_action(ITEM_DEV_MENU, 0);
     EXPECT_EQ(menu_open(), 0);
     // The scripted input that opens the game's menu has begun.
     uint8_t joy = 0, sys = 0, seen = 0;

@@ -1,13 +1,18 @@
-// The item table against the switches it replaced (kept in reference_items/):
-// the rows each page shows, and every item in every direction, on the stand-in game with the real extras,
-// over the default settings, random settings and choices, and each game
-// profile the items read: the same settings record and choices, the same
-// front-end calls and game RAM, the same value, label and help texts.
+// The item table against golden data written once from the table as it
+// first stood (items_golden.txt): the rows each page shows, and every item in
+// every direction, on the stand-in game with the real extras, over the
+// default settings, random settings and choices, and each game profile the
+// items read: the same settings record and choices, the same front-end calls
+// and game RAM, the same value, label and help texts. An item or setting
+// added later is left out (its own test covers it): the golden lines are by
+// the items' names, each setting's random value comes from a generator of
+// its key's own, and a page's rows are compared without the new items.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +26,8 @@
 #include "menu/menu.h"
 #include "menu/menu_item.h"
 #include "menu_items_fixture.h"
-#include "reference_items/reference_items.h"
+#include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "../extras/standin.h"
 
 // The calls out of the items that the front end's double does not see, put
@@ -131,83 +137,130 @@ void put(const world& w)
     memcpy(vx.work_ram, w.ram.data(), w.ram.size());
 }
 
-// The differences of two worlds, "" for none.
-std::string differences(const world& a, const world& b)
+// What one item shows and does from a world, as one text.
+// An item's id name without blanks ("ITEM_ACTION_FIRST+3"), a golden line's first word.
+std::string item_name(int item)
+{
+    std::string n;
+    for (const char* c = ITEMS[item].name; *c; c++)
+        if (*c != ' ') n += *c;
+    return n;
+}
+
+// The changes from one world to the next, by name.
+std::string changes(const world& a, const world& b)
 {
     std::string d;
-    auto field = [&](const char* name, bool same) {
-        if (!same) d += std::string(name) + " ";
+    auto field = [&](const char* name, bool same, const std::string& now) {
+        if (!same) d += std::string(name) + "=" + now + " ";
     };
-    field("cfg", memcmp(&a.settings, &b.settings, sizeof a.settings) == 0);
-    field("bind_player", a.bind_player == b.bind_player);
-    field("cheat_player", a.cheat_player == b.cheat_player);
-    field("cheat_weapon", a.cheat_weapon == b.cheat_weapon);
-    field("cheat_vehicle", a.cheat_vehicle == b.cheat_vehicle);
-    field("cheat_lives", a.cheat_lives == b.cheat_lives);
-    field("arc_choice", a.arc_choice == b.arc_choice);
-    field("last_tab", a.last_tab == b.last_tab);
-    field("menu depth", a.menu.depth == b.menu.depth);
-    for (int l = 0; l <= a.menu.depth && l < MENU_LEVELS; l++)
-        field("menu page", a.menu.stack[l] == b.menu.stack[l] && a.menu.cursor[l] == b.menu.cursor[l]);
-    field("capture", a.menu.capture == b.menu.capture && a.menu.capture_deadline == b.menu.capture_deadline);
-    field("dips", a.dips == b.dips);
-    field("devmode", a.devmode == b.devmode);
-    field("start_mission", a.start_mission == b.start_mission);
-    field("cpu_turbo", a.turbo == b.turbo);
-    field("language", a.language == b.language);
-    field("debug", a.debug == b.debug);
-    field("forced reads", memcmp(a.forced, b.forced, sizeof a.forced) == 0);
-    field("ram", a.ram == b.ram);
+    auto bytes = [](const void* p, size_t n) { return golden_hex(golden_hash(std::string((const char*)p, n)), 8); };
+    for (int id = 0; id < SET_COUNT; id++) {
+        const setting_row& r = SETTINGS[id];
+        size_t n = r.kind == SETTING_TEXT ? (size_t)r.hi : sizeof(int32_t);
+        const void* pa = setting_field(&a.settings, id);
+        const void* pb = setting_field(&b.settings, id);
+        field(r.key, memcmp(pa, pb, n) == 0,
+              r.kind == SETTING_TEXT ? bytes(pb, n) : std::to_string(*(const int32_t*)pb));
+    }
+    const config &x = a.settings, &y = b.settings;
+    field("keys", memcmp(x.keys, y.keys, sizeof x.keys) == 0, bytes(y.keys, sizeof y.keys));
+    field("pad", memcmp(x.pad, y.pad, sizeof x.pad) == 0, bytes(y.pad, sizeof y.pad));
+    field("hotkey_keys", memcmp(x.hotkey_keys, y.hotkey_keys, sizeof x.hotkey_keys) == 0,
+          bytes(y.hotkey_keys, sizeof y.hotkey_keys));
+    field("hotkey_pad", memcmp(x.hotkey_pad, y.hotkey_pad, sizeof x.hotkey_pad) == 0,
+          bytes(y.hotkey_pad, sizeof y.hotkey_pad));
+    field("device", memcmp(x.device, y.device, sizeof x.device) == 0, bytes(y.device, sizeof y.device));
+    field("style", memcmp(x.style, y.style, sizeof x.style) == 0, bytes(y.style, sizeof y.style));
+    field("profiles", memcmp(x.profiles, y.profiles, sizeof x.profiles) == 0, bytes(y.profiles, sizeof y.profiles));
+    field("profile_of", memcmp(x.profile_of, y.profile_of, sizeof x.profile_of) == 0,
+          bytes(y.profile_of, sizeof y.profile_of));
+    field("bind_player", a.bind_player == b.bind_player, std::to_string(b.bind_player));
+    field("cheat_player", a.cheat_player == b.cheat_player, std::to_string(b.cheat_player));
+    field("cheat_weapon", a.cheat_weapon == b.cheat_weapon, std::to_string(b.cheat_weapon));
+    field("cheat_vehicle", a.cheat_vehicle == b.cheat_vehicle, std::to_string(b.cheat_vehicle));
+    field("cheat_lives", a.cheat_lives == b.cheat_lives, std::to_string(b.cheat_lives));
+    field("arc_choice", a.arc_choice == b.arc_choice, std::to_string(b.arc_choice));
+    field("last_tab", a.last_tab == b.last_tab, std::to_string(b.last_tab));
+    std::string pages = std::to_string(b.menu.depth);
+    for (int l = 0; l <= b.menu.depth && l < MENU_LEVELS; l++)
+        pages += std::string(",") + (b.menu.stack[l] ? b.menu.stack[l]->title : "-") + ":" +
+                 std::to_string(b.menu.cursor[l]);
+    bool same_pages = a.menu.depth == b.menu.depth;
+    for (int l = 0; same_pages && l <= a.menu.depth && l < MENU_LEVELS; l++)
+        same_pages = a.menu.stack[l] == b.menu.stack[l] && a.menu.cursor[l] == b.menu.cursor[l];
+    field("menu", same_pages, pages);
+    field("capture", a.menu.capture == b.menu.capture && a.menu.capture_deadline == b.menu.capture_deadline,
+          (b.menu.capture >= 0 ? item_name(b.menu.capture) : std::string("-")) + "@" +
+              std::to_string(b.menu.capture_deadline));
+    field("dips", a.dips == b.dips, std::to_string(b.dips));
+    field("devmode", a.devmode == b.devmode, std::to_string(b.devmode));
+    field("start_mission", a.start_mission == b.start_mission, std::to_string(b.start_mission));
+    field("cpu_turbo", a.turbo == b.turbo, std::to_string(b.turbo));
+    field("language", a.language == b.language, std::to_string(b.language));
+    field("debug", a.debug == b.debug, std::to_string(b.debug));
+    field("forced", memcmp(a.forced, b.forced, sizeof a.forced) == 0, bytes(b.forced, sizeof b.forced));
+    field("ram", a.ram == b.ram, bytes(b.ram.data(), b.ram.size()));
     return d;
 }
 
-// What one item shows and does from a world.
-struct outcome {
-    std::string value, label, help, calls, pokes;
-    world after;
+struct counts {
+    int cases = 0, game_changed = 0, front_end_called = 0;
 };
 
-std::string poke_log;
-
-outcome run(bool reference, const world& from, int item, int dir)
+std::string run(const world& from, int item, int dir, counts* n)
 {
     put(from);
     fe_calls.clear();
     fe_last_notice.clear();
-    char *log_text = nullptr;
+    char* log_text = nullptr;
     size_t log_size = 0;
     cheats_spawn_log = open_memstream(&log_text, &log_size);
-    outcome o;
     char b[160];
-    if (reference) ref::ref_value(item, b, sizeof b); else value(item, b, sizeof b);
-    o.value = b;
-    o.label = reference ? ref::ref_label(item) : label(item);
-    o.help = reference ? ref::ref_help_en(item) : help_en(item);
+    value(item, b, sizeof b);
+    std::string o = std::string("value ") + b;
+    o += std::string("\nlabel ") + label(item) + "\nhelp " + help_en(item);
     logging = true;
-    if (reference) ref::ref_do_action(item, dir); else do_action(item, dir);
+    do_action(item, dir);
     logging = false;
-    if (reference) ref::ref_value(item, b, sizeof b); else value(item, b, sizeof b);
-    o.value += std::string(" -> ") + b;
-    o.calls = fe_calls + "notice:" + fe_last_notice;
+    value(item, b, sizeof b);
+    o += std::string("\nvalue after ") + b + "\ncalls " + fe_calls + "notice:" + fe_last_notice;
     fclose(cheats_spawn_log);
     cheats_spawn_log = nullptr;
-    o.pokes.assign(log_text ? log_text : "", log_size);
+    std::string pokes(log_text ? log_text : "", log_size);
     free(log_text);
-    o.after = take();
+    world after = take();
+    o += "\npokes " + pokes + "\nchanges " + changes(from, after) + "\n";
+    n->cases++;
+    if (!pokes.empty() || after.ram != from.ram) n->game_changed++;
+    if (fe_calls.find("fe_") != std::string::npos) n->front_end_called++;
     return o;
 }
 
-const menu_page* const PAGES[] = {&P_START, &P_PAUSE, &P_RESULTS, &P_RUSH_RESULTS, &P_MODES, &P_MISSIONS,
-                                  &P_SAVES, &P_EXTRAS, &P_RECORDS, &P_CHEATS, &P_DEBUG, &P_VIDEO, &P_AUDIO,
-                                  &P_GAME, &P_KEYBOARD, &P_GAMEPAD, &P_SYSTEM};
+struct named_page {
+    const char* name;
+    const menu_page* page;
+};
+const named_page PAGES[] = {
+    {"P_START", &P_START},     {"P_PAUSE", &P_PAUSE},     {"P_RESULTS", &P_RESULTS},   {"P_RUSH_RESULTS", &P_RUSH_RESULTS},
+    {"P_MODES", &P_MODES},     {"P_MISSIONS", &P_MISSIONS}, {"P_SAVES", &P_SAVES},     {"P_EXTRAS", &P_EXTRAS},
+    {"P_RECORDS", &P_RECORDS}, {"P_CHEATS", &P_CHEATS},   {"P_DEBUG", &P_DEBUG},       {"P_VIDEO", &P_VIDEO},
+    {"P_AUDIO", &P_AUDIO},     {"P_GAME", &P_GAME},       {"P_KEYBOARD", &P_KEYBOARD}, {"P_GAMEPAD", &P_GAMEPAD},
+    {"P_SYSTEM", &P_SYSTEM},
+};
+constexpr int PAGE_COUNT = (int)(sizeof PAGES / sizeof PAGES[0]);
 
 // Settings and choices at random, in range and a little outside it where a
 // file or an earlier step could leave them.
 void randomise(std::mt19937& rng)
 {
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int id = 0; id < SET_COUNT; id++)
-        if (SETTINGS[id].kind != SETTING_TEXT) *setting_field(&cfg, id) = any(SETTINGS[id].lo, SETTINGS[id].hi);
+    const uint32_t seed = (uint32_t)rng();
+    for (int id = 0; id < SET_COUNT; id++) {
+        const setting_row& r = SETTINGS[id];
+        std::mt19937 own(seed ^ (uint32_t)golden_hash(r.key));
+        if (r.kind != SETTING_TEXT) *setting_field(&cfg, id) = std::uniform_int_distribution<int>(r.lo, r.hi)(own);
+    }
     if (any(0, 4) == 0) cfg.aspect = any(-1, 3);
     if (any(0, 4) == 0) cfg.style[any(0, 1)] = any(-1, 6);
     for (int p = 0; p < 2; p++) {
@@ -234,7 +287,7 @@ void randomise(std::mt19937& rng)
     lang_set((uint32_t)cfg.language);
     debug_enable(any(0, 1));
     m.depth = any(0, 2);
-    for (int l = 0; l <= m.depth; l++) m.stack[l] = PAGES[any(0, 16)];
+    for (int l = 0; l <= m.depth; l++) m.stack[l] = PAGES[any(0, PAGE_COUNT - 1)].page;
     fe_answers.arcade_active = any(0, 1);
     fe_answers.resume_available = any(0, 1);
     fe_answers.max_scale = any(1, 6);
@@ -248,7 +301,14 @@ void randomise(std::mt19937& rng)
     fe_answers.rush_cleared = (uint32_t)any(0, 1);
 }
 
-class ItemsAgainstReference : public testing::Test {
+// The test's golden file: items_<test>.txt.
+std::string golden_file(void)
+{
+    return std::string(KP_GOLDEN_DIR) + "/items_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+           ".txt";
+}
+
+class ItemsAgainstGolden : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -260,6 +320,7 @@ protected:
         set_ram_l(test_profile.player_objects[0] + test_profile.owner_offset, test_profile.player_block);
         m.depth = 0;
         m.stack[0] = &P_EXTRAS;
+        if (!golden_writing()) want = golden_lines(read_file(golden_file()));
     }
     void TearDown() override
     {
@@ -274,69 +335,83 @@ protected:
         debug_enable(0);
         menu_clock = saved_clock;
     }
-    // Every item in every direction from the present world; the clock moves
-    // on by a random step between them, the same for both sides, so that
-    // Restore defaults is met armed and not.
-    void every_item(std::mt19937& rng, const char* what)
+    bool known(const std::string& name) { return golden_writing() || want.count(name) != 0; }
+    // Every page's rows and every item in every direction from the present
+    // world, a digest per page and item added to its line. The clock stands
+    // at a time of the world's and the case's own, so that Restore defaults
+    // is met armed and not.
+    void every_item(const char* what)
     {
         const world from = take();
-        for (const menu_page* page : PAGES) {
-            int want[MENU_ROWS], got[MENU_ROWS];
-            int n = ref::ref_page_ops(page, want);
-            ASSERT_EQ(page_ops(page, got), n) << what << ", page " << page->title;
-            ASSERT_EQ(std::vector<int>(got, got + n), std::vector<int>(want, want + n)) << what;
+        for (const named_page& p : PAGES) {
+            int rows[MENU_ROWS];
+            int n = page_ops(p.page, rows);
+            std::string names;
+            for (int i = 0; i < n; i++)
+                if (known(item_name(rows[i]))) names += item_name(rows[i]) + ",";
+            got[p.name] += " " + golden_hex(golden_hash(names), 8);
         }
         for (int item = 0; item < ITEM_COUNT; item++) {
+            std::string name = item_name(item);
+            if (!known(name)) continue;
+            std::string outcome;
             for (int dir = -1; dir <= 1; dir++) {
-                fixture_now_ns += (uint64_t)(rng() % 4000) * 1000000ull;
-                outcome want = run(true, from, item, dir);
-                outcome got = run(false, from, item, dir);
-                SCOPED_TRACE(std::string(what) + ", item " + std::to_string(item) + ", direction " +
-                             std::to_string(dir));
-                ASSERT_EQ(got.value, want.value);
-                ASSERT_EQ(got.label, want.label);
-                ASSERT_EQ(got.help, want.help);
-                ASSERT_EQ(got.calls, want.calls);
-                ASSERT_EQ(got.pokes, want.pokes);
-                ASSERT_EQ(differences(got.after, want.after), "");
-                cases++;
-                if (!want.pokes.empty() || want.after.ram != from.ram) game_changed++;
-                if (want.calls.find("fe_") != std::string::npos) front_end_called++;
+                fixture_now_ns = ((uint64_t)worlds * 5000 + golden_hash(name + std::to_string(dir)) % 4000) * 1000000ull;
+                outcome += run(from, item, dir, &n);
             }
+            got[name] += " " + golden_hex(golden_hash(outcome), 8);
+            if (!golden_writing() && first_miss.empty() &&
+                (" " + want[name]).compare(0, got[name].size(), got[name]) != 0)
+                first_miss = std::string(what) + ", " + name + ":\n" + outcome;
         }
+        worlds++;
         put(from);
     }
-    int cases = 0, game_changed = 0, front_end_called = 0;
+    // The lines against the golden file, or the file written.
+    void compare(void)
+    {
+        std::string text;
+        for (const auto& [name, line] : got) text += name + line + "\n";
+        if (golden_writing()) {
+            write_file(golden_file(), text);
+            return;
+        }
+        for (const auto& [name, line] : got) EXPECT_EQ(line, " " + want[name]) << name;
+        for (const auto& [name, line] : want) EXPECT_TRUE(got.count(name)) << name << " of the golden data has no row";
+        EXPECT_EQ(first_miss, "") << "the first case that differs, as this build gives it";
+    }
+    std::map<std::string, std::string> want, got;
+    std::string first_miss;
+    int worlds = 0;
+    counts n;
     uint64_t (*saved_clock)(void) = menu_clock;
 };
 
-TEST_F(ItemsAgainstReference, TheDefaultSettings)
+TEST_F(ItemsAgainstGolden, TheDefaultSettings)
 {
-    std::mt19937 rng(1);
-    every_item(rng, "defaults");
+    every_item("defaults");
     lang_set(LANG_ES);
-    every_item(rng, "defaults in Spanish");
-    EXPECT_EQ(cases, 2 * 3 * ITEM_COUNT);
+    every_item("defaults in Spanish");
+    compare();
     // The comparison reaches the game's RAM and the front end.
-    EXPECT_GT(game_changed, 10);
-    EXPECT_GT(front_end_called, 40);
+    EXPECT_GT(n.game_changed, 10);
+    EXPECT_GT(n.front_end_called, 40);
 }
 
-TEST_F(ItemsAgainstReference, RandomSettingsAndChoices)
+TEST_F(ItemsAgainstGolden, RandomSettingsAndChoices)
 {
     std::mt19937 rng(2806);
     for (int i = 0; i < 24; i++) {
         randomise(rng);
-        every_item(rng, ("record " + std::to_string(i)).c_str());
-        if (HasFatalFailure()) return;
+        every_item(("record " + std::to_string(i)).c_str());
     }
-    EXPECT_EQ(cases, 24 * 3 * ITEM_COUNT);
-    EXPECT_GT(game_changed, 24);
+    compare();
+    EXPECT_GT(n.game_changed, 24);
 }
 
 // The profile fields the items read, changed one by one, and a game version
 // the profile does not recognise.
-TEST_F(ItemsAgainstReference, EachProfile)
+TEST_F(ItemsAgainstGolden, EachProfile)
 {
     struct variant {
         const char* what;
@@ -362,13 +437,13 @@ TEST_F(ItemsAgainstReference, EachProfile)
         standin_supported(true);
         v.change(test_profile);
         reset_menu_items();
-        every_item(rng, v.what);
+        every_item(v.what);
         randomise(rng);
-        every_item(rng, (std::string(v.what) + ", random").c_str());
-        if (HasFatalFailure()) break;
+        every_item((std::string(v.what) + ", random").c_str());
     }
     test_profile = kept;
     standin_supported(true);
+    compare();
 }
 
 // The table's own consistency: what each kind needs is there, the kinds
@@ -379,7 +454,7 @@ TEST(ItemTable, EachRowHoldsWhatItsKindNeeds)
     bool edited[SET_COUNT] = {};
     for (int item = 0; item < ITEM_COUNT; item++) {
         const item_row& r = ITEMS[item];
-        SCOPED_TRACE(item);
+        SCOPED_TRACE(r.name);
         ASSERT_NE(r.label, nullptr);
         EXPECT_EQ(r.kind == KIND_CONTROL, control_row(item));
         EXPECT_EQ(r.kind == KIND_HEADER, header_row(item));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menu/menu_item.h"
 #include "menu_frame_fixture.h"
 
 namespace {
@@ -138,14 +139,14 @@ TEST_F(MenuList, RowWidthsAndPanels)
     }
     // The keyboard tab's panel is the control diagram's, 396 wide at 960:
     // no help panel there.
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 71));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST));
     frame();
     EXPECT_FALSE(r.text("Enter: press the new key (Esc cancels). Del: clear"));
 }
 
 TEST_F(MenuList, ChipsBlinkWhileCapturing)
 {
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 72));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST + 1));
     cfg.keys[0][2] = 0;   // the row below unbound
     frame();
     const drawn_text* dash = r.text("—");
@@ -163,7 +164,7 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     float cw = (float)strlen(bound) * 8 + 24;
     EXPECT_FLOAT_EQ(chip->x, 64 + 400 - 14 - cw + 12);
 
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     float cy = -1;
     for (auto* h : hits_of(HIT_ROW))
         if (h->index == m.cursor[0]) cy = h->y + h->h / 2;
@@ -184,8 +185,8 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     EXPECT_EQ(fills[0], MENU_INK) << "odd 400 ms periods";
     EXPECT_EQ(fills[1], 0x0A0C0Du) << "even ones";
 
-    open(&P_GAMEPAD, row_of(&P_GAMEPAD, 72));
-    m.capture = 72;
+    open(&P_GAMEPAD, row_of(&P_GAMEPAD, ITEM_ACTION_FIRST + 1));
+    m.capture = ITEM_ACTION_FIRST + 1;
     m.capture_deadline = UINT64_MAX / 2;
     frame();
     EXPECT_TRUE(r.text("Press a button…"));
@@ -208,7 +209,7 @@ TEST_F(MenuList, TabStripHitsAndValues)
     EXPECT_FLOAT_EQ(hints[0]->x, 60);
     // The selected row's value between its arrows, and their hits.
     char v[128];
-    value(58, v, sizeof v);
+    value(ITEM_VOLUME, v, sizeof v);
     ASSERT_TRUE(r.text(v));
     EXPECT_EQ(r.text(v)->align, TEXT_RIGHT);
     EXPECT_FLOAT_EQ(r.text(v)->x, 64 + 480 - 18 - 22);
@@ -249,7 +250,7 @@ TEST_F(MenuList, MouseOverTheDrawnHits)
 
     // Settings from the pause page, then a click on the Game tab.
     frame(1920, 1080);
-    int settings = row_of(&P_PAUSE, 4);
+    int settings = row_of(&P_PAUSE, ITEM_SETTINGS);
     centre(hits_of(HIT_ROW)[(size_t)settings], &x, &y);
     menu_mouse_click(x, y);
     ASSERT_EQ(m.depth, 1) << "a click on a row accepts it";
@@ -309,11 +310,11 @@ TEST_F(MenuList, MouseOverTheDrawnHits)
 
 TEST_F(MenuList, MouseIgnoredDuringACapture)
 {
-    open(&P_KEYBOARD, row_of(&P_KEYBOARD, 72));
+    open(&P_KEYBOARD, row_of(&P_KEYBOARD, ITEM_ACTION_FIRST + 1));
     frame(1920, 1080);
     auto rows = hits_of(HIT_ROW);
     ASSERT_GE(rows.size(), 4u);
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     int cursor = m.cursor[0];
     const menu_hit* other = rows[0];
     menu_mouse_move((other->x + 5) * K, (other->y + 5) * K);
@@ -325,7 +326,7 @@ TEST_F(MenuList, MouseIgnoredDuringACapture)
     EXPECT_EQ(m.stack[0], &P_KEYBOARD) << "no tab switch";
     menu_mouse_wheel(-1);
     EXPECT_EQ(m.cursor[0], cursor) << "nor wheel";
-    EXPECT_EQ(m.capture, 72);
+    EXPECT_EQ(m.capture, ITEM_ACTION_FIRST + 1);
 }
 
 }   // namespace

@@ -9,16 +9,28 @@
 
 #include "host/lang.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "menu_model_fixture.h"
 
 namespace {
 
 using rows = std::vector<int>;
 
-const rows KEY_ROWS = {66, 95, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82,
-                       83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94};
-const rows PAD_ROWS = {66, 67, 68, 69, 95, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80,
-                       81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94};
+const rows KEY_ROWS = {ITEM_BIND_PLAYER, ITEM_RESTORE_DEFAULTS, ITEM_GAME_CONTROLS, ITEM_ACTION_FIRST,
+                       ITEM_ACTION_FIRST + 1, ITEM_ACTION_FIRST + 2, ITEM_ACTION_FIRST + 3, ITEM_ACTION_FIRST + 4,
+                       ITEM_ACTION_FIRST + 5, ITEM_ACTION_FIRST + 6, ITEM_ACTION_FIRST + 7, ITEM_ACTION_FIRST + 8,
+                       ITEM_ACTION_FIRST + 9, ITEM_ACTION_LAST, ITEM_SHORTCUTS, ITEM_HOTKEY_FIRST,
+                       ITEM_HOTKEY_FIRST + 1, ITEM_HOTKEY_FIRST + 2, ITEM_HOTKEY_FIRST + 3, ITEM_HOTKEY_FIRST + 4,
+                       ITEM_HOTKEY_FIRST + 5, ITEM_HOTKEY_FIRST + 6, ITEM_HOTKEY_FIRST + 7, ITEM_HOTKEY_FIRST + 8,
+                       ITEM_HOTKEY_FIRST + 9, ITEM_HOTKEY_FIRST + 10, ITEM_HOTKEY_LAST};
+const rows PAD_ROWS = {ITEM_BIND_PLAYER, ITEM_GAMEPAD, ITEM_PROFILE, ITEM_GAMEPAD_TYPE, ITEM_RESTORE_DEFAULTS,
+                       ITEM_GAME_CONTROLS, ITEM_ACTION_FIRST, ITEM_ACTION_FIRST + 1, ITEM_ACTION_FIRST + 2,
+                       ITEM_ACTION_FIRST + 3, ITEM_ACTION_FIRST + 4, ITEM_ACTION_FIRST + 5, ITEM_ACTION_FIRST + 6,
+                       ITEM_ACTION_FIRST + 7, ITEM_ACTION_FIRST + 8, ITEM_ACTION_FIRST + 9, ITEM_ACTION_LAST,
+                       ITEM_SHORTCUTS, ITEM_HOTKEY_FIRST, ITEM_HOTKEY_FIRST + 1, ITEM_HOTKEY_FIRST + 2,
+                       ITEM_HOTKEY_FIRST + 3, ITEM_HOTKEY_FIRST + 4, ITEM_HOTKEY_FIRST + 5, ITEM_HOTKEY_FIRST + 6,
+                       ITEM_HOTKEY_FIRST + 7, ITEM_HOTKEY_FIRST + 8, ITEM_HOTKEY_FIRST + 9, ITEM_HOTKEY_FIRST + 10,
+                       ITEM_HOTKEY_LAST};
 
 struct visibility_case {
     const char* what;
@@ -37,73 +49,107 @@ TEST_F(MenuModel, EveryPageShowsTheRowsItsRulesAllow)
         fe_answers.rush_mode = 1;
     };
     const visibility_case cases[] = {
-        {"start, no resume game", &P_START, [] {}, {0, 9, 3, 4, 6, 8}},
-        {"start, a resume game", &P_START, [] { fe_answers.resume_available = 1; }, {11, 0, 9, 3, 4, 6, 8}},
-        {"start in a run", &P_START, arcade, {0, 9, 4, 6, 8}},
-        {"pause, no run", &P_PAUSE, [] {}, {1, 10, 4, 6, 7, 8}},
-        {"pause in a run", &P_PAUSE, arcade, {1, 4, 6, 7, 8}},
-        {"results", &P_RESULTS, [] {}, {15, 16, 17, 18, 21}},
-        {"results, unsupported", &P_RESULTS, unsupported, {15, 16, 17, 21}},
-        {"rush results", &P_RUSH_RESULTS, [] {}, {19, 16, 15, 20, 21}},
-        {"rush results, unsupported", &P_RUSH_RESULTS, unsupported, {19, 16, 15, 21}},
-        {"modes", &P_MODES, [] {}, {12, 13, 14}},
-        {"modes, unsupported", &P_MODES, unsupported, {12}},
-        {"missions up to the count", &P_MISSIONS, [] {}, {35, 36, 37, 38, 39, 40}},
-        {"missions, eight", &P_MISSIONS, [] { test_profile.mission_count = 8; }, {35, 36, 37, 38, 39, 40, 41, 42}},
+        {"start, no resume game", &P_START, [] {}, {ITEM_PLAY, ITEM_GAME_MODES, ITEM_LOAD_GAME, ITEM_SETTINGS,
+         ITEM_EXTRAS, ITEM_QUIT}},
+        {"start, a resume game", &P_START, [] { fe_answers.resume_available = 1; }, {ITEM_RESUME, ITEM_PLAY,
+         ITEM_GAME_MODES, ITEM_LOAD_GAME, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_QUIT}},
+        {"start in a run", &P_START, arcade, {ITEM_PLAY, ITEM_GAME_MODES, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_QUIT}},
+        {"pause, no run", &P_PAUSE, [] {}, {ITEM_CONTINUE, ITEM_SAVES, ITEM_SETTINGS, ITEM_EXTRAS,
+         ITEM_BACK_TO_START, ITEM_QUIT}},
+        {"pause in a run", &P_PAUSE, arcade, {ITEM_CONTINUE, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_BACK_TO_START,
+         ITEM_QUIT}},
+        {"results", &P_RESULTS, [] {}, {ITEM_SCORE, ITEM_TIME, ITEM_CONTINUES_USED, ITEM_BEST_SCORE,
+         ITEM_RESULTS_BACK}},
+        {"results, unsupported", &P_RESULTS, unsupported, {ITEM_SCORE, ITEM_TIME, ITEM_CONTINUES_USED,
+         ITEM_RESULTS_BACK}},
+        {"rush results", &P_RUSH_RESULTS, [] {}, {ITEM_BOSSES_DEFEATED, ITEM_TIME, ITEM_SCORE, ITEM_BEST_TIME,
+         ITEM_RESULTS_BACK}},
+        {"rush results, unsupported", &P_RUSH_RESULTS, unsupported, {ITEM_BOSSES_DEFEATED, ITEM_TIME, ITEM_SCORE,
+         ITEM_RESULTS_BACK}},
+        {"modes", &P_MODES, [] {}, {ITEM_ARCADE, ITEM_MISSION_MODE, ITEM_BOSS_RUSH}},
+        {"modes, unsupported", &P_MODES, unsupported, {ITEM_ARCADE}},
+        {"missions up to the count", &P_MISSIONS, [] {}, {ITEM_MISSION_1, ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2,
+         ITEM_MISSION_1 + 3, ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5}},
+        {"missions, eight", &P_MISSIONS, [] { test_profile.mission_count = 8; }, {ITEM_MISSION_1,
+         ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2, ITEM_MISSION_1 + 3, ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5,
+         ITEM_MISSION_1 + 6, ITEM_MISSION_8}},
         {"missions, none", &P_MISSIONS, zeroed, {}},
-        {"saves, no run", &P_SAVES, [] {}, {2, 3}},
+        {"saves, no run", &P_SAVES, [] {}, {ITEM_SAVE_GAME, ITEM_LOAD_GAME}},
         {"saves in a run", &P_SAVES, rush, {}},
-        {"extras", &P_EXTRAS, [] {}, {5, 22, 99, 100, 97, 98}},
-        {"extras in a run", &P_EXTRAS, arcade, {5, 22}},
-        {"extras, unsupported: Cheats stays", &P_EXTRAS, unsupported, {5, 99, 100, 97, 98}},
-        {"extras, zeroed profile: no cheat rows", &P_EXTRAS, zeroed, {5, 100, 97, 98}},
-        {"records", &P_RECORDS, [] {}, {23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+        {"extras", &P_EXTRAS, [] {}, {ITEM_SOUNDS, ITEM_RECORDS, ITEM_CHEATS, ITEM_DEBUG, ITEM_SERVICE_MENU,
+         ITEM_RESET}},
+        {"extras in a run", &P_EXTRAS, arcade, {ITEM_SOUNDS, ITEM_RECORDS}},
+        {"extras, unsupported: Cheats stays", &P_EXTRAS, unsupported, {ITEM_SOUNDS, ITEM_CHEATS, ITEM_DEBUG,
+         ITEM_SERVICE_MENU, ITEM_RESET}},
+        {"extras, zeroed profile: no cheat rows", &P_EXTRAS, zeroed, {ITEM_SOUNDS, ITEM_DEBUG, ITEM_SERVICE_MENU,
+         ITEM_RESET}},
+        {"records", &P_RECORDS, [] {}, {ITEM_RECORD_RUSH_TIME, ITEM_RECORD_RUSH_BOSSES, ITEM_RECORD_ARCADE_SCORE,
+         ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_1 + 1, ITEM_RECORD_MISSION_1 + 2,
+         ITEM_RECORD_MISSION_1 + 3, ITEM_RECORD_MISSION_1 + 4, ITEM_RECORD_MISSION_1 + 5}},
         {"records, unsupported", &P_RECORDS, unsupported, {}},
-        {"cheats", &P_CHEATS, [] {}, {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}},
-        {"cheats, unsupported: no DIP rows", &P_CHEATS, unsupported, {101, 102, 103, 104, 105, 106, 107, 108}},
+        {"cheats", &P_CHEATS, [] {}, {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS,
+         ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO,
+         ITEM_D_KILLS_ALL}},
+        {"cheats, unsupported: no DIP rows", &P_CHEATS, unsupported, {ITEM_START_MISSION, ITEM_CHEAT_PLAYER,
+         ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM}},
         {"cheats, zeroed profile", &P_CHEATS, zeroed, {}},
         {"cheats, one mission, one form", &P_CHEATS,
          [] {
              test_profile.mission_count = 1;
              test_profile.form_count = 1;
          },
-         {102, 103, 104, 105, 106, 107, 109, 110, 111, 112}},
+         {ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_INVINCIBLE,
+          ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
         {"cheats, no player block", &P_CHEATS, [] { test_profile.player_block = 0; },
-         {101, 103, 104, 108, 109, 110, 111, 112}},
+         {ITEM_START_MISSION, ITEM_WEAPON, ITEM_VEHICLE, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS,
+          ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
         {"cheats, no weapons or vehicles", &P_CHEATS,
          [] {
              test_profile.weapon_count = 0;
              test_profile.vehicle_count = 0;
          },
-         {101, 102, 105, 106, 107, 108, 109, 110, 111, 112}},
+         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE,
+          ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
         {"cheats, a DIP mask of 0", &P_CHEATS, [] { test_profile.dip_masks[2] = 0; },
-         {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112}},
+         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER,
+          ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_D_KILLS_ALL}},
         {"cheats, no DIP address", &P_CHEATS, [] { test_profile.dips_addr = 0; },
-         {101, 102, 103, 104, 105, 106, 107, 108}},
-        {"debug", &P_DEBUG, [] {}, {96, 113, 114, 115, 116, 117, 118, 119, 120}},
-        {"debug, unsupported: the panel alone", &P_DEBUG, unsupported, {96}},
-        {"debug in a run", &P_DEBUG, arcade, {113, 114, 115, 116, 117, 118, 119, 120}},
+         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER,
+          ITEM_FORM}},
+        {"debug", &P_DEBUG, [] {}, {ITEM_DEBUG_PANEL, ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES,
+         ITEM_GAME_INFO, ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
+        {"debug, unsupported: the panel alone", &P_DEBUG, unsupported, {ITEM_DEBUG_PANEL}},
+        {"debug in a run", &P_DEBUG, arcade, {ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES, ITEM_GAME_INFO,
+         ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
         {"debug, no developer menu input", &P_DEBUG, [] { test_profile.dev_menu_input = 0; },
-         {96, 113, 115, 116, 117, 118, 119, 120}},
+         {ITEM_DEBUG_PANEL, ITEM_DEVMODE, ITEM_COLLISION_BOXES, ITEM_GAME_INFO, ITEM_GROUND_LINES, ITEM_CPU_LOAD,
+          ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
         {"debug, no developer mode", &P_DEBUG,
          [] {
              test_profile.devmode_addr_a = 0;
              test_profile.dip_masks[5] = 0;
          },
-         {96, 115, 117, 118, 119, 120}},
-        {"video, windowed, no CRT", &P_VIDEO, [] {}, {51, 44, 53, 56, 54, 43, 55, 52}},
+         {ITEM_DEBUG_PANEL, ITEM_COLLISION_BOXES, ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT,
+          ITEM_PAUSE_ANYWHERE}},
+        {"video, windowed, no CRT", &P_VIDEO, [] {}, {ITEM_FULLSCREEN, ITEM_WINDOW_SIZE, ITEM_ASPECT, ITEM_CRT,
+         ITEM_FILTER, ITEM_INTEGER_SCALE, ITEM_SCANLINES, ITEM_VSYNC}},
         {"video, full screen, CRT", &P_VIDEO,
          [] {
              cfg.fullscreen = 1;
              cfg.crt = CRT_TV;
          },
-         {51, 53, 56, 57, 43, 52}},
-        {"audio", &P_AUDIO, [] {}, {58, 59}},
-        {"game", &P_GAME, [] {}, {47, 61, 60, 48, 62, 63, 64}},
-        {"game in an Arcade run: no slowdown", &P_GAME, arcade, {47, 61, 48, 62, 63, 64}},
-        {"game in a Boss Rush: slowdown", &P_GAME, rush, {47, 61, 60, 48, 62, 63, 64}},
-        {"game, unsupported", &P_GAME, unsupported, {61, 60, 48, 62, 63, 64}},
-        {"game, no blood address", &P_GAME, [] { test_profile.blood_addr = 0; }, {47, 60, 48, 62, 63, 64}},
+         {ITEM_FULLSCREEN, ITEM_ASPECT, ITEM_CRT, ITEM_CRT_CURVE, ITEM_INTEGER_SCALE, ITEM_VSYNC}},
+        {"audio", &P_AUDIO, [] {}, {ITEM_VOLUME, ITEM_RUMBLE}},
+        {"game", &P_GAME, [] {}, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1,
+         ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
+        {"game in an Arcade run: no slowdown", &P_GAME, arcade, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_RUNAHEAD,
+         ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
+        {"game in a Boss Rush: slowdown", &P_GAME, rush, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD,
+         ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
+        {"game, unsupported", &P_GAME, unsupported, {ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1,
+         ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
+        {"game, no blood address", &P_GAME, [] { test_profile.blood_addr = 0; }, {ITEM_BOSS_BAR, ITEM_SLOWDOWN,
+         ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
         {"keyboard: no gamepad rows", &P_KEYBOARD, [] {}, KEY_ROWS},
         {"gamepad: its three rows", &P_GAMEPAD, [] {}, PAD_ROWS},
         {"keyboard in a run", &P_KEYBOARD, arcade, KEY_ROWS},
@@ -249,14 +295,14 @@ TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
     int& cur = m.cursor[1];
     cur = 1;   // Restore defaults, above the Game controls header
     menu_navigate(NAV_DOWN);
-    EXPECT_EQ(r[cur], 71);
+    EXPECT_EQ(r[cur], ITEM_ACTION_FIRST);
     menu_navigate(NAV_UP);
-    EXPECT_EQ(r[cur], 95);
+    EXPECT_EQ(r[cur], ITEM_RESTORE_DEFAULTS);
     cur = 13;   // the last action, above the Shortcuts header
     menu_navigate(NAV_DOWN);
-    EXPECT_EQ(r[cur], 83);
+    EXPECT_EQ(r[cur], ITEM_HOTKEY_FIRST);
     menu_navigate(NAV_UP);
-    EXPECT_EQ(r[cur], 81);
+    EXPECT_EQ(r[cur], ITEM_ACTION_LAST);
     cur = (int)r.size() - 1;
     menu_navigate(NAV_DOWN);
     EXPECT_EQ(cur, 0) << "down from the last row wraps";
@@ -376,7 +422,7 @@ TEST_F(MenuModel, TheMouseFollowsTheTopmostHit)
     EXPECT_EQ(m.cursor[1], 2) << "a row past the visible ones is ignored";
 
     // While a capture runs the mouse does nothing.
-    m.capture = 75;
+    m.capture = ITEM_ACTION_FIRST + 4;
     menu_mouse_move(2 * 200, 2 * 150);
     menu_mouse_click(2 * 120, 2 * 30);
     menu_mouse_wheel(1);
@@ -399,28 +445,28 @@ TEST_F(MenuModel, TheMouseFollowsTheTopmostHit)
 
 TEST_F(MenuModel, LabelsComeFromTheirTables)
 {
-    EXPECT_STREQ(label(0), "Play");
-    EXPECT_STREQ(label(11), "Continue");
-    EXPECT_STREQ(label(71), "Up");
-    EXPECT_STREQ(label(81), "Autofire");
-    EXPECT_STREQ(label(83), "Menu");
-    EXPECT_STREQ(label(94), "Developer menu");
-    EXPECT_STREQ(label(27), "Mission 1");
-    EXPECT_STREQ(label(34), "Mission 8");
-    EXPECT_STREQ(label(35), "Mission 1");
-    EXPECT_STREQ(label(42), "Mission 8");
-    EXPECT_STREQ(label(70), "Game controls");
-    EXPECT_STREQ(label(82), "Shortcuts");
-    EXPECT_STREQ(label(120), "Pause anywhere");
-    EXPECT_STREQ(label(121), "?");
+    EXPECT_STREQ(label(ITEM_PLAY), "Play");
+    EXPECT_STREQ(label(ITEM_RESUME), "Continue");
+    EXPECT_STREQ(label(ITEM_ACTION_FIRST), "Up");
+    EXPECT_STREQ(label(ITEM_ACTION_LAST), "Autofire");
+    EXPECT_STREQ(label(ITEM_HOTKEY_FIRST), "Menu");
+    EXPECT_STREQ(label(ITEM_HOTKEY_LAST), "Developer menu");
+    EXPECT_STREQ(label(ITEM_RECORD_MISSION_1), "Mission 1");
+    EXPECT_STREQ(label(ITEM_RECORD_MISSION_8), "Mission 8");
+    EXPECT_STREQ(label(ITEM_MISSION_1), "Mission 1");
+    EXPECT_STREQ(label(ITEM_MISSION_8), "Mission 8");
+    EXPECT_STREQ(label(ITEM_GAME_CONTROLS), "Game controls");
+    EXPECT_STREQ(label(ITEM_SHORTCUTS), "Shortcuts");
+    EXPECT_STREQ(label(ITEM_PAUSE_ANYWHERE), "Pause anywhere");
+    EXPECT_STREQ(label(ITEM_COUNT), "?");
     EXPECT_STREQ(label(-1), "?");
     lang_set(LANG_ES);
-    EXPECT_STREQ(label(4), tr("Settings"));
-    EXPECT_STRNE(label(4), "Settings");
-    EXPECT_STREQ(label(72), tr("Down"));
+    EXPECT_STREQ(label(ITEM_SETTINGS), tr("Settings"));
+    EXPECT_STRNE(label(ITEM_SETTINGS), "Settings");
+    EXPECT_STREQ(label(ITEM_ACTION_FIRST + 1), tr("Down"));
     char want[32];
     snprintf(want, sizeof want, tr("Mission %d"), 3);
-    EXPECT_STREQ(label(37), want);
+    EXPECT_STREQ(label(ITEM_MISSION_1 + 2), want);
     lang_set(LANG_EN);
 }
 
@@ -466,7 +512,7 @@ TEST_F(MenuModel, CodesReachTheSelectedItemsAction)
     menu_push(&P_GAMEPAD);
     m.cursor[1] = 6;   // Up
     menu_navigate(NAV_ACCEPT);
-    EXPECT_EQ(m.capture, 71);
+    EXPECT_EQ(m.capture, ITEM_ACTION_FIRST);
     EXPECT_EQ(m.capture_deadline, model_now / 1000000 + 6000);
     model_now += 6001ull * 1000000;
     menu_capture_timeout();

@@ -11,6 +11,7 @@
 
 #include "tests/support/window_capture.h"
 #include "host/ui_text.h"
+#include "menu/menu_item.h"
 #include "menu_frame_fixture.h"
 
 namespace {
@@ -137,9 +138,9 @@ TEST_F(MenuPixels, SpanishPagesAtFullHd)
     open(&P_KEYBOARD);
     int rows[MENU_ROWS], n = page_ops(&P_KEYBOARD, rows);
     for (int i = 0; i < n; i++)
-        if (rows[i] == 72) m.cursor[0] = i;
+        if (rows[i] == ITEM_ACTION_FIRST + 1) m.cursor[0] = i;
     cfg.keys[0][2] = 0;   // a dash on the row below
-    m.capture = 72;
+    m.capture = ITEM_ACTION_FIRST + 1;
     frame_now_ns = 500ull * 1000000;
     draw(1920, 1080);
     save("menu_keyboard_1920x1080_es.png");

@@ -10,6 +10,7 @@
 #include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "menu_draw_record.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(MenuShapes, HelpPanelHeightTitleAndTexts)
 {
     // The keyboard tab's control rows: "Enter: press the new key (Esc
     // cancels). Del: clear" over 20 code points of px 17 is three lines.
-    float h = help_panel(100, 50, 20 * 8.5f + 36, 71);
+    float h = help_panel(100, 50, 20 * 8.5f + 36, ITEM_ACTION_FIRST);
     EXPECT_FLOAT_EQ(h, 141);
     ASSERT_EQ(r.op(0).kind, DRAW_FILL);
     EXPECT_TRUE(near(r.op(0).rect.x, 100) && near(r.op(0).rect.y, 50) && near(r.op(0).rect.h, 141));
@@ -250,11 +251,11 @@ TEST_F(MenuShapes, HelpPanelHeightTitleAndTexts)
 
     r.start();
     m.stack[0] = &P_GAMEPAD;
-    help_panel(0, 0, 400, 71);
+    help_panel(0, 0, 400, ITEM_ACTION_FIRST);
     EXPECT_EQ(r.texts[1].text.rfind("A: press the new button", 0), 0u) << "the gamepad tab's capture";
 
     r.start();
-    EXPECT_FLOAT_EQ(help_panel(0, 0, 400, 15), 52) << "Score has no help: the title only";
+    EXPECT_FLOAT_EQ(help_panel(0, 0, 400, ITEM_SCORE), 52) << "Score has no help: the title only";
     EXPECT_EQ(r.texts.size(), 1u);
     EXPECT_EQ(r.fill_at(0, 50, 400, 1), -1) << "and no separator";
 }
@@ -262,26 +263,28 @@ TEST_F(MenuShapes, HelpPanelHeightTitleAndTexts)
 TEST_F(MenuShapes, HelpPanelTitleFitsTheInnerWidth)
 {
     // DISPLAY 20/1 is 11 a code point; "MOVE LEFT"-like labels at 9 points are 99 wide.
-    std::string title = up(label(71));
+    std::string title = up(label(ITEM_ACTION_FIRST));
     float tw = (float)title.size() * 11;
-    help_panel(0, 0, 36 + tw, 71);
+    help_panel(0, 0, 36 + tw, ITEM_ACTION_FIRST);
     EXPECT_FLOAT_EQ(r.texts[0].px, 20) << "as wide as the inner width: px 20";
     EXPECT_EQ(r.texts[0].text, title);
     r.start();
-    help_panel(0, 0, 36 + tw / 2, 71);
+    help_panel(0, 0, 36 + tw / 2, ITEM_ACTION_FIRST);
     EXPECT_NEAR(r.texts[0].px, 10, 1e-4) << "half as wide: half the size";
     EXPECT_FLOAT_EQ(r.texts[0].spacing, 1);
 }
 
 TEST_F(MenuShapes, RecordsHelpFollowsTheSlowdown)
 {
-    EXPECT_STREQ(help_text(22), "Best times and scores of each mission and of Arcade mode");
-    EXPECT_STREQ(help_text(30), help_text(25)) << "the mission records share Arcade's help";
+    EXPECT_STREQ(help_text(ITEM_RECORDS), "Best times and scores of each mission and of Arcade mode");
+    EXPECT_STREQ(help_text(ITEM_RECORD_MISSION_1 + 3), help_text(ITEM_RECORD_ARCADE_SCORE))
+        << "the mission records share Arcade's help";
     cpu_turbo = 1;
-    for (int item : {22, 23, 26, 34}) EXPECT_EQ(std::string(help_text(item)).rfind("The slowdown is off", 0), 0u) << item;
+    for (int item : {ITEM_RECORDS, ITEM_RECORD_RUSH_TIME, ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_8})
+        EXPECT_EQ(std::string(help_text(item)).rfind("The slowdown is off", 0), 0u) << ITEMS[item].name;
     cpu_turbo = 0;
     lang_set(LANG_ES);
-    EXPECT_STRNE(help_text(71), "Enter: press the new key (Esc cancels). Del: clear") << "translated";
+    EXPECT_STRNE(help_text(ITEM_ACTION_FIRST), "Enter: press the new key (Esc cancels). Del: clear") << "translated";
     lang_set(LANG_EN);
 }
 

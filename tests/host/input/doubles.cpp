@@ -69,14 +69,21 @@ void fe_notify(const char* format, ...)
 }
 int machine_recompiled(void) { return 0; }
 
-SDL_Window* window;
-SDL_Renderer* render;
-SDL_Gamepad* pads[2];
-uint8_t no_wait;
-
 static void install(void)
 {
-    input_pages = {menu_is_open,     menu_navigate,    menu_pause,     menu_set_gamepad, menu_mouse_move,
-                   menu_mouse_click, menu_mouse_wheel, menu_capturing, menu_capture_key, menu_capture_button,
-                   sounds_is_open,   sounds_editing,   sounds_edit_key, sounds_text,    sounds_navigate};
+    input_pages = {.menu_open = menu_is_open,
+                   .menu_navigate = menu_navigate,
+                   .menu_pause = menu_pause,
+                   .menu_set_gamepad = menu_set_gamepad,
+                   .menu_mouse_move = menu_mouse_move,
+                   .menu_mouse_click = menu_mouse_click,
+                   .menu_mouse_wheel = menu_mouse_wheel,
+                   .menu_capturing = menu_capturing,
+                   .menu_capture_key = menu_capture_key,
+                   .menu_capture_button = menu_capture_button,
+                   .sounds_open = sounds_is_open,
+                   .sounds_editing = sounds_editing,
+                   .sounds_edit_key = sounds_edit_key,
+                   .sounds_text = sounds_text,
+                   .sounds_navigate = sounds_navigate};
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/config_file.h"
+#include "host/config_table.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -266,6 +267,12 @@ TEST_F(ConfigFile, EveryFieldAwayFromItsDefaultSurvivesARoundTrip)
     c.boss_bar = 0;
     c.runahead = 2;
     c.gamepad_hides_cursor = 0;
+    // A setting the lines above do not name takes the other end of its range.
+    for (int id = 0; id < SET_COUNT; id++) {
+        const setting_row& s = SETTINGS[id];
+        int32_t* v = setting_field(&c, id);
+        if (s.kind != SETTING_TEXT && *v == s.init) *v = s.init == s.hi ? s.lo : s.hi;
+    }
     for (int p = 0; p < 2; p++)
         for (int a = 0; a < ACT_COUNT; a++) c.keys[p][a] = 58 + p * 11 + a;   // F1.. and on
     c.keys[1][ACT_AUTO] = 0;
@@ -300,12 +307,33 @@ TEST_F(ConfigFile, EveryFieldAwayFromItsDefaultSurvivesARoundTrip)
         }
         return false;
     };
+    // A word of the record by the setting's key, or the section field it lies in.
+    auto name_of = [](size_t off) -> std::string {
+        for (int id = 0; id < SET_COUNT; id++)
+            if (SETTINGS[id].field == off) return std::string("setting ") + SETTINGS[id].key;
+        static const struct {
+            const char* name;
+            size_t at, size;
+        } SECTIONS[] = {
+            {"keyboard keys", offsetof(config, keys), sizeof(config::keys)},
+            {"gamepad buttons", offsetof(config, pad), sizeof(config::pad)},
+            {"shortcut keys", offsetof(config, hotkey_keys), sizeof(config::hotkey_keys)},
+            {"shortcut buttons", offsetof(config, hotkey_pad), sizeof(config::hotkey_pad)},
+            {"gamepad styles", offsetof(config, style), sizeof(config::style)},
+            {"profiles", offsetof(config, profiles), sizeof(config::profiles)},
+            {"players' profiles", offsetof(config, profile_of), sizeof(config::profile_of)},
+        };
+        for (const auto& s : SECTIONS)
+            if (off >= s.at && off < s.at + s.size)
+                return std::string(s.name) + " word " + std::to_string((off - s.at) / 4);
+        return "word at offset " + std::to_string(off);
+    };
     for (size_t off = 0; off < sizeof c; off += 4)
         if (!in_text(off)) {
             int32_t x, y;
             memcpy(&x, (const char*)&c + off, 4);
             memcpy(&y, (const char*)&d + off, 4);
-            ASSERT_NE(x, y) << "word at offset " << off;
+            ASSERT_NE(x, y) << name_of(off);
         }
 
     ASSERT_EQ(config_save(&c, path.c_str()), 0);
