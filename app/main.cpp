@@ -1,6 +1,6 @@
 // The program: SDL's entry hands the command line to the entry module.
-#include "host/entry.h"
-#include "host/platform/sdl_main.h"
+#include "app/entry.h"
+#include "platform/sdl_main.h"
 
 int main(int argc, char* argv[])
 {

@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "extras/bosses.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "machine/vx.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 
 namespace {
 

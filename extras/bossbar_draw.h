@@ -6,7 +6,7 @@
 // Sizes are game pixels scaled by the picture's height.
 #pragma once
 
-#include "host/draw_sink.h"
+#include "services/draw_sink.h"
 
 // Once per drawn picture, over the game picture's rectangle `game`.
 void bossbar_draw_to(draw_sink* sink, const SDL_FRect* game);

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/file_write.h"
+#include "services/file_write.h"
 
 int extras_take_path(char* buf, const char* path, const char* what)
 {

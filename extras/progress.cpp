@@ -6,7 +6,7 @@
 #include "extras/extras_file.h"
 #include "extras/extras_ram.h"
 #include "gamedata/rom_set.h"
-#include "host/file_read.h"
+#include "services/file_read.h"
 
 static int unlocked = 1;
 static int rush;

@@ -9,8 +9,8 @@
 #include "extras/extras_ram.h"
 #include "extras/progress.h"
 #include "gamedata/rom_set.h"
-#include "host/file_read.h"
 #include "machine/runtime.h"
+#include "services/file_read.h"
 
 enum { MISSION_ROWS = 8, DEFAULT_MIN_FRAMES = 3600 };
 

@@ -1,5 +1,7 @@
 #include "harness/headless.h"
 
+#include "gamedata/game_profile.h"
+#include "gamedata/rom_set.h"
 #include "harness/harness_env.h"
 #include "harness/headless_cheats.h"
 #include "harness/headless_extras.h"
@@ -9,17 +11,15 @@
 #include "harness/out_files.h"
 #include "harness/outputs.h"
 #include "harness/self_tests.h"
-#include "gamedata/rom_set.h"
 #include "host/launch_options.h"
 #include "host/runahead.h"
-#include "host/platform/sdl.h"
 #include "machine/bus.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
-#include "gamedata/game_profile.h"
+#include "platform/sdl.h"
 
 #include <signal.h>
 #include <stdint.h>

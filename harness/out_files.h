@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "host/file_write.h"
+#include "services/file_write.h"
 
 enum { PICTURE_W = 320, PICTURE_H = 224 };
 enum { BMP_FILE_SIZE = 54 + PICTURE_W * PICTURE_H * 3 };

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "frontend/menu_input.h"
 #include "gamedata/game_profile.h"
 #include "harness/out_files.h"
 #include "host/launch_options.h"
@@ -14,7 +15,6 @@
 #include "machine/sound.h"
 #include "machine/state.h"
 #include "machine/vx.h"
-#include "menu/menu_input.h"
 #include "menu/sound_page.h"
 
 static void no_inputs(uint64_t) {}

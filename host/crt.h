@@ -11,7 +11,7 @@
 // same afterwards; the render target is restored before the final draw.
 #pragma once
 
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 #include <stdint.h>
 

@@ -11,7 +11,7 @@
 //   crt_soft_destroy();   // at shutdown, before the renderer goes
 #pragma once
 
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 #include <stdint.h>
 

@@ -6,7 +6,7 @@
 
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
-#include "host/entry.h"
+#include "host/machine_start.h"
 #include "machine/vx.h"
 
 debug_overlay d;

@@ -15,7 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 enum : int { DEBUG_RING = 600 };
 

@@ -1,4 +1,4 @@
-#include "host/entry.h"
+#include "host/machine_start.h"
 
 #include <stdlib.h>
 #include <string.h>

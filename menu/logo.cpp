@@ -5,8 +5,6 @@
 #include <string.h>
 
 #include "gamedata/game_profile.h"
-#include "host/file_write.h"
-#include "host/png_file.h"
 #include "machine/hooks.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -14,6 +12,8 @@
 #include "machine/state.h"
 #include "machine/video.h"
 #include "machine/vx.h"
+#include "services/file_write.h"
+#include "services/png_file.h"
 
 static SDL_Texture* tex;
 

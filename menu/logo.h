@@ -5,7 +5,7 @@
 // switch, speed-up and sound hook back exactly as they were.
 #pragma once
 
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 // The texture from the PNG at path, made and written first when the file
 // cannot be loaded. 0, or -1 when there is no logo.

@@ -11,7 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "menu/menu_input.h"
+#include "frontend/menu_input.h"
 
 enum page_layout : int {
     LAYOUT_MAIN = 0,       // start and pause pages

@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/config.h"
-#include "host/frontend.h"
-#include "host/lang.h"
-#include "host/notice.h"
+#include "frontend/frontend.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/notice.h"
 
 enum : int {
     ROW_MENU = (int)ITEM_HOTKEY_FIRST + (int)HK_MENU,   // the Menu shortcut

@@ -5,13 +5,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/config.h"
-#include "host/frontend.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
+#include "frontend/frontend.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 
 constexpr uint32_t CYAN = 0x6FC3D3, GREY = 0x8A9298, KEY_FACE = 0x101315, BODY = 0x4A545B, BODY_INNER = 0x272E33,
                    RING_INNER = 0x343C42, BALL = 0xC0392B, BALL_LIGHT = 0xE8786C;
@@ -204,43 +204,43 @@ static void keyboard(float ox0, float dy, float iw, float ah, control sel)
             if (cfg.keys[1 - p][i] == k.scancode) rule = 2;
         uint32_t cap = MENU_INK, high = MENU_AMBER;
         switch (rule) {
-        case 0: fill(x, y, kw, kh, MENU_AMBER); break;
-        case 1: fill(x, y, kw, kh, CYAN); cap = MENU_INK; high = CYAN; break;
-        case 2: fill(x, y, kw, kh, MENU_AMBER, 90); cap = MENU_TEXT; break;
+        case 0: menu_fill(x, y, kw, kh, MENU_AMBER); break;
+        case 1: menu_fill(x, y, kw, kh, CYAN); cap = MENU_INK; high = CYAN; break;
+        case 2: menu_fill(x, y, kw, kh, MENU_AMBER, 90); cap = MENU_TEXT; break;
         default:
-            fill(x, y, kw, kh, KEY_FACE);
-            outline(x, y, kw, kh, 1, MENU_LINE);
+            menu_fill(x, y, kw, kh, KEY_FACE);
+            menu_outline(x, y, kw, kh, 1, MENU_LINE);
             cap = GREY;
             break;
         }
-        if (sc != 0 && k.scancode == sc) outline(x - 2, y - 2, kw + 4, kh + 4, 2, on ? MENU_TEXT : high);
+        if (sc != 0 && k.scancode == sc) menu_outline(x - 2, y - 2, kw + 4, kh + 4, 2, on ? MENU_TEXT : high);
         float cx = x + kw / 2, cy = y + kh / 2;
         if (!k.cap_text[0]) continue;
         if (k.cap_text[0] == '^') {
-            arrow(cx, cy, 0.34f * u, k.cap_text[1] - '0', cap);
+            menu_arrow(cx, cy, 0.34f * u, k.cap_text[1] - '0', cap);
             continue;
         }
         float f = strlen(k.cap_text) >= 3 ? 0.3f * u : 0.4f * u;
-        float w = text_width(UI_FONT_SEMIBOLD, f, 0, k.cap_text);
+        float w = menu_text_width(UI_FONT_SEMIBOLD, f, 0, k.cap_text);
         if (w > kw - 4) f = f * (kw - 4) / w;
-        text(UI_FONT_SEMIBOLD, f, 0, cx, cy, cap, k.cap_text, TEXT_CENTRE);
+        menu_text(UI_FONT_SEMIBOLD, f, 0, cx, cy, cap, k.cap_text, TEXT_CENTRE);
     }
 }
 
 static void rect(float ox, float oy, float s, float x, float y, float w, float h, uint32_t c, int alpha = 255)
 {
-    fill(ox + x * s, oy + y * s, w * s, h * s, c, alpha);
+    menu_fill(ox + x * s, oy + y * s, w * s, h * s, c, alpha);
 }
 
 static void body(float ox, float oy, float s, bool arcade)
 {
-    auto dot = [&](float x, float y, float r, uint32_t c) { disc(ox + x * s, oy + y * s, r * s, c); };
+    auto dot = [&](float x, float y, float r, uint32_t c) { menu_disc(ox + x * s, oy + y * s, r * s, c); };
     if (arcade) {
         rect(ox, oy, s, 0, 10, 200, 112, BODY);
         rect(ox, oy, s, 2, 12, 196, 108, BODY_INNER);
         rect(ox, oy, s, 2, 36, 196, 1.5f, BODY);
         dot(46, 74, 15, BODY);
-        line(ox + 46 * s, oy + 74 * s, ox + 46 * s, oy + 64 * s, 4 * s, GREY, 255);
+        menu_line(ox + 46 * s, oy + 74 * s, ox + 46 * s, oy + 64 * s, 4 * s, GREY, 255);
         dot(46, 62, 10, BALL);
         dot(43, 59, 3, BALL_LIGHT);
         return;
@@ -265,20 +265,20 @@ static void face_glyph(int type, int button, float x, float y, float e, uint32_t
     float h = e / 2, lw = 0.16f * e > 1.2f ? 0.16f * e : 1.2f;
     switch (SDL_GetGamepadButtonLabelForType(SDL_GamepadType(type), SDL_GamepadButton(button))) {
     case SDL_GAMEPAD_BUTTON_LABEL_CROSS:
-        line(x - h, y - h, x + h, y + h, lw, gc, 255);
-        line(x - h, y + h, x + h, y - h, lw, gc, 255);
+        menu_line(x - h, y - h, x + h, y + h, lw, gc, 255);
+        menu_line(x - h, y + h, x + h, y - h, lw, gc, 255);
         break;
     case SDL_GAMEPAD_BUTTON_LABEL_CIRCLE:
-        disc(x, y, 1.1f * h, gc);
-        disc(x, y, 1.1f * h - lw, dc);
+        menu_disc(x, y, 1.1f * h, gc);
+        menu_disc(x, y, 1.1f * h - lw, dc);
         break;
-    case SDL_GAMEPAD_BUTTON_LABEL_SQUARE: outline(x - h, y - h, 2 * h, 2 * h, lw, gc); break;
+    case SDL_GAMEPAD_BUTTON_LABEL_SQUARE: menu_outline(x - h, y - h, 2 * h, 2 * h, lw, gc); break;
     case SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE:
-        line(x, y - h, x + h, y + 0.8f * h, lw, gc, 255);
-        line(x + h, y + 0.8f * h, x - h, y + 0.8f * h, lw, gc, 255);
-        line(x - h, y + 0.8f * h, x, y - h, lw, gc, 255);
+        menu_line(x, y - h, x + h, y + 0.8f * h, lw, gc, 255);
+        menu_line(x + h, y + 0.8f * h, x - h, y + 0.8f * h, lw, gc, 255);
+        menu_line(x - h, y + 0.8f * h, x, y - h, lw, gc, 255);
         break;
-    default: text(UI_FONT_BOLD, 1.1f * e, 0, x, y, gc, pad_label_for(type, button), TEXT_CENTRE); break;
+    default: menu_text(UI_FONT_BOLD, 1.1f * e, 0, x, y, gc, pad_label_for(type, button), TEXT_CENTRE); break;
     }
 }
 
@@ -294,37 +294,37 @@ static void part(const pad_part& pp, float ox, float oy, float s, bool arcade, i
     int q = pp.part;
     if (arcade) {
         if ((q >= 11 && q <= 14) || (q >= 28 && q <= 31)) {
-            if (lit) arrow(x, y, 9 * s, DIRECTION[q >= 28 ? q - 28 : q - 11], c);
+            if (lit) menu_arrow(x, y, 9 * s, DIRECTION[q >= 28 ? q - 28 : q - 11], c);
         } else if (pp.y < 36) {
-            disc(x, y, 4.5f * s, lit ? c : BODY);
+            menu_disc(x, y, 4.5f * s, lit ? c : BODY);
         } else {
-            disc(x, y, 10.5f * s, lit ? c : BODY);
-            disc(x, y, 8.5f * s, lit ? c : RING_INNER);
-            text(UI_FONT_BOLD, 7 * s, 0, x, y, lit ? MENU_INK : GREY, pad_label_for(type, q), TEXT_CENTRE);
+            menu_disc(x, y, 10.5f * s, lit ? c : BODY);
+            menu_disc(x, y, 8.5f * s, lit ? c : RING_INNER);
+            menu_text(UI_FONT_BOLD, 7 * s, 0, x, y, lit ? MENU_INK : GREY, pad_label_for(type, q), TEXT_CENTRE);
         }
         return;
     }
     float e = 7 * s;
     if (q >= 28 && q <= 35) {
-        if (lit) arrow(x, y, e, DIRECTION[(q - 28) % 4], c);
+        if (lit) menu_arrow(x, y, e, DIRECTION[(q - 28) % 4], c);
     } else if (q == 26 || q == 27) {
-        fill(x - 14 * s, y - 5 * s, 28 * s, 10 * s, c, lit ? 255 : 120);
-        text(UI_FONT_BOLD, e, 0, x, y, lit ? MENU_INK : KEY_FACE, pad_label_for(type, q), TEXT_CENTRE);
+        menu_fill(x - 14 * s, y - 5 * s, 28 * s, 10 * s, c, lit ? 255 : 120);
+        menu_text(UI_FONT_BOLD, e, 0, x, y, lit ? MENU_INK : KEY_FACE, pad_label_for(type, q), TEXT_CENTRE);
     } else if (q == 9 || q == 10) {
-        fill(x - 16 * s, y - 4 * s, 32 * s, 8 * s, c, lit ? 255 : 120);
-        text(UI_FONT_BOLD, 6 * s, 0, x, y, lit ? MENU_INK : KEY_FACE, pad_label_for(type, q), TEXT_CENTRE);
+        menu_fill(x - 16 * s, y - 4 * s, 32 * s, 8 * s, c, lit ? 255 : 120);
+        menu_text(UI_FONT_BOLD, 6 * s, 0, x, y, lit ? MENU_INK : KEY_FACE, pad_label_for(type, q), TEXT_CENTRE);
     } else if (q == 7 || q == 8) {
-        disc(x, y, 12 * s, lit ? c : BODY);
-        disc(x, y, 8 * s, BODY_INNER);
+        menu_disc(x, y, 12 * s, lit ? c : BODY);
+        menu_disc(x, y, 8 * s, BODY_INNER);
     } else if (q >= 11 && q <= 14) {
-        fill(x - 5 * s, y - 5 * s, 10 * s, 10 * s, lit ? c : BODY);
+        menu_fill(x - 5 * s, y - 5 * s, 10 * s, 10 * s, lit ? c : BODY);
         int d = pp.y < 92 ? 1 : pp.y > 92 ? 2 : pp.x <= 76 ? 3 : 0;
-        arrow(x, y, 6 * s, d, lit ? MENU_INK : GREY);
+        menu_arrow(x, y, 6 * s, d, lit ? MENU_INK : GREY);
     } else if (q == 4 || q == 5 || q == 6 || q == 15) {
-        disc(x, y, (q == 5 ? 6 : 4) * s, lit ? c : BODY);
+        menu_disc(x, y, (q == 5 ? 6 : 4) * s, lit ? c : BODY);
     } else if (q <= 3) {
         uint32_t dc = lit ? c : BODY;
-        disc(x, y, e, dc);
+        menu_disc(x, y, e, dc);
         uint32_t gc = use != 0 || (is_sel && on) ? MENU_INK : GREY;
         face_glyph(type, q, x, y, e, gc, dc);
     }
@@ -375,10 +375,10 @@ static void gamepad(float x0, float dy, float iw, float ah, control sel_control)
         float ly = top + step * (float)k + step / 2;
         uint32_t c = use == 2 ? CYAN : MENU_AMBER;
         if (pp.part == sel && on) c = MENU_TEXT;
-        line(ox + pp.x * s, oy + pp.y * s, right ? xr - 4 : xl + 4, ly, 1.2f, c, 200);
-        float f = 13, w = text_width(UI_FONT_SEMIBOLD, 13, 0, name);
+        menu_line(ox + pp.x * s, oy + pp.y * s, right ? xr - 4 : xl + 4, ly, 1.2f, c, 200);
+        float f = 13, w = menu_text_width(UI_FONT_SEMIBOLD, 13, 0, name);
         if (w > side - 14) f = 13 * (side - 14) / w;
-        text(UI_FONT_SEMIBOLD, f, 0, right ? xr : xl, ly, c, name, right ? TEXT_LEFT : TEXT_RIGHT);
+        menu_text(UI_FONT_SEMIBOLD, f, 0, right ? xr : xl, ly, c, name, right ? TEXT_LEFT : TEXT_RIGHT);
     }
     for (int i = 0; i < n; i++) part(table[i], ox, oy, s, arcade, sel, type, on);
 }
@@ -390,44 +390,44 @@ void draw_controls_panel(float px, float y0, float pw, float ph, int item)
     int p = bind_player & 1;
     control sel = control_of(item);
 
-    fill(px, y0, pw, ph, MENU_PANEL, 235);
-    outline(px, y0, pw, ph, 1, MENU_LINE);
+    menu_fill(px, y0, pw, ph, MENU_PANEL, 235);
+    menu_outline(px, y0, pw, ph, 1, MENU_LINE);
     char player[48], head[96];
     snprintf(player, sizeof player, tr("Player %d"), p + 1);
     snprintf(head, sizeof head, "%s  ·  %s", tr(pad_page ? "GAMEPAD" : "KEYBOARD"), player);
-    text(UI_FONT_DISPLAY, 18, 1, px + 18, y0 + 26, MENU_AMBER, up(head));
-    fill(px, y0 + 50, pw, 1, MENU_LINE);
+    menu_text(UI_FONT_DISPLAY, 18, 1, px + 18, y0 + 26, MENU_AMBER, menu_upper(head));
+    menu_fill(px, y0 + 50, pw, 1, MENU_LINE);
 
     float fh = sel.any() ? 92 : 40;
     float iw = pw - 36, dy = y0 + 64, ah = ph - 64 - fh - 8;
     if (pad_page) {
         if (!fe_gamepad(p))
-            text(UI_FONT_SEMIBOLD, 12, 1, px + pw / 2, dy + 4, MENU_MUTED, up(tr("No gamepad connected")), TEXT_CENTRE);
+            menu_text(UI_FONT_SEMIBOLD, 12, 1, px + pw / 2, dy + 4, MENU_MUTED, menu_upper(tr("No gamepad connected")), TEXT_CENTRE);
         gamepad(px + 18, dy, iw, ah, sel);
     } else {
         keyboard(px + 18, dy, iw, ah, sel);
     }
 
     float ly = y0 + ph - fh + 12;
-    fill(px + 18, ly - 6, 12, 12, MENU_AMBER);
-    float a1 = text(UI_FONT_SEMIBOLD, 13, 0.5f, px + 36, ly, MENU_MUTED, player);
+    menu_fill(px + 18, ly - 6, 12, 12, MENU_AMBER);
+    float a1 = menu_text(UI_FONT_SEMIBOLD, 13, 0.5f, px + 36, ly, MENU_MUTED, player);
     float x2 = px + 36 + a1 + 22;
-    fill(x2, ly - 6, 12, 12, CYAN);
-    float a2 = text(UI_FONT_SEMIBOLD, 13, 0.5f, x2 + 18, ly, MENU_MUTED, tr("Shortcut"));
+    menu_fill(x2, ly - 6, 12, 12, CYAN);
+    float a2 = menu_text(UI_FONT_SEMIBOLD, 13, 0.5f, x2 + 18, ly, MENU_MUTED, tr("Shortcut"));
     if (!pad_page) {
         float x3 = x2 + 18 + a2 + 22;
-        fill(x3, ly - 6, 12, 12, MENU_AMBER, 90);
-        text(UI_FONT_SEMIBOLD, 13, 0.5f, x3 + 18, ly, MENU_MUTED, tr("Other player"));
+        menu_fill(x3, ly - 6, 12, 12, MENU_AMBER, 90);
+        menu_text(UI_FONT_SEMIBOLD, 13, 0.5f, x3 + 18, ly, MENU_MUTED, tr("Other player"));
     }
 
     if (!sel.any()) return;
     float by = ly + 34;
-    fill(px + 18, by - 20, iw, 40, MENU_INK);
-    outline(px + 18, by - 20, iw, 40, 1, MENU_LINE);
-    const char* name = up(label(item));
-    float f = 18, w = text_width(UI_FONT_DISPLAY, 18, 1, name);
+    menu_fill(px + 18, by - 20, iw, 40, MENU_INK);
+    menu_outline(px + 18, by - 20, iw, 40, 1, MENU_LINE);
+    const char* name = menu_upper(label(item));
+    float f = 18, w = menu_text_width(UI_FONT_DISPLAY, 18, 1, name);
     if (w > 0.55f * iw) f = 18 * 0.55f * iw / w;
-    text(UI_FONT_DISPLAY, f, 1, px + 32, by, MENU_AMBER, name);
+    menu_text(UI_FONT_DISPLAY, f, 1, px + 32, by, MENU_AMBER, name);
     const char* bound = NULL;
     if (pad_page) {
         bound = pad_label(sel.action >= 0 ? cfg.pad[p][sel.action] : cfg.hotkey_pad[sel.shortcut]);
@@ -436,7 +436,7 @@ void draw_controls_panel(float px, float y0, float pw, float ph, int item)
         if (sc) bound = SDL_GetScancodeName(SDL_Scancode(sc));
     }
     if (bound && bound[0])
-        text(UI_FONT_BOLD, 17, 0.5f, px + 18 + iw - 14, by, MENU_TEXT, bound, TEXT_RIGHT);
+        menu_text(UI_FONT_BOLD, 17, 0.5f, px + 18 + iw - 14, by, MENU_TEXT, bound, TEXT_RIGHT);
     else
-        text(UI_FONT_BOLD, 17, 0.5f, px + 18 + iw - 14, by, GREY, "—", TEXT_RIGHT);
+        menu_text(UI_FONT_BOLD, 17, 0.5f, px + 18 + iw - 14, by, GREY, "—", TEXT_RIGHT);
 }

@@ -9,9 +9,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/draw_sink.h"
-#include "host/platform/sdl.h"
 #include "menu/menu.h"
+#include "platform/sdl.h"
+#include "services/draw_sink.h"
 
 // The palette, 0xRRGGBB.
 constexpr uint32_t MENU_INK = 0x0E1012;
@@ -51,7 +51,7 @@ void hit_add(float x, float y, float w, float h, int kind, int index, int arg);
 // The topmost hit containing the canvas point (bounds inclusive), or NULL.
 const menu_hit* hit_find(float x, float y);
 // font_upper into one of four rotating 256-byte buffers.
-const char* up(const char* text);
+const char* menu_upper(const char* text);
 
 // The frame: nothing when the menu is closed or w or h is not above 0.
 void menu_draw(SDL_Renderer* renderer, int w, int h);
@@ -70,33 +70,33 @@ struct footer_hint {
 int footer_hints(footer_hint out[4]);
 
 // Shapes, in canvas units; colours 0xRRGGBB, opaque unless an alpha is given.
-void hazard(float length);
-void triangle(float x, float y, float size, int direction, uint32_t colour);   // 0 right, 1 up, else down
-void arrow(float x, float y, float size, int direction, uint32_t colour);      // 3 and above left
-void outline(float x, float y, float w, float h, float thickness, uint32_t colour);
-void disc(float x, float y, float radius, uint32_t colour);
-void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha);
-void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text);
+void menu_hazard(float length);
+void menu_triangle(float x, float y, float size, int direction, uint32_t colour);   // 0 right, 1 up, else down
+void menu_arrow(float x, float y, float size, int direction, uint32_t colour);      // 3 and above left
+void menu_outline(float x, float y, float w, float h, float thickness, uint32_t colour);
+void menu_disc(float x, float y, float radius, uint32_t colour);
+void menu_line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha);
+void menu_wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text);
 float help_panel(float x, float y, float w, int item);
 // The translated text help_panel explains the item with ("" for none).
 const char* help_text(int item);
 // The number of lines wrap would draw at px over width.
-int wrap_count(float px, float width, const char* text);
+int menu_wrap_count(float px, float width, const char* text);
 // A round cap: a fan of 16 triangles.
 void menu_round(float x, float y, float radius, uint32_t colour);
 // 0xRRGGBB as the opaque UI text colour 0xAABBGGRR.
-uint32_t text_colour(uint32_t rgb);
+uint32_t menu_text_colour(uint32_t rgb);
 // Text on R in a 0xRRGGBB colour, and its advance.
-float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
+float menu_text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s,
            int align = TEXT_LEFT);
-float text_width(int font, float px, float spacing, const char* s);
+float menu_text_width(int font, float px, float spacing, const char* s);
 // The size at which a text fits `room`: px, or less by room / width when the
 // text is wider.
-float fit_px(int font, float px, float spacing, float room, const char* s);
+float menu_fit_px(int font, float px, float spacing, float room, const char* s);
 // A filled triangle in a 0xRRGGBB colour.
-void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb);
+void menu_tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb);
 // A filled rectangle, 0xRRGGBB with an alpha.
-void fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
+void menu_fill(float x, float y, float w, float h, uint32_t colour, int alpha = 255);
 
 // The page layouts.
 void draw_list(const menu_page* page);

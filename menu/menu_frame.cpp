@@ -5,15 +5,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "frontend/frontend.h"
 #include "gamedata/game_profile.h"
-#include "host/config.h"
-#include "host/font_label.h"
-#include "host/frontend.h"
-#include "host/lang.h"
-#include "host/notice.h"
-#include "host/ui_text.h"
 #include "menu/logo.h"
 #include "menu/menu_draw.h"
+#include "services/config.h"
+#include "services/font_label.h"
+#include "services/lang.h"
+#include "services/notice.h"
+#include "services/ui_text.h"
 
 float VW = 960, VH = 720;
 draw_sink R;
@@ -24,7 +24,7 @@ static struct {
     int i;
 } up_buffers;
 
-const char* up(const char* text)
+const char* menu_upper(const char* text)
 {
     up_buffers.i = (up_buffers.i + 1) % 4;
     return font_upper(text ? text : "", up_buffers.b[up_buffers.i], sizeof up_buffers.b[0]);
@@ -46,19 +46,19 @@ static uint32_t profile_score_bcd(void)
 float keycap(float x, float cy, const char* cap)
 {
     if (strcmp(cap, "^v") == 0) {
-        fill(x, cy - 13, 34, 26, MENU_TEXT);
-        tri(x + 6, cy + 3.5f, x + 11, cy - 4, x + 16, cy + 3.5f, MENU_INK);
-        tri(x + 18, cy - 3.5f, x + 28, cy - 3.5f, x + 23, cy + 4, MENU_INK);
+        menu_fill(x, cy - 13, 34, 26, MENU_TEXT);
+        menu_tri(x + 6, cy + 3.5f, x + 11, cy - 4, x + 16, cy + 3.5f, MENU_INK);
+        menu_tri(x + 18, cy - 3.5f, x + 28, cy - 3.5f, x + 23, cy + 4, MENU_INK);
         return 34;
     }
     if (cap[0] && !cap[1]) {
         menu_round(x + 13, cy, 13, MENU_TEXT);
-        text(UI_FONT_BOLD, 14, 0, x + 13, cy, MENU_INK, cap, TEXT_CENTRE);
+        menu_text(UI_FONT_BOLD, 14, 0, x + 13, cy, MENU_INK, cap, TEXT_CENTRE);
         return 26;
     }
-    float tw = text_width(UI_FONT_BOLD, 14, 0, cap);
-    fill(x, cy - 13, tw + 16, 26, MENU_TEXT);
-    text(UI_FONT_BOLD, 14, 0, x + 8, cy, MENU_INK, cap);
+    float tw = menu_text_width(UI_FONT_BOLD, 14, 0, cap);
+    menu_fill(x, cy - 13, tw + 16, 26, MENU_TEXT);
+    menu_text(UI_FONT_BOLD, 14, 0, x + 8, cy, MENU_INK, cap);
     return tw + 16;
 }
 
@@ -76,25 +76,25 @@ static void resume_card(float xr, float top, float wr, const resume_info& info)
     float iw = wr - 36, th = iw * 224 / 320 * 0.82f;
     SDL_Texture* thumb = fe_resume_thumbnail();
     float ch = thumb ? th + 16 + 52 + 130 : 182;
-    fill(xr, top, wr, ch, MENU_PANEL, 240);
-    outline(xr, top, wr, ch, 1, MENU_LINE);
+    menu_fill(xr, top, wr, ch, MENU_PANEL, 240);
+    menu_outline(xr, top, wr, ch, 1, MENU_LINE);
 
-    const char* t1 = up(tr("Game in progress"));
-    const char* t2 = up(tr("Autosaved"));
-    float aw = text_width(UI_FONT_SEMIBOLD, 13, 1, t2), room = iw - aw - 16;
-    float tw = text_width(UI_FONT_DISPLAY, 20, 1, t1), px = 20;
+    const char* t1 = menu_upper(tr("Game in progress"));
+    const char* t2 = menu_upper(tr("Autosaved"));
+    float aw = menu_text_width(UI_FONT_SEMIBOLD, 13, 1, t2), room = iw - aw - 16;
+    float tw = menu_text_width(UI_FONT_DISPLAY, 20, 1, t1), px = 20;
     if (tw <= room) {
-        if (aw != 0) text(UI_FONT_SEMIBOLD, 13, 1, xr + wr - 18, top + 26, MENU_MUTED, t2, TEXT_RIGHT);
+        if (aw != 0) menu_text(UI_FONT_SEMIBOLD, 13, 1, xr + wr - 18, top + 26, MENU_MUTED, t2, TEXT_RIGHT);
     } else if (tw > iw) {
         px = 20 * iw / tw;
     }
-    text(UI_FONT_DISPLAY, px, 1, xr + 18, top + 26, MENU_AMBER, t1);
-    fill(xr, top + 50, wr, 1, MENU_LINE);
+    menu_text(UI_FONT_DISPLAY, px, 1, xr + 18, top + 26, MENU_AMBER, t1);
+    menu_fill(xr, top + 50, wr, 1, MENU_LINE);
 
     float base = top + 52;
     if (thumb) {
         float tw2 = th * 320 / 224, x = xr + (wr - tw2) / 2, y = top + 66;
-        fill(x - 1, y - 1, tw2 + 2, th + 2, MENU_LINE);
+        menu_fill(x - 1, y - 1, tw2 + 2, th + 2, MENU_LINE);
         draw_texture(&R, thumb, NULL, {x, y, tw2, th});
         base = y + th + 4;
     }
@@ -117,23 +117,23 @@ static void resume_card(float xr, float top, float wr, const resume_info& info)
         float x, y;
     } fields[4] = {{"MISSION", mission, xL, y1}, {"SCORE", score, xR, y1}, {"DATE", date, xL, y2}, {"TIME", clock, xR, y2}};
     for (auto& f : fields) {
-        text(UI_FONT_SEMIBOLD, 12, 2, f.x, f.y, MENU_MUTED, up(tr(f.name)));
-        text(UI_FONT_BOLD, 20, 0, f.x, f.y + 24, MENU_TEXT, f.value);
+        menu_text(UI_FONT_SEMIBOLD, 12, 2, f.x, f.y, MENU_MUTED, menu_upper(tr(f.name)));
+        menu_text(UI_FONT_BOLD, 20, 0, f.x, f.y + 24, MENU_TEXT, f.value);
     }
 }
 
 static void mission_box(float xr, float y, float wr, int mission)
 {
-    fill(xr, y, wr, 76, MENU_PANEL, 240);
-    outline(xr, y, wr, 76, 1, MENU_LINE);
-    fill(xr + wr / 2, y, 1, 76, MENU_LINE);
+    menu_fill(xr, y, wr, 76, MENU_PANEL, 240);
+    menu_outline(xr, y, wr, 76, 1, MENU_LINE);
+    menu_fill(xr + wr / 2, y, 1, 76, MENU_LINE);
     char n[16], score[16];
     snprintf(n, sizeof n, "%d", mission);
     snprintf(score, sizeof score, "%u", (unsigned)fe_score_p1());
-    text(UI_FONT_SEMIBOLD, 12, 2, xr + 18, y + 24, MENU_MUTED, up(tr("MISSION")));
-    text(UI_FONT_BOLD, 22, 0, xr + 18, y + 52, MENU_TEXT, n);
-    text(UI_FONT_SEMIBOLD, 12, 2, xr + wr / 2 + 18, y + 24, MENU_MUTED, up(tr("SCORE")));
-    text(UI_FONT_BOLD, 22, 0, xr + wr / 2 + 18, y + 52, MENU_TEXT, score);
+    menu_text(UI_FONT_SEMIBOLD, 12, 2, xr + 18, y + 24, MENU_MUTED, menu_upper(tr("MISSION")));
+    menu_text(UI_FONT_BOLD, 22, 0, xr + 18, y + 52, MENU_TEXT, n);
+    menu_text(UI_FONT_SEMIBOLD, 12, 2, xr + wr / 2 + 18, y + 24, MENU_MUTED, menu_upper(tr("SCORE")));
+    menu_text(UI_FONT_BOLD, 22, 0, xr + wr / 2 + 18, y + 52, MENU_TEXT, score);
 }
 
 static void draw_main(const menu_page* page)
@@ -143,30 +143,30 @@ static void draw_main(const menu_page* page)
     bool pause = page == &P_PAUSE;
     float top;
     if (!pause) {
-        hazard(VH - 56);
+        menu_hazard(VH - 56);
         float tw = 0, th = 0;
         SDL_Texture* logo = logo_texture();
         if (logo && SDL_GetTextureSize(logo, &tw, &th) && tw > 0 && th > 0) {
             float s = fminf(400 / tw, 160 / th);
             draw_texture(&R, logo, NULL, {64, 40 + (160 - th * s) / 2, tw * s, th * s});
         } else {
-            text(UI_FONT_DISPLAY, 46, 2, 64, 100, MENU_TEXT, up(profile_title()));
+            menu_text(UI_FONT_DISPLAY, 46, 2, 64, 100, MENU_TEXT, menu_upper(profile_title()));
             const game_profile_desc* p = profile_current();
-            if (p && p->subtitle) text(UI_FONT_SEMIBOLD, 15, 2, 66, 146, MENU_MUTED, up(p->subtitle));
+            if (p && p->subtitle) menu_text(UI_FONT_SEMIBOLD, 15, 2, 66, 146, MENU_MUTED, menu_upper(p->subtitle));
         }
         top = 236;
     } else {
         float pw = fmaxf(500, 0.4f * VW);
-        fill(0, 0, pw, VH - 56, MENU_FOOTER, 240);
-        fill(pw - 2, 0, 2, VH - 56, MENU_AMBER);
-        text(UI_FONT_DISPLAY, 52, 3, 64, 86, MENU_AMBER, up(tr("PAUSE")));
+        menu_fill(0, 0, pw, VH - 56, MENU_FOOTER, 240);
+        menu_fill(pw - 2, 0, 2, VH - 56, MENU_AMBER);
+        menu_text(UI_FONT_DISPLAY, 52, 3, 64, 86, MENU_AMBER, menu_upper(tr("PAUSE")));
         char sub[96];
         int mission = fe_mission_now();
         if (mission)
             snprintf(sub, sizeof sub, tr("MISSION %d · PLAYER 1"), mission);
         else
             snprintf(sub, sizeof sub, "%s", profile_title());
-        text(UI_FONT_SEMIBOLD, 15, 2, 64, 128, MENU_MUTED, up(sub));
+        menu_text(UI_FONT_SEMIBOLD, 15, 2, 64, 128, MENU_MUTED, menu_upper(sub));
         top = 176;
     }
 
@@ -182,22 +182,22 @@ static void draw_main(const menu_page* page)
             SDL_Vertex q[4] = {{{64, y}, c, {0, 0}}, {{464, y}, c, {0, 0}}, {{448, y + b}, c, {0, 0}}, {{64, y + b}, c, {0, 0}}};
             static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
             draw_geometry(&R, q, 4, QUAD, 6);
-            tri(84.4f, cy - 7, 96.3f, cy, 84.4f, cy + 7, MENU_INK);
+            menu_tri(84.4f, cy - 7, 96.3f, cy, 84.4f, cy + 7, MENU_INK);
             // The label keeps to the band, left of the value and its arrows.
-            float wv = v[0] ? text_width(UI_FONT_BOLD, 17, 0, v) : 0;
-            const char* l = up(label(rows[i]));
+            float wv = v[0] ? menu_text_width(UI_FONT_BOLD, 17, 0, v) : 0;
+            const char* l = menu_upper(label(rows[i]));
             float room = (v[0] ? 388 - wv : 448) - 110;
-            text(UI_FONT_BOLD, fit_px(UI_FONT_BOLD, 22, 2, room, l), 2, 110, cy, MENU_INK, l);
+            menu_text(UI_FONT_BOLD, menu_fit_px(UI_FONT_BOLD, 22, 2, room, l), 2, 110, cy, MENU_INK, l);
             if (v[0]) {
-                text(UI_FONT_BOLD, 17, 0, 424, cy, MENU_INK, v, TEXT_RIGHT);
-                text(UI_FONT_BOLD, 17, 0, 430, cy, MENU_INK, "›");
-                text(UI_FONT_BOLD, 17, 0, 418 - wv, cy, MENU_INK, "‹", TEXT_RIGHT);
+                menu_text(UI_FONT_BOLD, 17, 0, 424, cy, MENU_INK, v, TEXT_RIGHT);
+                menu_text(UI_FONT_BOLD, 17, 0, 430, cy, MENU_INK, "›");
+                menu_text(UI_FONT_BOLD, 17, 0, 418 - wv, cy, MENU_INK, "‹", TEXT_RIGHT);
                 hit_add(388 - wv, y, 34, b, HIT_ARROW, i, -1);
                 hit_add(424, y, 36, b, HIT_ARROW, i, +1);
             }
         } else {
-            text(UI_FONT_SEMIBOLD, 20, 2, 110, cy, rows[i] == 8 ? MENU_MUTED : MENU_TEXT, up(label(rows[i])));
-            if (v[0]) text(UI_FONT_SEMIBOLD, 16, 0, 440, cy, MENU_MUTED, v, TEXT_RIGHT);
+            menu_text(UI_FONT_SEMIBOLD, 20, 2, 110, cy, rows[i] == 8 ? MENU_MUTED : MENU_TEXT, menu_upper(label(rows[i])));
+            if (v[0]) menu_text(UI_FONT_SEMIBOLD, 16, 0, 440, cy, MENU_MUTED, v, TEXT_RIGHT);
         }
         y += p;
     }
@@ -253,19 +253,19 @@ int footer_hints(footer_hint out[4])
 static void footer(void)
 {
     float y0 = VH - 56, cy = y0 + 29;
-    fill(0, y0, VW, 56, MENU_FOOTER);
-    fill(0, y0, VW, 2, MENU_AMBER);
+    menu_fill(0, y0, VW, 56, MENU_FOOTER);
+    menu_fill(0, y0, VW, 2, MENU_AMBER);
     footer_hint h[4];
     int k = footer_hints(h);
     float x = 40;
     for (int i = 0; i < k; i++) {
         float kw = keycap(x, cy, gamepad_hints ? h[i].pad_hint : h[i].key_hint);
         float tx = x + kw + 8;
-        float end = tx + text(UI_FONT_SEMIBOLD, 15, 0.5f, tx, cy, MENU_TEXT, tr(h[i].text));
+        float end = tx + menu_text(UI_FONT_SEMIBOLD, 15, 0.5f, tx, cy, MENU_TEXT, tr(h[i].text));
         hit_add(x - 6, y0 + 4, end - x + 12, 50, HIT_HINT, h[i].code, 0);
         x = end + 28;
     }
-    text(UI_FONT_SEMIBOLD, 14, 1, VW - 40, cy, MENU_MUTED, up(profile_title()), TEXT_RIGHT);
+    menu_text(UI_FONT_SEMIBOLD, 14, 1, VW - 40, cy, MENU_MUTED, menu_upper(profile_title()), TEXT_RIGHT);
 }
 
 void menu_draw_sink(draw_sink sink, int w, int h)
@@ -281,7 +281,7 @@ void menu_draw_sink(draw_sink sink, int w, int h)
     VH = (float)h / K;
     draw_blend(&R, SDL_BLENDMODE_BLEND);
     const menu_page* page = m.stack[m.depth];
-    fill(0, 0, VW, VH, MENU_INK, page == &P_START ? 150 : 215);
+    menu_fill(0, 0, VW, VH, MENU_INK, page == &P_START ? 150 : 215);
     menu_capture_timeout();
     page = m.stack[m.depth];
     if (page->layout == LAYOUT_MAIN)

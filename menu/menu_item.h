@@ -5,7 +5,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "host/config_table.h"
+#include "services/config_table.h"
 
 enum menu_item : int {
     ITEM_PLAY, ITEM_CONTINUE, ITEM_SAVE_GAME, ITEM_LOAD_GAME, ITEM_SETTINGS, ITEM_SOUNDS, ITEM_EXTRAS,

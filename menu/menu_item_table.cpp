@@ -2,14 +2,14 @@
 #include <iterator>
 
 #include "extras/cheats.h"
+#include "frontend/frontend.h"
 #include "host/debug_overlay.h"
-#include "host/frontend.h"
-#include "host/lang.h"
 #include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_item.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
+#include "services/lang.h"
 
 const char* const STYLE_WORD[5] = {"Automatic", "Xbox / XInput", "PlayStation", "Nintendo", "Arcade stick"};
 static_assert(std::size(STYLE_WORD) == std::size(STYLE_NAME), "a gamepad type's word per file word");

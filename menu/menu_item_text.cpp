@@ -5,13 +5,13 @@
 #include "extras/bossrush.h"
 #include "extras/cheats.h"
 #include "extras/records.h"
+#include "frontend/frontend.h"
 #include "gamedata/game_profile.h"
-#include "host/config.h"
 #include "host/debug_overlay.h"
-#include "host/frontend.h"
-#include "host/lang.h"
 #include "menu/menu.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
 
 int bind_player = 0;
 int cheat_player = 0;

@@ -5,19 +5,19 @@
 #include "extras/cheats.h"
 #include "extras/progress.h"
 #include "extras/records.h"
+#include "frontend/frontend.h"
 #include "gamedata/game_profile.h"
-#include "host/config.h"
-#include "host/config_table.h"
 #include "host/debug_overlay.h"
-#include "host/frontend.h"
-#include "host/lang.h"
-#include "host/notice.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/config_table.h"
+#include "services/lang.h"
+#include "services/notice.h"
 
 // The mathematical modulo: 0..n-1 for negative sums too; 0 when n < 1.
-static int wrap(int v, int n)
+static int menu_wrap(int v, int n)
 {
     if (n < 1) return 0;
     int r = v % n;
@@ -121,7 +121,7 @@ static void special_action(int item, int dir, int s)
         }
         break;
     case ITEM_SETTINGS:
-        if (dir == 0) menu_push(SETTINGS_TABS[wrap(last_tab, 6)]);
+        if (dir == 0) menu_push(SETTINGS_TABS[menu_wrap(last_tab, 6)]);
         break;
     case ITEM_RESUME:
         if (dir == 0 && fe_resume()) close_menu();
@@ -129,9 +129,9 @@ static void special_action(int item, int dir, int s)
     case ITEM_ARCADE:
         if (dir == 0) {
             close_menu();
-            fe_arcade_start(ARC_CONTINUES[wrap(arc_choice, 5)]);
+            fe_arcade_start(ARC_CONTINUES[menu_wrap(arc_choice, 5)]);
         } else {
-            arc_choice = wrap(arc_choice + dir, 5);
+            arc_choice = menu_wrap(arc_choice + dir, 5);
         }
         break;
     case ITEM_BOSS_RUSH:
@@ -146,7 +146,7 @@ static void special_action(int item, int dir, int s)
     case ITEM_WINDOW_SIZE: {
         int max = fe_max_window_scale();
         if (max < 1) max = 1;
-        cfg.scale = dir == 0 ? wrap(cfg.scale, max) + 1 : wrap(cfg.scale - 1 + dir, max) + 1;
+        cfg.scale = dir == 0 ? menu_wrap(cfg.scale, max) + 1 : menu_wrap(cfg.scale - 1 + dir, max) + 1;
         fe_window_size(cfg.scale);
         break;
     }
@@ -161,12 +161,12 @@ static void special_action(int item, int dir, int s)
     case ITEM_BIND_PLAYER: bind_player = 1 - player; break;
     case ITEM_GAMEPAD: fe_cycle_gamepad(player, s); break;
     case ITEM_PROFILE:
-        cfg.profile_of[player] = wrap(cfg.profile_of[player] + s, CONFIG_PROFILES);
+        cfg.profile_of[player] = menu_wrap(cfg.profile_of[player] + s, CONFIG_PROFILES);
         config_profile_load(&cfg, player);
         profile_takes_gamepad(player);
         break;
     case ITEM_GAMEPAD_TYPE:
-        cfg.style[player] = wrap(cfg.style[player] + s, 5);
+        cfg.style[player] = menu_wrap(cfg.style[player] + s, 5);
         config_profile_store(&cfg, player);
         break;
     case ITEM_RESTORE_DEFAULTS:
@@ -190,19 +190,19 @@ static void special_action(int item, int dir, int s)
         else
             notify("Unrecognized game version: cheats and debug are off");
         break;
-    case ITEM_START_MISSION: cheats_start_mission = wrap(cheats_start_mission + s, p->mission_count); break;
+    case ITEM_START_MISSION: cheats_start_mission = menu_wrap(cheats_start_mission + s, p->mission_count); break;
     case ITEM_CHEAT_PLAYER: cheat_player = 1 - (cheat_player & 1); break;
     case ITEM_WEAPON:
         if (dir == 0)
             mission_only(cheats_give_weapon(cheat_player, cheat_weapon));
         else
-            cheat_weapon = wrap(cheat_weapon + dir, cheats_weapons());
+            cheat_weapon = menu_wrap(cheat_weapon + dir, cheats_weapons());
         break;
     case ITEM_VEHICLE:
         if (dir == 0)
             mission_only(cheats_spawn_vehicle(cheat_vehicle));
         else
-            cheat_vehicle = wrap(cheat_vehicle + dir, p->vehicle_count);
+            cheat_vehicle = menu_wrap(cheat_vehicle + dir, p->vehicle_count);
         break;
     case ITEM_BOMBS:
         if (dir == 0) mission_only(cheats_set_bombs(cheat_player, 99));
@@ -211,7 +211,7 @@ static void special_action(int item, int dir, int s)
         if (dir == 0)
             mission_only(cheats_set_lives(cheat_player, cheat_lives));
         else
-            cheat_lives = wrap(cheat_lives + dir, 10);
+            cheat_lives = menu_wrap(cheat_lives + dir, 10);
         break;
     case ITEM_SOLDIER:
         // The menu stays open: the soldier changes when the player respawns.
@@ -221,7 +221,7 @@ static void special_action(int item, int dir, int s)
     case ITEM_FORM: {
         if (!p->forms || p->form_count < 1) break;
         int k = form_index();
-        k = wrap(dir < 0 ? k - 1 : k + 1, p->form_count);
+        k = menu_wrap(dir < 0 ? k - 1 : k + 1, p->form_count);
         mission_only(cheats_set_form(cheat_player, k == 0 ? 0 : (int)p->forms[k].code));
         break;
     }
@@ -248,7 +248,7 @@ void do_action(int item, int dir)
     case KIND_TOGGLE: toggle(setting_field(&cfg, r.setting)); break;
     case KIND_CYCLE: {
         int32_t* v = setting_field(&cfg, r.setting);
-        *v = wrap(*v + s, setting_values(r.setting));
+        *v = menu_wrap(*v + s, setting_values(r.setting));
         break;
     }
     case KIND_PERCENT: step_percent(setting_field(&cfg, r.setting), dir); break;

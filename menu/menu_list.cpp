@@ -4,12 +4,12 @@
 #include <math.h>
 #include <string.h>
 
-#include "host/config.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 
 constexpr uint32_t DEEP = 0x0A0C0D, CHIP = 0x101315, RULE = 0x1E2327, LOCK = 0x8A9298;
 
@@ -31,17 +31,17 @@ void row_value(float x, float cy, int selected, int item, uint32_t colour, float
     char v[128];
     value(item, v, sizeof v);
     if (submenu_row(item)) {
-        tri(x - 10, cy - 5, x - 1.5f, cy, x - 10, cy + 5, colour);
+        menu_tri(x - 10, cy - 5, x - 1.5f, cy, x - 10, cy + 5, colour);
         return;
     }
     if (!v[0]) return;
     if (selected && !plain_value_row(item)) {
-        float wv = text_width(UI_FONT_BOLD, px, 0, v);
-        text(UI_FONT_BOLD, px, 0, x - 22, cy, colour, v, TEXT_RIGHT);
-        text(UI_FONT_BOLD, px, 0, x - 14, cy, colour, "›");
-        text(UI_FONT_BOLD, px, 0, x - 22 - wv - 16, cy, colour, "‹");
+        float wv = menu_text_width(UI_FONT_BOLD, px, 0, v);
+        menu_text(UI_FONT_BOLD, px, 0, x - 22, cy, colour, v, TEXT_RIGHT);
+        menu_text(UI_FONT_BOLD, px, 0, x - 14, cy, colour, "›");
+        menu_text(UI_FONT_BOLD, px, 0, x - 22 - wv - 16, cy, colour, "‹");
     } else {
-        text(UI_FONT_BOLD, px, 0, x, cy, colour, v, TEXT_RIGHT);
+        menu_text(UI_FONT_BOLD, px, 0, x, cy, colour, v, TEXT_RIGHT);
     }
 }
 
@@ -54,20 +54,20 @@ static int tab_of(const menu_page* page)
 
 static void tab_strip(int ct)
 {
-    text(UI_FONT_DISPLAY, 44, 2, 64, 70, MENU_TEXT, up(tr("SETTINGS")));
-    fill(64, 158, VW - 128, 1, MENU_LINE);
+    menu_text(UI_FONT_DISPLAY, 44, 2, 64, 70, MENU_TEXT, menu_upper(tr("SETTINGS")));
+    menu_fill(64, 158, VW - 128, 1, MENU_LINE);
     float kw = keycap(64, 135, gamepad_hints ? "LB" : "Q");
     hit_add(60, 112, kw + 8, 46, HIT_HINT, NAV_TAB_PREV, 0);
     float x = 64 + kw + 14;
     for (int k = 0; k < 6; k++) {
-        const char* t = up(tr(SETTINGS_TABS[k]->title));
-        float tw = text_width(UI_FONT_BOLD, 18, 2, t);
+        const char* t = menu_upper(tr(SETTINGS_TABS[k]->title));
+        float tw = menu_text_width(UI_FONT_BOLD, 18, 2, t);
         hit_add(x, 112, tw + 44, 46, HIT_TAB, k, 0);
         if (k == ct) {
-            text(UI_FONT_BOLD, 18, 2, x + 22, 135, MENU_AMBER, t);
-            fill(x, 155, tw + 44, 3, MENU_AMBER);
+            menu_text(UI_FONT_BOLD, 18, 2, x + 22, 135, MENU_AMBER, t);
+            menu_fill(x, 155, tw + 44, 3, MENU_AMBER);
         } else {
-            text(UI_FONT_SEMIBOLD, 18, 2, x + 22, 135, MENU_TEXT, t);
+            menu_text(UI_FONT_SEMIBOLD, 18, 2, x + 22, 135, MENU_TEXT, t);
         }
         x += tw + 44;
     }
@@ -90,18 +90,18 @@ static void control_chip(const menu_page* page, int item, bool sel, float rw, fl
     float r = 64 + rw - 14;
     if (m.capture == item) {
         const char* t = tr(pad ? "Press a button…" : "Press a key…");
-        float cw = text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
-        fill(r - cw, cy - 13, cw, 26, (menu_clock() / 1000000 / 400) % 2 ? MENU_INK : DEEP);
-        outline(r - cw, cy - 13, cw, 26, 2, MENU_AMBER);
-        text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, MENU_AMBER, t);
+        float cw = menu_text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
+        menu_fill(r - cw, cy - 13, cw, 26, (menu_clock() / 1000000 / 400) % 2 ? MENU_INK : DEEP);
+        menu_outline(r - cw, cy - 13, cw, 26, 2, MENU_AMBER);
+        menu_text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, MENU_AMBER, t);
         return;
     }
     bool none = !name || !name[0];
     const char* t = none ? "—" : name;
-    float cw = text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
-    fill(r - cw, cy - 13, cw, 26, sel ? MENU_INK : CHIP);
-    outline(r - cw, cy - 13, cw, 26, 1, sel ? MENU_INK : MENU_LINE);
-    text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, none ? LOCK : MENU_TEXT, t);
+    float cw = menu_text_width(UI_FONT_BOLD, 15, 0.5f, t) + 24;
+    menu_fill(r - cw, cy - 13, cw, 26, sel ? MENU_INK : CHIP);
+    menu_outline(r - cw, cy - 13, cw, 26, 1, sel ? MENU_INK : MENU_LINE);
+    menu_text(UI_FONT_BOLD, 15, 0.5f, r - cw + 12, cy, none ? LOCK : MENU_TEXT, t);
 }
 
 list_geometry list_layout(const menu_page* page, int n)
@@ -136,22 +136,22 @@ void draw_list(const menu_page* page)
     int rows[MENU_ROWS];
     int n = page_ops(page, rows);
     if (m.cursor[m.depth] >= n) m.cursor[m.depth] = 0;
-    hazard(VH - 56);
+    menu_hazard(VH - 56);
     int ct = tab_of(page);
     if (ct >= 0)
         tab_strip(ct);
     else
-        text(UI_FONT_DISPLAY, 44, 2, 64, 70, MENU_TEXT, up(tr(page->title)));
+        menu_text(UI_FONT_DISPLAY, 44, 2, 64, 70, MENU_TEXT, menu_upper(tr(page->title)));
 
     list_geometry g = list_layout(page, n);
     float rw = g.rw, p = g.pitch, px = g.px;
     int c = m.cursor[m.depth];
     if (g.scrolls) {
         float ax = 64 + rw + 20;
-        if (g.first > 0) tri(ax - 6, g.y0 + 14.2f, ax, g.y0 + 5.2f, ax + 6, g.y0 + 14.2f, MENU_MUTED);
+        if (g.first > 0) menu_tri(ax - 6, g.y0 + 14.2f, ax, g.y0 + 5.2f, ax + 6, g.y0 + 14.2f, MENU_MUTED);
         if (g.first + g.shown < n) {
             float yb = g.y0 + 36.0f * (float)g.shown - 10;
-            tri(ax - 6, yb - 4.2f, ax + 6, yb - 4.2f, ax, yb + 4.8f, MENU_MUTED);
+            menu_tri(ax - 6, yb - 4.2f, ax + 6, yb - 4.2f, ax, yb + 4.8f, MENU_MUTED);
         }
     }
     for (int L = 0; L < g.shown && g.first + L < n; L++) {
@@ -159,18 +159,18 @@ void draw_list(const menu_page* page)
         float y = g.y0 + (float)L * p, cy = y + p / 2;
         bool sel = j == c;
         if (header_row(item)) {
-            text(UI_FONT_SEMIBOLD, 13, 2, 82, y + 0.6f * p, MENU_AMBER, up(label(item)));
-            fill(64, y + p - 1, rw, 1, MENU_LINE);
+            menu_text(UI_FONT_SEMIBOLD, 13, 2, 82, y + 0.6f * p, MENU_AMBER, menu_upper(label(item)));
+            menu_fill(64, y + p - 1, rw, 1, MENU_LINE);
             continue;
         }
         hit_add(64, y, rw, p, HIT_ROW, j, 0);
         if (sel) {
-            fill(64, y, rw, p, MENU_AMBER);
+            menu_fill(64, y, rw, p, MENU_AMBER);
         } else {
-            fill(64, y, rw, p, MENU_INK, 150);
-            fill(64, y + p - 1, rw, 1, RULE);
+            menu_fill(64, y, rw, p, MENU_INK, 150);
+            menu_fill(64, y + p - 1, rw, 1, RULE);
         }
-        text(sel ? UI_FONT_BOLD : UI_FONT_SEMIBOLD, px, 0, 82, cy, sel ? MENU_INK : MENU_TEXT, label(item));
+        menu_text(sel ? UI_FONT_BOLD : UI_FONT_SEMIBOLD, px, 0, 82, cy, sel ? MENU_INK : MENU_TEXT, label(item));
         if (g.ctl && control_row(item)) {
             control_chip(page, item, sel, rw, cy);
             continue;
@@ -180,7 +180,7 @@ void draw_list(const menu_page* page)
         char v[128];
         value(item, v, sizeof v);
         if (v[0] && !submenu_row(item) && !plain_value_row(item)) {
-            float wv = text_width(UI_FONT_BOLD, px - 1, 0, v);
+            float wv = menu_text_width(UI_FONT_BOLD, px - 1, 0, v);
             hit_add(64 + rw - 70 - wv, y, 32, p, HIT_ARROW, c, -1);
             hit_add(64 + rw - 38, y, 38, p, HIT_ARROW, c, +1);
         }

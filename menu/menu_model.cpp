@@ -6,13 +6,13 @@
 #include "extras/bossrush.h"
 #include "extras/progress.h"
 #include "extras/records.h"
+#include "frontend/frontend.h"
 #include "gamedata/game_profile.h"
-#include "host/config.h"
-#include "host/frontend.h"
-#include "host/lang.h"
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
 
 menu_state m = {{}, {}, {}, -1, -1, 0};
 int last_tab = 0;

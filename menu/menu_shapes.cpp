@@ -4,11 +4,11 @@
 #include <math.h>
 #include <string.h>
 
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 
 static const int QUAD[6] = {0, 1, 2, 0, 2, 3};
 
@@ -20,7 +20,7 @@ static SDL_FColor fcolour(uint32_t rgb, int alpha)
 
 static SDL_Vertex vertex(float x, float y, SDL_FColor c) { return {{x, y}, c, {0, 0}}; }
 
-void fill(float x, float y, float w, float h, uint32_t colour, int alpha)
+void menu_fill(float x, float y, float w, float h, uint32_t colour, int alpha)
 {
     SDL_Color c = {(uint8_t)(colour >> 16), (uint8_t)(colour >> 8), (uint8_t)colour, (uint8_t)alpha};
     draw_fill(&R, {x, y, w, h}, c);
@@ -32,15 +32,15 @@ static void quad(float x0, float y0, float x1, float y1, float x2, float y2, flo
     draw_geometry(&R, v, 4, QUAD, 6);
 }
 
-static void tri(float x0, float y0, float x1, float y1, float x2, float y2, SDL_FColor c)
+static void menu_tri(float x0, float y0, float x1, float y1, float x2, float y2, SDL_FColor c)
 {
     SDL_Vertex v[3] = {vertex(x0, y0, c), vertex(x1, y1, c), vertex(x2, y2, c)};
     draw_geometry(&R, v, 3, QUAD, 3);
 }
 
-void hazard(float length)
+void menu_hazard(float length)
 {
-    fill(0, 0, 12, length, 0x0E1012);
+    menu_fill(0, 0, 12, length, 0x0E1012);
     SDL_FColor amber = fcolour(MENU_AMBER, 255);
     for (float a = -12; a < length; a += 20) {
         float top = fmaxf(a, 0), bottom = fminf(a + 10, length);
@@ -48,34 +48,34 @@ void hazard(float length)
     }
 }
 
-void triangle(float x, float y, float size, int direction, uint32_t colour)
+void menu_triangle(float x, float y, float size, int direction, uint32_t colour)
 {
     float h = size / 2;
     SDL_FColor c = fcolour(colour, 255);
     if (direction == 0)
-        tri(x - 0.8f * h, y - h, x + 0.9f * h, y, x - 0.8f * h, y + h, c);
+        menu_tri(x - 0.8f * h, y - h, x + 0.9f * h, y, x - 0.8f * h, y + h, c);
     else if (direction == 1)
-        tri(x - h, y + 0.7f * h, x, y - 0.8f * h, x + h, y + 0.7f * h, c);
+        menu_tri(x - h, y + 0.7f * h, x, y - 0.8f * h, x + h, y + 0.7f * h, c);
     else
-        tri(x - h, y - 0.7f * h, x + h, y - 0.7f * h, x, y + 0.8f * h, c);
+        menu_tri(x - h, y - 0.7f * h, x + h, y - 0.7f * h, x, y + 0.8f * h, c);
 }
 
-void arrow(float x, float y, float size, int direction, uint32_t colour)
+void menu_arrow(float x, float y, float size, int direction, uint32_t colour)
 {
     if (direction < 3) {
-        triangle(x, y, size, direction, colour);
+        menu_triangle(x, y, size, direction, colour);
         return;
     }
     float h = size / 2;
-    tri(x + 0.8f * h, y - h, x - 0.9f * h, y, x + 0.8f * h, y + h, fcolour(colour, 255));
+    menu_tri(x + 0.8f * h, y - h, x - 0.9f * h, y, x + 0.8f * h, y + h, fcolour(colour, 255));
 }
 
-void outline(float x, float y, float w, float h, float t, uint32_t colour)
+void menu_outline(float x, float y, float w, float h, float t, uint32_t colour)
 {
-    fill(x, y, w, t, colour);
-    fill(x, y + h - t, w, t, colour);
-    fill(x, y + t, t, h - 2 * t, colour);
-    fill(x + w - t, y + t, t, h - 2 * t, colour);
+    menu_fill(x, y, w, t, colour);
+    menu_fill(x, y + h - t, w, t, colour);
+    menu_fill(x, y + t, t, h - 2 * t, colour);
+    menu_fill(x + w - t, y + t, t, h - 2 * t, colour);
 }
 
 // A fan of n triangles around (x, y), rim points at angles k * 2pi / n.
@@ -94,11 +94,11 @@ static void fan(float x, float y, float radius, int n, SDL_FColor c)
     draw_geometry(&R, v, n + 1, index, 3 * n);
 }
 
-void disc(float x, float y, float radius, uint32_t colour) { fan(x, y, radius, 24, fcolour(colour, 255)); }
+void menu_disc(float x, float y, float radius, uint32_t colour) { fan(x, y, radius, 24, fcolour(colour, 255)); }
 
 void menu_round(float x, float y, float radius, uint32_t colour) { fan(x, y, radius, 16, fcolour(colour, 255)); }
 
-void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha)
+void menu_line(float x0, float y0, float x1, float y1, float thickness, uint32_t colour, int alpha)
 {
     float dx = x1 - x0, dy = y1 - y0, L = sqrtf(dx * dx + dy * dy);
     if (L == 0) return;
@@ -106,30 +106,30 @@ void line(float x0, float y0, float x1, float y1, float thickness, uint32_t colo
     quad(x0 + ox, y0 + oy, x1 + ox, y1 + oy, x1 - ox, y1 - oy, x0 - ox, y0 - oy, fcolour(colour, alpha));
 }
 
-uint32_t text_colour(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
+uint32_t menu_text_colour(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
-float text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s, int align)
+float menu_text(int font, float px, float spacing, float x, float y, uint32_t rgb, const char* s, int align)
 {
-    return draw_text(&R, font, px, spacing, x, y, text_colour(rgb), s, align);
+    return draw_text(&R, font, px, spacing, x, y, menu_text_colour(rgb), s, align);
 }
 
-float text_width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
+float menu_text_width(int font, float px, float spacing, const char* s) { return draw_text_width(&R, font, px, spacing, s); }
 
-float fit_px(int font, float px, float spacing, float room, const char* s)
+float menu_fit_px(int font, float px, float spacing, float room, const char* s)
 {
-    float w = text_width(font, px, spacing, s);
+    float w = menu_text_width(font, px, spacing, s);
     if (w <= room || !(room > 0)) return px;
     // The spacing does not scale with the size: only the glyphs' part shrinks.
-    float gaps = w - text_width(font, px, 0, s);
+    float gaps = w - menu_text_width(font, px, 0, s);
     float fitted = room > gaps ? px * (room - gaps) / (w - gaps) : px * room / w;
     // Advances round to whole pixels at each size: a few small steps settle it.
-    for (int i = 0; i < 8 && text_width(font, fitted, spacing, s) > room; i++) fitted *= 0.97f;
+    for (int i = 0; i < 8 && menu_text_width(font, fitted, spacing, s) > room; i++) fitted *= 0.97f;
     return fitted;
 }
 
-void tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
+void menu_tri(float x0, float y0, float x1, float y1, float x2, float y2, uint32_t rgb)
 {
-    tri(x0, y0, x1, y1, x2, y2, fcolour(rgb, 255));
+    menu_tri(x0, y0, x1, y1, x2, y2, fcolour(rgb, 255));
 }
 
 // The wrapping rule: draws the lines when draw is set; returns their number.
@@ -140,7 +140,7 @@ static int wrap_lines(float px, float x, float y, float width, float line_height
     char line_buf[LINE_MAX + 1], cand[LINE_MAX + 1], word[WORD_MAX + 1];
     size_t n_line = 0;
     int lines = 0;
-    uint32_t ink = text_colour(colour);
+    uint32_t ink = menu_text_colour(colour);
     line_buf[0] = 0;
     const char* p = text ? text : "";
     for (;;) {
@@ -179,12 +179,12 @@ static int wrap_lines(float px, float x, float y, float width, float line_height
     return lines;
 }
 
-void wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text)
+void menu_wrap(float px, float x, float y, float width, float line_height, uint32_t colour, const char* text)
 {
     wrap_lines(px, x, y, width, line_height, colour, text, true);
 }
 
-int wrap_count(float px, float width, const char* text) { return wrap_lines(px, 0, 0, width, 0, 0, text, false); }
+int menu_wrap_count(float px, float width, const char* text) { return wrap_lines(px, 0, 0, width, 0, 0, text, false); }
 
 const char* help_text(int item)
 {
@@ -213,17 +213,17 @@ float help_panel(float x, float y, float w, int item)
 {
     const char* text = help_text(item);
     float inner = w - 36;
-    int lines = *text ? wrap_count(17, inner, text) : 0;
+    int lines = *text ? menu_wrap_count(17, inner, text) : 0;
     float height = lines ? 66 + 25.0f * (float)lines : 52;
-    fill(x, y, w, height, MENU_PANEL, 235);
-    outline(x, y, w, height, 1, MENU_LINE);
-    const char* title = up(label(item));
+    menu_fill(x, y, w, height, MENU_PANEL, 235);
+    menu_outline(x, y, w, height, 1, MENU_LINE);
+    const char* title = menu_upper(label(item));
     float px = 20, tw = draw_text_width(&R, UI_FONT_DISPLAY, 20, 1, title);
     if (tw > inner) px = inner * 20 / tw;
     draw_text(&R, UI_FONT_DISPLAY, px, 1, x + 18, y + 26, 0xFF00A9F2, title);
     if (lines) {
-        fill(x, y + 50, w, 1, MENU_LINE);
-        wrap(17, x + 18, y + 60, w - 36, 25, MENU_HELP, text);
+        menu_fill(x, y + 50, w, 1, MENU_LINE);
+        menu_wrap(17, x + 18, y + 60, w - 36, 25, MENU_HELP, text);
     }
     return height;
 }

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "gamedata/game_profile.h"
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 struct rumble_state {
     SDL_Gamepad** gamepads;

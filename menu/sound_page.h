@@ -6,8 +6,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "host/platform/sdl.h"
-#include "menu/menu_input.h"
+#include "frontend/menu_input.h"
+#include "platform/sdl.h"
 
 struct sound_pair {
     uint8_t mode, command;

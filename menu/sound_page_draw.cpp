@@ -3,11 +3,11 @@
 #include <stdio.h>
 
 #include "gamedata/game_profile.h"
-#include "host/font_label.h"
-#include "host/lang.h"
 #include "menu/menu_clock.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
+#include "services/font_label.h"
+#include "services/lang.h"
 
 static void fill(SDL_Renderer* r, float x, float y, float w, float h, uint8_t alpha)
 {

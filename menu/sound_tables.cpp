@@ -7,10 +7,10 @@
 #include <string>
 
 #include "gamedata/rom_set.h"
-#include "host/file_read.h"
-#include "host/file_write.h"
-#include "host/lang.h"
 #include "menu/sound_page.h"
+#include "services/file_read.h"
+#include "services/file_write.h"
+#include "services/lang.h"
 
 sound_user_data sound_user;
 

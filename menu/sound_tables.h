@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "gamedata/game_profile.h"
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 enum { SOUND_LEVEL_AUTO = -1, SOUND_MAX_MODES = 4, SOUND_STOP_MAX = 16 };
 

@@ -9,9 +9,9 @@
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/rom_set.h"
-#include "host/platform/sdl.h"
 #include "machine/scheduler.h"
 #include "machine/vx.h"
+#include "platform/sdl.h"
 
 static void put32(uint32_t a, uint32_t v)
 {

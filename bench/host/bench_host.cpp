@@ -3,13 +3,13 @@
 // ADPCM channel playing and both YM2610 timers interrupting. Then a quick
 // save and a quick load through a slot file of a scratch folder, written
 // whole and forced to the disk as the player's saves are.
-#include "host/config.h"
-#include "host/frontend.h"
-#include "host/notice.h"
+#include "frontend/frontend.h"
 #include "host/runahead.h"
-#include "host/window.h"
 #include "machine/scheduler.h"
 #include "machine/sound.h"
+#include "services/config.h"
+#include "services/notice.h"
+#include "shell/window.h"
 #include "tests/support/sound_fixture.h"
 
 #include <stdio.h>

@@ -7,12 +7,12 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "host/config.h"
-#include "host/lang.h"
-#include "host/platform/sdl.h"
-#include "host/ui_text.h"
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
+#include "platform/sdl.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 
 static draw_recording rec;
 

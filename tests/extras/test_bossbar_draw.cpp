@@ -5,8 +5,8 @@
 
 #include "extras/bossbar_draw.h"
 #include "extras/bosses.h"
-#include "host/ui_text.h"
 #include "machine/vx.h"
+#include "services/ui_text.h"
 #include "standin.h"
 
 static boss_row ROW = {0x16500, 0x167A0, 0, "BOSS 1"};

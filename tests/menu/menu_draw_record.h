@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/draw_sink.h"
 #include "menu/menu_draw.h"
+#include "services/draw_sink.h"
 
 struct drawn_text {
     std::string text;

@@ -7,13 +7,13 @@
 
 #include "gamedata/game_profile.h"
 #include "gamedata/profile_seam.h"
-#include "host/config.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 #include "menu_draw_record.h"
 #include "tests/support/fe_double.h"
 

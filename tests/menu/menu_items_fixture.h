@@ -8,11 +8,11 @@
 #include "extras/cheats.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/profile_seam.h"
-#include "host/config.h"
-#include "host/lang.h"
 #include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_clock.h"
+#include "services/config.h"
+#include "services/lang.h"
 #include "tests/support/fe_double.h"
 
 inline game_profile_desc fixture_profile;

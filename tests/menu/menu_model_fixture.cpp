@@ -1,8 +1,8 @@
 #include "menu_model_fixture.h"
 
-#include "host/lang.h"
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
+#include "services/lang.h"
 
 uint64_t model_now = 1000000000000ull;
 static uint64_t model_clock(void) { return model_now; }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gamedata/game_profile.h"
-#include "host/config.h"
 #include "menu/menu.h"
+#include "services/config.h"
 #include "../extras/standin.h"
 #include "tests/support/fe_double.h"
 

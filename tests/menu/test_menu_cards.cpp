@@ -10,9 +10,9 @@
 #include "extras/bossrush.h"
 #include "extras/progress.h"
 #include "extras/records.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "menu/menu_draw.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 #include "menu_draw_record.h"
 #include "menu_model_fixture.h"
 #include "tests/support/files.h"
@@ -81,7 +81,7 @@ struct MenuCards : MenuModel {
     }
 };
 
-uint32_t ink(uint32_t rgb) { return text_colour(rgb); }
+uint32_t ink(uint32_t rgb) { return menu_text_colour(rgb); }
 
 TEST_F(MenuCards, ThreeModeCardsOn960AndCentredOn1600)
 {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/lang.h"
-#include "host/ui_text.h"
-#include "host/platform/sdl2_testing.h"
 #include "menu/menu_clock.h"
-#include "menu/menu_item.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
+#include "platform/sdl2_testing.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 #include "menu_draw_record.h"
 #include "menu_model_fixture.h"
 
@@ -44,7 +44,7 @@ struct MenuControls : MenuModel {
     void blink(bool on) { model_now = (on ? 451 : 900) * 1000000ull + 450000000000ull * 2; }
 };
 
-uint32_t ink(uint32_t rgb) { return text_colour(rgb); }
+uint32_t ink(uint32_t rgb) { return menu_text_colour(rgb); }
 
 TEST(PadNames, FamilyPerSdl3Type)
 {
@@ -331,7 +331,7 @@ TEST_F(MenuControls, LeaderLabelsSortedByY)
     snprintf(player, sizeof player, tr("Player %d"), 2);
     snprintf(head, sizeof head, "%s  ·  %s", tr("GAMEPAD"), player);
     EXPECT_STRNE(head, "GAMEPAD  ·  Player 2");
-    EXPECT_TRUE(r.text(up(head)));
+    EXPECT_TRUE(r.text(menu_upper(head)));
     EXPECT_TRUE(r.text(tr("Fast forward")));
 }
 

@@ -141,7 +141,7 @@ TEST_F(MenuFrame, StartPageSideCardAndRows)
     EXPECT_TRUE(near(row_hits[1]->y, 236 + 54 - 2) && near(row_hits[1]->h, 50)) << "the others are 50 apart";
     // Quit is muted.
     ASSERT_TRUE(r.text("QUIT"));
-    EXPECT_EQ(r.text("QUIT")->colour, text_colour(MENU_MUTED));
+    EXPECT_EQ(r.text("QUIT")->colour, menu_text_colour(MENU_MUTED));
 
     frame(1280, 720);
     card = -1;
@@ -211,7 +211,7 @@ TEST_F(MenuFrame, ResumeCardFields)
         // Below each label, 24 units down, its value.
         std::string labels[4];
         const char* names[4] = {"MISSION", "SCORE", "DATE", "TIME"};
-        for (int k = 0; k < 4; k++) labels[k] = up(tr(names[k]));
+        for (int k = 0; k < 4; k++) labels[k] = menu_upper(tr(names[k]));
         const char* values[4] = {c.mission, c.score, c.date, c.clock};
         for (int k = 0; k < 4; k++) {
             const drawn_text* l = nullptr;

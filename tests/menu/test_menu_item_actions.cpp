@@ -10,14 +10,14 @@
 
 #include "extras/cheats.h"
 #include "extras/progress.h"
-#include "host/config.h"
 #include "host/debug_overlay.h"
-#include "host/lang.h"
-#include "host/platform/sdl2_testing.h"
 #include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_item.h"
 #include "menu/rumble.h"
+#include "platform/sdl2_testing.h"
+#include "services/config.h"
+#include "services/lang.h"
 #include "menu_items_fixture.h"
 
 namespace {

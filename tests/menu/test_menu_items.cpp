@@ -8,10 +8,10 @@
 #include "extras/cheats.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/profile_seam.h"
-#include "host/config.h"
-#include "host/lang.h"
 #include "menu/menu.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
 #include "tests/support/fe_double.h"
 #include "menu_items_fixture.h"
 

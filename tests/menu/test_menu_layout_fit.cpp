@@ -14,9 +14,9 @@
 
 #include "extras/progress.h"
 #include "extras/records.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "menu/menu_draw.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 #include "menu_model_fixture.h"
 #include "tests/support/files.h"
 
@@ -196,7 +196,7 @@ TEST_F(LayoutFit, EveryTextOfEveryPageStaysInsideItsBox)
                     ASSERT_EQ(f->rec.dropped, 0);
                     frames++;
                     for (const std::string& o : overflows(*f)) {
-                        std::string where = std::to_string(w) + (language ? " es " : " en ") + up(tr(page->title)) +
+                        std::string where = std::to_string(w) + (language ? " es " : " en ") + menu_upper(tr(page->title)) +
                                             " cursor " + std::to_string(c) + ": ";
                         // Each fault once, at the first cursor that shows it.
                         std::string text = o.substr(0, o.find(" spans "));

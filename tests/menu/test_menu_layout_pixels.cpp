@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/window_capture.h"
 #include "extras/progress.h"
 #include "extras/records.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "menu/menu_draw.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
+#include "tests/support/window_capture.h"
 #include "menu_draw_record.h"
 #include "menu_model_fixture.h"
 #include "tests/support/files.h"
@@ -152,7 +152,7 @@ struct LayoutPixels : MenuModel {
         return out;
     }
     // The first point down the vertical from (x, y0) to (x, y1) that no recorded
-    // line (a 4-vertex quad) comes within 3 units of.
+    // menu_line (a 4-vertex quad) comes within 3 units of.
     float clear_y(float x, float y0, float y1) const
     {
         for (float y = y0; y < y1; y += 0.5f) {

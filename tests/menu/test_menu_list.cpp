@@ -151,7 +151,7 @@ TEST_F(MenuList, ChipsBlinkWhileCapturing)
     frame();
     const drawn_text* dash = r.text("—");
     ASSERT_TRUE(dash) << "an unbound control shows a dash";
-    EXPECT_EQ(dash->colour, text_colour(0x8A9298));
+    EXPECT_EQ(dash->colour, menu_text_colour(0x8A9298));
     const char* bound = SDL_GetScancodeName((SDL_Scancode)cfg.keys[0][1]);
     ASSERT_TRUE(bound && *bound);
     const drawn_text* chip = nullptr;

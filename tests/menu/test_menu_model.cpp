@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "host/lang.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/lang.h"
 #include "menu_model_fixture.h"
 
 namespace {

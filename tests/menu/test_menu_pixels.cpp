@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "tests/support/window_capture.h"
-#include "host/ui_text.h"
 #include "menu/menu_item.h"
+#include "services/ui_text.h"
+#include "tests/support/window_capture.h"
 #include "menu_frame_fixture.h"
 
 namespace {

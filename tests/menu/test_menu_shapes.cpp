@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "host/config.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "machine/runtime.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
 #include "menu_draw_record.h"
 
 namespace {
@@ -39,7 +39,7 @@ struct MenuShapes : ::testing::Test {
 
 TEST_F(MenuShapes, HazardBandStripesCutAtBothEnds)
 {
-    hazard(664);
+    menu_hazard(664);
     ASSERT_EQ(r.op(0).kind, DRAW_FILL);
     EXPECT_TRUE(near(r.op(0).rect.w, 12) && near(r.op(0).rect.h, 664));
     EXPECT_EQ(r.op(0).colour.r, 14);
@@ -67,10 +67,10 @@ TEST_F(MenuShapes, HazardBandStripesCutAtBothEnds)
     EXPECT_NEAR(c.a, 1, 1e-6);
 
     r.start();
-    hazard(8);
+    menu_hazard(8);
     EXPECT_EQ(r.of_kind(DRAW_GEOMETRY).size(), 0u) << "8 or less: no stripe";
     r.start();
-    hazard(9);
+    menu_hazard(9);
     auto one = r.of_kind(DRAW_GEOMETRY);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_POINT(at(one[0], 0), 0, 8);
@@ -99,9 +99,9 @@ TEST_F(MenuShapes, TrianglesAndArrowsByDirection)
     for (auto& c : cases) {
         r.start();
         if (c.arrow)
-            arrow(100, 100, 20, c.direction, 0xF2A900);
+            menu_arrow(100, 100, 20, c.direction, 0xF2A900);
         else
-            triangle(100, 100, 20, c.direction, 0xF2A900);
+            menu_triangle(100, 100, 20, c.direction, 0xF2A900);
         ASSERT_EQ(r.rec.n_ops, 1) << c.what;
         ASSERT_EQ(r.op(0).kind, DRAW_GEOMETRY) << c.what;
         EXPECT_EQ(r.op(0).vertices, 3) << c.what;
@@ -115,7 +115,7 @@ TEST_F(MenuShapes, TrianglesAndArrowsByDirection)
 
 TEST_F(MenuShapes, OutlineCornersBelongToTopAndBottom)
 {
-    outline(0, 0, 100, 50, 1, 0x2E353C);
+    menu_outline(0, 0, 100, 50, 1, 0x2E353C);
     float want[4][4] = {{0, 0, 100, 1}, {0, 49, 100, 1}, {0, 1, 1, 48}, {99, 1, 1, 48}};
     ASSERT_EQ(r.rec.n_ops, 4);
     for (int i = 0; i < 4; i++) {
@@ -131,7 +131,7 @@ TEST_F(MenuShapes, OutlineCornersBelongToTopAndBottom)
 
 TEST_F(MenuShapes, DiscIsAFanOf24)
 {
-    disc(50, 40, 10, 0x112233);
+    menu_disc(50, 40, 10, 0x112233);
     ASSERT_EQ(r.rec.n_ops, 1);
     EXPECT_EQ(r.op(0).vertices, 25);
     EXPECT_EQ(r.op(0).indices, 72);
@@ -151,9 +151,9 @@ TEST_F(MenuShapes, DiscIsAFanOf24)
 
 TEST_F(MenuShapes, LinesAreCentredQuads)
 {
-    line(10, 10, 10, 10, 4, 0xFFFFFF, 255);
+    menu_line(10, 10, 10, 10, 4, 0xFFFFFF, 255);
     EXPECT_EQ(r.rec.n_ops, 0) << "a zero-length line draws nothing";
-    line(0, 0, 10, 0, 4, 0x804020, 51);
+    menu_line(0, 0, 10, 0, 4, 0x804020, 51);
     ASSERT_EQ(r.rec.n_ops, 1);
     EXPECT_POINT(at(0, 0), 0, 2);
     EXPECT_POINT(at(0, 1), 10, 2);
@@ -186,7 +186,7 @@ TEST_F(MenuShapes, WrapBreaksAtSpacesOnly)
     };
     for (auto& c : cases) {
         r.start();
-        wrap(17, 30, 200, c.width, 25, 0xC9C3B6, c.text);
+        menu_wrap(17, 30, 200, c.width, 25, 0xC9C3B6, c.text);
         ASSERT_EQ(r.texts.size(), c.lines.size()) << c.what;
         for (size_t i = 0; i < c.lines.size(); i++) {
             EXPECT_EQ(r.texts[i].text, c.lines[i]) << c.what;
@@ -197,14 +197,14 @@ TEST_F(MenuShapes, WrapBreaksAtSpacesOnly)
             EXPECT_FLOAT_EQ(r.texts[i].spacing, 0);
             EXPECT_EQ(r.texts[i].colour, 0xFFB6C3C9u) << "0xRRGGBB becomes 0xFFBBGGRR";
         }
-        EXPECT_EQ(wrap_count(17, c.width, c.text), (int)c.lines.size()) << c.what;
+        EXPECT_EQ(menu_wrap_count(17, c.width, c.text), (int)c.lines.size()) << c.what;
     }
 }
 
 TEST_F(MenuShapes, WrapCutsWordsAt127AndLinesAt255)
 {
     std::string word(200, 'w');
-    wrap(17, 0, 0, 1e9f, 25, 0xFFFFFF, (word + " x").c_str());
+    menu_wrap(17, 0, 0, 1e9f, 25, 0xFFFFFF, (word + " x").c_str());
     ASSERT_EQ(r.texts.size(), 1u);
     EXPECT_EQ(r.texts[0].text, std::string(127, 'w') + " x");
 
@@ -216,7 +216,7 @@ TEST_F(MenuShapes, WrapCutsWordsAt127AndLinesAt255)
         joined += (i ? " " : "") + w;
     }
     r.start();
-    wrap(17, 0, 0, 1e9f, 25, 0xFFFFFF, text.c_str());
+    menu_wrap(17, 0, 0, 1e9f, 25, 0xFFFFFF, text.c_str());
     ASSERT_GE(r.texts.size(), 2u);
     std::string again;
     for (auto& t : r.texts) {
@@ -263,7 +263,7 @@ TEST_F(MenuShapes, HelpPanelHeightTitleAndTexts)
 TEST_F(MenuShapes, HelpPanelTitleFitsTheInnerWidth)
 {
     // DISPLAY 20/1 is 11 a code point; "MOVE LEFT"-like labels at 9 points are 99 wide.
-    std::string title = up(label(ITEM_ACTION_FIRST));
+    std::string title = menu_upper(label(ITEM_ACTION_FIRST));
     float tw = (float)title.size() * 11;
     help_panel(0, 0, 36 + tw, ITEM_ACTION_FIRST);
     EXPECT_FLOAT_EQ(r.texts[0].px, 20) << "as wide as the inner width: px 20";
@@ -299,14 +299,14 @@ TEST(MenuShapesPixels, SoftwareRendererDrawsTheShapes)
     SDL_RenderClear(renderer);
     R = draw_sink_sdl(renderer);
     draw_blend(&R, SDL_BLENDMODE_BLEND);
-    hazard(664);
-    triangle(100, 100, 20, 0, 0xF2A900);
-    arrow(200, 100, 20, 3, 0x00FF00);
-    outline(300, 50, 100, 50, 4, 0x0000FF);
-    disc(500, 100, 30, 0xFF0000);
-    line(600, 100, 700, 100, 10, 0xFFFFFF, 255);
-    line(600, 200, 700, 200, 10, 0x000000, 128);
-    fill(800, 50, 40, 40, 0x123456);
+    menu_hazard(664);
+    menu_triangle(100, 100, 20, 0, 0xF2A900);
+    menu_arrow(200, 100, 20, 3, 0x00FF00);
+    menu_outline(300, 50, 100, 50, 4, 0x0000FF);
+    menu_disc(500, 100, 30, 0xFF0000);
+    menu_line(600, 100, 700, 100, 10, 0xFFFFFF, 255);
+    menu_line(600, 200, 700, 200, 10, 0x000000, 128);
+    menu_fill(800, 50, 40, 40, 0x123456);
     SDL_RenderPresent(renderer);
     auto px = [&](int x, int y) {
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFFu;

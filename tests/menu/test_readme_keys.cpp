@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/config.h"
-#include "host/platform/sdl.h"
 #include "menu/menu_draw.h"
+#include "platform/sdl.h"
+#include "services/config.h"
 
 namespace {
 

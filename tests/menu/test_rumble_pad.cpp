@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "gamedata/profile_seam.h"
-#include "host/platform/sdl2_testing.h"
 #include "machine/hooks.h"
 #include "menu/menu_clock.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
+#include "platform/sdl2_testing.h"
 #include "test_profile.h"
 
 namespace {

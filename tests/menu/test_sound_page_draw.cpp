@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "tests/support/window_capture.h"
 #include "gamedata/game_profile.h"
-#include "host/lang.h"
-#include "host/ui_text.h"
 #include "machine/hooks.h"
 #include "machine/scheduler.h"
 #include "menu/menu_clock.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
+#include "services/lang.h"
+#include "services/ui_text.h"
+#include "tests/support/window_capture.h"
 #include "standin.h"
 #include "tests/support/files.h"
 

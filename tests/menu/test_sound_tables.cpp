@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "gamedata/profile_seam.h"
-#include "host/lang.h"
 #include "menu/sound_tables.h"
+#include "services/lang.h"
 #include "test_profile.h"
 #include "tests/support/files.h"
 

@@ -1,4 +1,4 @@
-// A recording double of the front-end operations (host/frontend.h) and the
+// A recording double of the front-end operations (frontend/frontend.h) and the
 // notice, for tests of the modules that call them without the window
 // program: each call appends its name (and arguments) to `fe_calls`, and
 // the answers come from `fe_answers`.
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/frontend.h"
+#include "frontend/frontend.h"
 
 struct fe_double_answers {
     int arcade_active = 0;

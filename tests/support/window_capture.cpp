@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/platform/sdl.h"
+#include "platform/sdl.h"
 
 picture load_png(const std::string& path)
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/launch_options.h"
-#include "host/window.h"
+#include "shell/window.h"
 
 int window_with(const char* roms, const std::function<void()>& drive)
 {

@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host/frontend.h"
-#include "host/window_handles.h"
+#include "frontend/frontend.h"
+#include "frontend/window_handles.h"
 #include "tools/fuzz_common.h"
 
 static std::string saved_text(const resume_info& r)

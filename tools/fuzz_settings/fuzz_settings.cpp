@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host/config.h"
-#include "host/config_file.h"
+#include "services/config.h"
+#include "services/config_file.h"
 #include "tools/fuzz_common.h"
 
 static config a, b;

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "host/config.h"
-#include "host/frontend.h"
-#include "host/lang.h"
-#include "host/notice.h"
-#include "host/window_handles.h"
+#include "frontend/frontend.h"
+#include "frontend/window_handles.h"
+#include "services/config.h"
+#include "services/lang.h"
+#include "services/notice.h"
 #include "tools/fuzz_common.h"
 #include "tools/fuzz_machine.h"
 

@@ -5,7 +5,7 @@ usage: sdl_names_check.py MODULE_HEADER... -- FOLDER...
 
 The supplied names are every SDL_/SDLK_ name declared in the module's headers;
 the used names are every such name in the C++ files of the folders (comments
-and strings left out). host/platform itself is skipped: it is the module.
+and strings left out). platform itself is skipped: it is the module.
 """
 import os
 import re
@@ -54,7 +54,7 @@ def main(argv):
         print(line)
     if missing:
         print(f'{len(missing)} use(s) of SDL names the platform module does not supply '
-              '(add them to host/platform/sdl3_api.h with SDL3\'s meaning)', file=sys.stderr)
+              '(add them to platform/sdl3_api.h with SDL3\'s meaning)', file=sys.stderr)
         return 1
     print(f'every SDL name used is supplied ({len(supplied)} supplied)')
     return 0

@@ -1,0 +1,147 @@
+#include "app/entry.h"
+#include "host/machine_start.h"
+
+#include "gamedata/digest.h"
+#include "gamedata/game_profile.h"
+#include "gamedata/loader.h"
+#include "gamedata/places.h"
+#include "gamedata/rom_set.h"
+#include "harness/headless.h"
+#include "harness/outputs.h"
+#include "harness/rom_tools.h"
+#include "host/launch_options.h"
+#include "machine/bus.h"
+#include "machine/rtc.h"
+#include "machine/runtime.h"
+#include "machine/scheduler.h"
+#include "machine/sound.h"
+#include "platform/sdl.h"
+#include "shell/window.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int print_places(const char* base)
+{
+    static char places[16][1024];
+    int n = game_places(base, places, 16);
+    for (int i = 0; i < n; i++) printf("place: %s\n", places[i]);
+    return 0;
+}
+
+static int load_game(const run_options* o, const char* base)
+{
+    char err[VX_ERROR_SIZE];
+    char path[2048];
+    int failed;
+    if (o->roms) {
+        failed = vx_roms_load(&vx_roms, o->roms, err, sizeof err);
+    } else {
+        snprintf(path, sizeof path, "%sgame", base);
+        failed = vx_roms_load(&vx_roms, path, err, sizeof err);
+        if (failed) {
+            snprintf(path, sizeof path, "%sroms", base);
+            failed = vx_roms_load(&vx_roms, path, err, sizeof err);
+        }
+    }
+    if (failed) {
+        fprintf(stderr, "%s\n", err);
+        fprintf(stderr, "Pass your copy of the game (a folder or a zip) with --roms.\n");
+    }
+    return failed ? 1 : 0;
+}
+
+static int compare_with(const char* other)
+{
+    static vx_rom_set second;
+    char err[VX_ERROR_SIZE];
+    if (vx_roms_load(&second, other, err, sizeof err) != 0) {
+        fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    printf("%s\n", second.description);
+    int r = compare_roms(&vx_roms, &second, getenv("QM_COMPARE_KNOWN"));
+    vx_roms_free(&second);
+    return r;
+}
+
+static int rom_tools(void)
+{
+    if (getenv("QM_ROMS_INFO"))
+        printf("%s\n%s\nprofile %s\n", vx_roms.description,
+               machine_recompiled() ? "recompiled" : "interpreter",
+               profile_supported() ? "supported" : "not supported");
+    const char* other = getenv("QM_COMPARE_ROMS");
+    if (other) return compare_with(other);
+    const char* folder = getenv("QM_DUMP_ROMS");
+    if (folder) return dump_roms(folder);
+    return -1;
+}
+
+#ifdef SIGHUP
+static void hangup_as_terminate(int)
+{
+    raise(SIGTERM);
+}
+#endif
+
+int entry_run(int argc, char** argv)
+{
+#ifdef SIGHUP
+    // A closed terminal ends the program as the desktop's request does:
+    // SIGTERM's handler (SDL's quit event in the window, the headless run's
+    // own) saves and completes the files. Run under nohup it stays ignored.
+    struct sigaction was;
+    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) signal(SIGHUP, hangup_as_terminate);
+#endif
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails and is reported like a full
+    // disk, instead of ending the program with a half-written temporary.
+    signal(SIGXFSZ, SIG_IGN);
+#endif
+    run_options o;
+    launch_defaults(&o);
+    if (argc < 2) return window_run(&o);
+    launch_traces t = {};
+    switch (launch_parse(argc, argv, &o, &t)) {
+    case LAUNCH_VERSION:
+        launch_print_version(stdout);
+        return 0;
+    case LAUNCH_BAD:
+        launch_print_usage(stderr);
+        return 2;
+    case LAUNCH_RUN:
+        break;
+    }
+    vx_trace_from = t.trace_from;
+    vx_trace_to = t.trace_to;
+    if (!o.headless) {
+        // The window program's traces, completed when it ends.
+        outputs_trace_open(t.trace, &vx_trace);
+        outputs_trace_open(t.trace_io, &vx_trace_io);
+        int code = window_run(&o);
+        vx_trace = vx_trace_io = NULL;
+        outputs_end();
+        return code;
+    }
+
+    const char* base = SDL_GetBasePath();
+    if (!base) base = "";
+    if (getenv("QM_FIND_PLACES")) return print_places(base);
+    if (load_game(&o, base)) return 1;
+    // The ROM tools end before the run.
+    int done = rom_tools();
+    if (done >= 0) {
+        vx_roms_free(&vx_roms);
+        return done;
+    }
+    cpu_turbo = o.turbo > 0 ? o.turbo : 0;
+    int refused = headless_prepare(&o);
+    if (refused) return refused;
+    outputs_trace_open(t.trace, &vx_trace);
+    outputs_trace_open(t.trace_io, &vx_trace_io);
+    machine_start(&o);
+    return headless_run(&o);
+}

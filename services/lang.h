@@ -1,0 +1,22 @@
+// The menu language: every user text is written in English and passes through tr.
+#pragma once
+#include <stdint.h>
+
+#include "services/config.h"
+
+// One row of the translation table: the English text (the exact key) and its
+// Spanish text. Rows whose texts are the game's own content are null entries.
+struct tr_pair {
+    const char* en;
+    const char* es;
+};
+
+enum { TR_ROWS = 414 };
+extern const tr_pair TABLE[TR_ROWS];
+
+extern int lang;   // the current language_id
+
+// Makes language current; an unknown value means English. Returns lang.
+int lang_set(uint32_t language);
+// The text in the current language: the text itself, or a constant Spanish text.
+const char* tr(const char* text);

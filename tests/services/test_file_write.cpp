@@ -1,0 +1,398 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "services/file_write.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// f's result as the exit code of a child process, or -1 when it has not
+// ended within the seconds (it is then killed): a write that blocks cannot
+// hold the test.
+int in_child(const std::function<int()>& f, double seconds)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(f());
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > seconds * 1000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+TEST(FileWriteAtomic, ReplacesTheFileAndLeavesNoTemporary)
+{
+    std::string dir = fresh_dir("replace");
+    std::string path = dir + "/a.ini";
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "old", 3), 0);
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "new text", 8), 0);
+    EXPECT_EQ(read_file(path), "new text");
+    EXPECT_TRUE(temporaries_beside(path).empty());
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "", 0), 0);
+    EXPECT_TRUE(file_exists(path));
+    EXPECT_EQ(read_file(path), "");
+    remove(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(FileWriteAtomic, AFailedWriteKeepsTheOldFile)
+{
+    std::string dir = fresh_dir("keep");
+    std::string path = dir + "/keep.ini";
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "precious", 8), 0);
+    // No file can be opened at all: the temporary file is never made.
+    EXPECT_EQ(in_child([&] {
+                  struct rlimit none = {0, 0};
+                  setrlimit(RLIMIT_NOFILE, &none);
+                  return host_write_file_atomic(path.c_str(), "lost?", 5) == -1 ? 0 : 1;
+              }, 10),
+              0);
+    EXPECT_EQ(read_file(path), "precious");
+    EXPECT_TRUE(temporaries_beside(path).empty());
+    std::filesystem::remove_all(dir);
+}
+
+// A write past a file-size limit fails (the signal ignored, as the
+// programs do) and the earlier file stays; run in a child, which alone has
+// the limit.
+TEST(FileWriteAtomic, AWriteThatRunsOutOfSpaceFailsAndKeepsTheOldFile)
+{
+    std::string dir = fresh_dir("full");
+    std::string path = dir + "/full.ini";
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "before", 6), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &r);
+        std::string big(8192, 'x');
+        _exit(host_write_file_atomic(path.c_str(), big.data(), big.size()) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(path), "before");
+    EXPECT_TRUE(temporaries_beside(path).empty());
+    remove(path.c_str());
+    rmdir(dir.c_str());
+}
+
+// The temporary name is always a new file of the writer's own: what stands
+// at the name earlier writers used (a link to a file outside, a dangling
+// link, a FIFO that would block an open, a stale file) is neither opened nor
+// followed nor removed, and each write runs with a time limit.
+TEST(FileWriteAtomic, TheTemporaryNameIsAlwaysANewFile)
+{
+    std::string dir = fresh_dir("planted");
+    std::string outside = fresh_dir("planted_outside");
+    std::string path = dir + "/korvan4.ini", tmp = path + ".tmp";
+    struct planted {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const planted cases[] = {
+        {"a link to a file outside", [&] { write_file(outside + "/victim", "keep me");
+                                           symlink((outside + "/victim").c_str(), tmp.c_str()); }},
+        {"a dangling link", [&] { symlink((outside + "/created").c_str(), tmp.c_str()); }},
+        {"a FIFO", [&] { mkfifo(tmp.c_str(), 0600); }},
+        {"a stale file", [&] { write_file(tmp, "stale data, longer than the new"); }},
+    };
+    for (const planted& c : cases) {
+        c.plant();
+        auto kind = std::filesystem::symlink_status(tmp).type();
+        ASSERT_TRUE(kind != std::filesystem::file_type::not_found) << c.what;
+        ASSERT_EQ(in_child([&] { return host_write_file_atomic(path.c_str(), "new", 3) == 0 ? 0 : 1; }, 10), 0)
+            << c.what;
+        EXPECT_EQ(read_file(path), "new") << c.what;
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.what;
+        EXPECT_EQ(std::filesystem::symlink_status(tmp).type(), kind) << c.what;
+        EXPECT_TRUE(temporaries_beside(path).empty()) << c.what;
+        EXPECT_EQ(read_file(outside + "/victim"), file_exists(outside + "/victim") ? "keep me" : "") << c.what;
+        EXPECT_FALSE(file_exists(outside + "/created")) << c.what;
+        remove(tmp.c_str());
+    }
+    // The stream form the same way.
+    symlink((outside + "/victim").c_str(), tmp.c_str());
+    EXPECT_EQ(in_child([&] {
+                  host_atomic_file a;
+                  if (host_atomic_open(&a, path.c_str(), "w") != 0) return 1;
+                  fputs("streamed", a.f);
+                  return host_atomic_commit(&a, 0) == 0 ? 0 : 2;
+              }, 10),
+              0);
+    EXPECT_EQ(read_file(path), "streamed");
+    EXPECT_EQ(read_file(outside + "/victim"), "keep me");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(outside);
+}
+
+// A racing process puts a link to a file outside in place of each new
+// temporary file as soon as it appears: no write goes through it, the
+// final name never becomes the link, and each write either puts its data
+// in place or fails leaving the earlier file.
+TEST(FileWriteAtomic, ALinkRacingInAtTheTemporaryNameIsNeverFollowedNorPublished)
+{
+    std::string dir = fresh_dir("racing");
+    std::string outside = fresh_dir("racing_outside");
+    std::string path = dir + "/sram.bin", victim = outside + "/victim";
+    write_file(victim, "keep me");
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "0", 1), 0);
+    std::string last = "0";
+    int failed = 0, swaps = 0;
+    {
+        link_racer racer(dir, "sram.bin.", victim);
+        for (int i = 1; i <= 40; i++) {
+            std::string data(4096 + i, (char)('a' + i % 26));
+            if (host_write_file_atomic(path.c_str(), data.data(), data.size()) == 0) last = data;
+            else failed++;
+            ASSERT_FALSE(std::filesystem::is_symlink(path)) << i;
+            ASSERT_EQ(read_file(path), last) << i;
+        }
+        swaps = racer.swaps;
+    }
+    EXPECT_GT(swaps, 0) << "the racer never got in";
+    EXPECT_EQ(failed, swaps) << "each write the racer got into fails, and only those";
+    EXPECT_EQ(read_file(victim), "keep me");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(outside);
+}
+
+// Device nodes made in a scratch folder (never the system's own), FIFOs and
+// links at an output's name. Check data is written into a character device
+// or a FIFO in place (a FIFO nobody reads fails at once); a player's file
+// is never written there; the entry is left as it was in every case.
+TEST(FileWriteAtomic, DevicesAndFifosAtTheFinalName)
+{
+    std::string dir = fresh_dir("devices");
+    bool nodes = mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                 mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (nodes) {
+        int fd = open((dir + "/null").c_str(), O_WRONLY);   // a folder mounted without devices
+        nodes = fd >= 0;
+        if (fd >= 0) close(fd);
+    }
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/unread").c_str(), 0600), 0);
+    symlink((dir + "/fifo").c_str(), (dir + "/to_fifo").c_str());
+    if (nodes) symlink((dir + "/null").c_str(), (dir + "/to_null").c_str());
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    std::string fd_path = "/proc/self/fd/" + std::to_string(pipe_fds[1]);   // as the shell's >(cat) gives
+    struct entry {
+        std::string name;
+        bool node;                 // needs mknod
+        int output_result;         // host_write_file_replace's
+        const char* read_from;     // where the data goes: a FIFO read meanwhile, or the pipe
+    };
+    const entry entries[] = {
+        {"null", true, 0, nullptr},    {"full", true, -1, nullptr},   {"to_null", true, 0, nullptr},
+        {"fifo", false, 0, "fifo"},   {"to_fifo", false, 0, "fifo"}, {"unread", false, -1, nullptr},
+        {fd_path, false, 0, "pipe"},
+    };
+    const std::string data(100000, 'd');   // more than a pipe holds
+    for (const entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        if (e.node && !nodes) continue;
+        std::string p = e.name[0] == '/' ? e.name : dir + "/" + e.name;
+        auto kind = std::filesystem::symlink_status(p).type();
+        std::string got;
+        std::thread reader;
+        if (e.read_from) {
+            // Open before the writer comes (O_RDWR never waits); read for at
+            // most ten seconds.
+            int fd = strcmp(e.read_from, "pipe") == 0 ? pipe_fds[0] : open((dir + "/" + e.read_from).c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            reader = std::thread([&got, fd, own = fd != pipe_fds[0], want = data.size()] {
+                char buf[65536];
+                for (int waited = 0; got.size() < want && waited < 10000;) {
+                    struct pollfd p = {fd, POLLIN, 0};
+                    if (poll(&p, 1, 100) <= 0) {
+                        waited += 100;
+                        continue;
+                    }
+                    ssize_t n = read(fd, buf, sizeof buf);
+                    if (n <= 0) break;
+                    got.append(buf, (size_t)n);
+                }
+                if (own) close(fd);
+            });
+        }
+        int r = in_child([&] { return host_write_file_replace(p.c_str(), data.data(), data.size()) == 0 ? 0 : 1; }, 10);
+        if (reader.joinable()) reader.join();
+        EXPECT_EQ(r, e.output_result == 0 ? 0 : 1) << "(-1: it hung)";
+        if (e.read_from) {
+            EXPECT_EQ(got.size(), data.size());
+        }
+        if (e.name[0] != '/') {
+            EXPECT_EQ(std::filesystem::symlink_status(p).type(), kind);
+            EXPECT_TRUE(temporaries_beside(p).empty());
+        }
+        // A player's file in such a place is refused at once and said once.
+        testing::internal::CaptureStderr();
+        int player = in_child([&] {
+            int a = host_write_file_atomic(p.c_str(), "x", 1), b = host_write_file_atomic(p.c_str(), "x", 1);
+            return a == -1 && b == -1 ? 0 : 1;
+        }, 10);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(player, 0);
+        size_t at = said.find(p + " is not a regular file");
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(p + " is not a regular file", at + 1), std::string::npos) << "said once";
+        if (e.name[0] != '/') {
+            EXPECT_EQ(std::filesystem::symlink_status(p).type(), kind);
+        }
+    }
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    // Nothing else is written in place: a folder or a dangling link is no output.
+    std::filesystem::create_directory(dir + "/folder");
+    symlink((dir + "/nowhere").c_str(), (dir + "/dangling").c_str());
+    EXPECT_EQ(host_write_file_replace((dir + "/folder").c_str(), "x", 1), -1);
+    EXPECT_EQ(host_write_file_replace((dir + "/dangling").c_str(), "x", 1), -1);
+    EXPECT_FALSE(file_exists(dir + "/nowhere"));
+    std::filesystem::remove_all(dir);
+    if (!nodes) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
+}
+
+// Two writers of one file killed together at any moment: the file is
+// always the earlier one or one writer's whole data, never cut.
+TEST(FileWriteAtomic, TwoWritersKilledTogetherLeaveTheFileWhole)
+{
+    std::string dir = fresh_dir("two_writers");
+    std::string path = dir + "/state_1.bin";
+    const std::string first(300000, '0');
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
+    const std::string a(200000, 'a'), b(250000, 'b');
+    for (int round = 0; round < 30; round++) {
+        pid_t writers[2];
+        for (int w = 0; w < 2; w++) {
+            writers[w] = fork();
+            if (writers[w] == 0) {
+                // In pieces, as a stream is written: each write lasts a while.
+                const std::string& mine = w ? b : a;
+                for (;;) {
+                    host_atomic_file f;
+                    if (host_atomic_open(&f, path.c_str(), "wb") != 0) continue;
+                    for (size_t at = 0; at < mine.size(); at += 1000) {
+                        fwrite(mine.data() + at, 1, std::min<size_t>(1000, mine.size() - at), f.f);
+                        fflush(f.f);
+                    }
+                    host_atomic_commit(&f, 1);
+                }
+            }
+        }
+        usleep(3000 + 1000 * (round % 20));
+        for (pid_t p : writers) kill(p, SIGKILL);
+        for (pid_t p : writers) waitpid(p, nullptr, 0);
+        std::string now = read_file(path);
+        ASSERT_TRUE(now == first || now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Temporaries left by writers that were killed are removed by the first
+// write into their folder; a young one, one a live writer holds, a link of
+// the same pattern and a file of another name are left alone.
+TEST(FileWriteAtomic, StaleTemporariesAreCleanedAndLiveOnesKept)
+{
+    std::string dir = fresh_dir("stale");
+    std::string stale = dir + "/sram.bin.kp123-0badf00d.tmp", young = dir + "/sram.bin.kp124-00000001.tmp",
+                held = dir + "/korvan4.ini.kp125-00000002.tmp", link = dir + "/state_1.bin.kp126-00000003.tmp",
+                other = dir + "/notes.tmp";
+    for (const std::string& f : {stale, young, held, other}) write_file(f, "x");
+    symlink(stale.c_str(), link.c_str());
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const std::string& f : {stale, held, other}) utimes(f.c_str(), old);
+    lutimes(link.c_str(), old);
+    // A live writer of another process holds its file locked.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        int fd = open(held.c_str(), O_RDONLY);
+        flock(fd, LOCK_EX);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);   // a holder that fails ends the read
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(in_child([&] { return host_write_file_atomic((dir + "/progress.ini").c_str(), "p", 1) == 0 ? 0 : 1; }, 10),
+              0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(file_exists(stale));
+    for (const std::string& f : {young, held, other}) EXPECT_TRUE(file_exists(f)) << f;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(dir + "/progress.ini"), "p");
+    std::filesystem::remove_all(dir);
+}
+
+// A folder that another copy of the program holds: the lock says so, and
+// nothing under a folder protected for that reason is written.
+TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
+{
+    std::string dir = fresh_dir("in_use");
+    std::string lock = dir + "/korvan4.lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        if (host_folder_lock(lock.c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);   // a first copy that fails ends the read
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(in_child([&] {
+                  if (host_folder_lock(lock.c_str()) != HOST_LOCK_BUSY) return 1;
+                  host_protect_folder((dir + "/").c_str());
+                  bool refused = host_write_file_atomic((dir + "/sram.bin").c_str(), "x", 1) == -1 &&
+                                 host_write_file_replace((dir + "/shots/a.bmp").c_str(), "x", 1) == -1 &&
+                                 host_write_refused((dir + "/korvan4.ini").c_str()) &&
+                                 !host_write_refused((dir + "x/other").c_str());
+                  return refused ? 0 : 2;
+              }, 10),
+              0);
+    EXPECT_FALSE(file_exists(dir + "/sram.bin"));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    // A lock whose holder has ended is free again.
+    EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileWriteAtomic, RefusesAMissingFolderOrPath)
+{
+    EXPECT_EQ(host_write_file_atomic("/nonexistent_dir_kp/x.ini", "x", 1), -1);
+    EXPECT_EQ(host_write_file_atomic(nullptr, "x", 1), -1);
+    EXPECT_EQ(host_write_file_atomic("", "x", 1), -1);
+}

@@ -1,0 +1,500 @@
+// The real window program (the fixture build) on the synthetic copy, under
+// the X server the test command starts: its pacing and audio summary, the
+// sound it plays, the backup RAM and settings it leaves, the game finder's
+// picture, and captures of the window for each way of drawing the picture.
+// The captures stay in window-captures/ of the build folder for a person to
+// look at.
+#include "platform/sdl.h"
+#include "services/config.h"
+#include "services/loop_math.h"
+#include "tests/support/program_run.h"
+
+#include "tests/support/files.h"
+#include "tests/support/window_capture.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = KP_FIXTURE_BIN;
+const std::string COPY = KP_COPY_DIR;
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+std::string settings(const std::string& extra)
+{
+    return "[video]\nvsync=0\n" + extra + "\n[game]\nfocus_pause=0\nstart_screen=0\n";
+}
+
+env_list window_env(const std::string& pref, const std::string& quit_after)
+{
+    return {{"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"QM_PREF", pref}, {"QM_QUIT_AFTER", quit_after}};
+}
+
+class WindowProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+    }
+};
+
+int red(uint32_t c) { return c >> 16 & 0xFF; }
+int green(uint32_t c) { return c >> 8 & 0xFF; }
+int blue(uint32_t c) { return c & 0xFF; }
+// The cartridge's backdrop: dark blue.
+bool backdrop(uint32_t c) { return blue(c) > 0x30 && red(c) < 0x30 && green(c) < 0x30; }
+
+// Starts the program, waits for its window and captures it until the
+// picture shows at `probe` (the hidden boot may take a while on a busy
+// machine), then asks it to end as the desktop would and returns its result.
+program_result run_and_capture(const std::vector<std::string>& args, const env_list& env, const std::string& png,
+                               SDL_Point probe)
+{
+    std::string base = scratch_path("capture");
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        if (!freopen((base + ".out").c_str(), "w", stdout) || !freopen((base + ".err").c_str(), "w", stderr))
+            _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(BIN.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string id = game_window_id();
+    for (int i = 0; i < 40 && !id.empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        capture_window(id, png);
+        SDL_Surface* s = SDL_LoadPNG(png.c_str());
+        bool shown = s && probe.x < s->w && probe.y < s->h &&
+                     (((const uint32_t*)((const uint8_t*)s->pixels + probe.y * s->pitch))[probe.x] & 0xFFFFFF) != 0;
+        if (s) SDL_DestroySurface(s);
+        if (shown) break;
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    program_result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_file(base + ".out");
+    r.err = read_file(base + ".err");
+    return r;
+}
+
+double number_after(const std::string& text, const std::string& re)
+{
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(re))) return -1;
+    return std::stod(m[1]);
+}
+
+struct look {
+    const char* name;
+    int scale;
+    const char* video;   // settings lines
+    int aspect;
+    int filter;
+    int integer;
+    bool curved;         // the CRT filter's curve: corners dark
+};
+
+TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
+{
+    const look looks[] = {
+        {"scale2_4x3_sharp", 2, "aspect=4:3\nfilter=sharp", ASPECT_4_3, FILTER_SHARP, 0, false},
+        {"scale2_4x3_whole", 2, "aspect=4:3\nfilter=sharp\ninteger_scale=1", ASPECT_4_3, FILTER_SHARP, 1, false},
+        {"scale2_square_smooth", 2, "aspect=square\nfilter=smooth", ASPECT_SQUARE, FILTER_SMOOTH, 0, false},
+        {"scale3_4x3_smooth", 3, "aspect=4:3\nfilter=smooth", ASPECT_4_3, FILTER_SMOOTH, 0, false},
+        {"scale3_square_pixel", 3, "aspect=square\nfilter=pixel", ASPECT_SQUARE, FILTER_PIXEL, 0, false},
+        {"scale3_4x3_pixel_scanlines", 3, "aspect=4:3\nfilter=pixel\nscanlines=1", ASPECT_4_3, FILTER_PIXEL, 0, false},
+        {"scale3_crt_arcade_flat", 3, "crt=arcade\ncrt_curve=0", ASPECT_4_3, FILTER_SHARP, 0, false},
+        {"scale3_crt_arcade_curved", 3, "crt=arcade\ncrt_curve=1", ASPECT_4_3, FILTER_SHARP, 0, true},
+        {"scale3_crt_tv_flat", 3, "crt=tv\ncrt_curve=0", ASPECT_4_3, FILTER_SHARP, 0, false},
+        {"scale3_crt_tv_curved", 3, "crt=tv\ncrt_curve=1", ASPECT_4_3, FILTER_SHARP, 0, true},
+        {"scale3_crt_soft_flat", 3, "crt=soft\ncrt_curve=0", ASPECT_4_3, FILTER_SHARP, 0, false},
+        {"scale3_crt_soft_curved", 3, "crt=soft\ncrt_curve=1", ASPECT_4_3, FILTER_SHARP, 0, true},
+    };
+    std::string out = captures_dir();
+    for (const look& l : looks) {
+        std::string pref = fresh_dir(l.name) + "/";
+        write_file(pref + "korvan4.ini", settings(l.video));
+        std::string png = out + l.name + ".png";
+        fs::remove(png);
+        int w, h;
+        window_size(l.scale, l.aspect, &w, &h);
+        program_result r = run_and_capture({"--scale", std::to_string(l.scale), "--roms", COPY},
+                                           window_env(pref, "20"), png, {w / 2, h / 2});
+        EXPECT_EQ(r.code, 0) << l.name << r.err;
+        EXPECT_EQ(r.err, "Preferences: " + pref + "\nTitle logo: ok\n");
+        picture p = load_png(png);
+        ASSERT_EQ(p.w, w) << l.name;
+        ASSERT_EQ(p.h, h) << l.name;
+        SDL_FRect g = game_rect(w, h, l.aspect, l.filter, l.integer);
+        int x0 = (int)g.x, y0 = (int)g.y, x1 = (int)(g.x + g.w) - 1, y1 = (int)(g.y + g.h) - 1;
+        // Below the cartridge's text the picture is its backdrop; outside the
+        // game rect the window is black.
+        EXPECT_TRUE(backdrop(p.at((x0 + x1) / 2, (y0 + y1) / 2))) << l.name << std::hex << p.at(w / 2, h / 2);
+        if (!l.curved) {
+            EXPECT_TRUE(backdrop(p.at(x0 + 4, y1 - 4))) << l.name << std::hex << p.at(x0 + 4, y1 - 4);
+        } else {
+            EXPECT_EQ(p.at(x0, y1), 0u) << l.name;   // the curved glass leaves the corner dark
+        }
+        if (x0 > 0) {
+            EXPECT_EQ(p.at(x0 - 1, h / 2), 0u) << l.name;
+        }
+        if (y0 > 0) {
+            EXPECT_EQ(p.at(w / 2, y0 - 1), 0u) << l.name;
+        }
+        if (std::string(l.name).find("scanlines") != std::string::npos) {
+            // Game line 100 covers rows 300-302: its top row is bright, a row
+            // below it darkened.
+            int lo = std::min(blue(p.at(w / 2, 301)), blue(p.at(w / 2, 302)));
+            EXPECT_GT(blue(p.at(w / 2, 300)), lo + 20) << l.name;
+        }
+        // The settings file is rewritten whole.
+        std::string ini = read_file(pref + "korvan4.ini");
+        EXPECT_EQ(ini.rfind("; Korvan 4 (native port): settings.", 0), 0u) << l.name;
+        EXPECT_NE(ini.find("scale=" + std::to_string(l.scale) + "\n"), std::string::npos) << l.name;
+    }
+}
+
+TEST_F(WindowProgram, TooLargeAScaleIsClamped)
+{
+    std::string pref = fresh_dir("clamp") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    program_result r = run_program(BIN, {"--scale", "1000", "--roms", COPY}, window_env(pref, "0.3"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("\nscale=16\n"), std::string::npos);
+}
+
+// The pacing and audio lines of --trace, and the backup RAM the cartridge
+// fills (its first long counts its boots, each later word is its own index).
+std::string trace_run(const std::string& pref, const std::vector<std::string>& extra, const env_list& more = {})
+{
+    std::vector<std::string> args = {"--scale", "1", "--roms", COPY, "--trace", pref + "trace.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    env_list env = window_env(pref, "3");
+    env.insert(env.end(), more.begin(), more.end());
+    program_result r = run_program(BIN, args, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return read_file(pref + "trace.txt");
+}
+
+// How far the fill got in a run's seconds depends on the machine: a word not
+// reached yet is still zero.
+uint32_t boots_in(const std::string& sram)
+{
+    if (sram.size() != 65536) return 0;
+    for (size_t i = 4; i < sram.size(); i += 2) {
+        bool own = (uint8_t)sram[i] == (i / 2 >> 8 & 0xFF) && (uint8_t)sram[i + 1] == (i / 2 & 0xFF);
+        if (!own && (sram[i] || sram[i + 1])) return 0;
+    }
+    return (uint32_t)(uint8_t)sram[0] << 24 | (uint8_t)sram[1] << 16 | (uint8_t)sram[2] << 8 | (uint8_t)sram[3];
+}
+
+TEST_F(WindowProgram, PacingAudioAndBackupRam)
+{
+    std::string pref = fresh_dir("pacing") + "/";
+    // Without vsync the clock paces the board's 59.1856 frames per second.
+    write_file(pref + "korvan4.ini", settings("filter=pixel") + "fast_boot=0\n");
+    std::string t = trace_run(pref, {});
+    EXPECT_NE(t.find("renderer: software\n"), std::string::npos) << t;
+    // The schedule never runs ahead of the board, and without vsync each
+    // pass runs one frame; how close to the board's rate the passes keep up
+    // depends on the machine, which a test does not judge.
+    double fps = number_after(t, "pacing: monitor [0-9.]+ Hz, vsync 0, [0-9.]+ loops/s, ([0-9.]+) emulated");
+    double loops = number_after(t, "pacing: monitor [0-9.]+ Hz, vsync 0, ([0-9.]+) loops/s");
+    EXPECT_LE(fps, 59.25) << t;
+    EXPECT_GT(fps, 0.0) << t;
+    EXPECT_NEAR(fps, loops, 0.0051) << t;
+    // Every pass of the game moves its audio into the stream.
+    EXPECT_GE(number_after(t, "audio: ([0-9]+) frames, mean queue"), 1) << t;
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
+
+    // With vsync on a 144 Hz display the carry keeps the same average.
+    write_file(pref + "korvan4.ini", "[video]\nvsync=1\nfilter=pixel\n[game]\nfocus_pause=0\nstart_screen=0\nfast_boot=0\n");
+    t = trace_run(pref, {}, {{"QM_HZ", "144"}});
+    fps = number_after(t, "pacing: monitor 144.00 Hz, vsync 1, [0-9.]+ loops/s, ([0-9.]+) emulated");
+    EXPECT_LE(fps, 59.6) << t;
+    EXPECT_GT(fps, 0.0) << t;
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
+
+    // A short sram.bin counts as none; without a stream there is no audio line.
+    write_file(pref + "sram.bin", "short");
+    t = trace_run(pref, {"--no-audio"});
+    EXPECT_NE(t.find("pacing: "), std::string::npos) << t;
+    EXPECT_EQ(t.find("audio: "), std::string::npos) << t;
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
+
+    // --empty-sram neither reads nor writes it.
+    std::string before = read_file(pref + "sram.bin");
+    write_file(pref + "sram.bin", "untouched");
+    trace_run(pref, {"--empty-sram"});
+    EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
+}
+
+// The program started with its output to files, to be ended from outside.
+struct started {
+    pid_t pid = -1;
+    std::string err;
+};
+
+started start_program(const std::vector<std::string>& args, const env_list& env, bool nohup = false)
+{
+    started s;
+    s.err = scratch_path("ends.err");
+    s.pid = fork();
+    if (s.pid == 0) {
+        if (nohup) signal(SIGHUP, SIG_IGN);   // kept across exec, as nohup does
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen(s.err.c_str(), "w", stderr)) _exit(127);
+        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(BIN.c_str(), argv.data());
+        _exit(127);
+    }
+    return s;
+}
+
+// Its exit code once it ends; -1 when it has not within the seconds (it is
+// then killed).
+int ended(pid_t pid, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits until the program's main loop has run a while: its start-up lines
+// are out, then the game boots and counts the boot in its backup RAM.
+bool playing(const started& s)
+{
+    for (int i = 0; i < 300; i++) {
+        if (read_file(s.err).find("Title logo: ") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A closed terminal ends the program as the desktop's request does.
+TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
+{
+    std::string pref = fresh_dir("hangup") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    started s = start_program({"--roms", COPY}, window_env(pref, "60"));
+    ASSERT_TRUE(playing(s)) << read_file(s.err);
+    kill(s.pid, SIGHUP);
+    int code = ended(s.pid, 20);
+    EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
+
+    // Under nohup a hangup is ignored; the program plays on.
+    s = start_program({"--roms", COPY}, window_env(pref, "60"), true);
+    ASSERT_TRUE(playing(s)) << read_file(s.err);
+    kill(s.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waitpid(s.pid, nullptr, WNOHANG), 0) << "it ended";
+    kill(s.pid, SIGTERM);
+    code = ended(s.pid, 20);
+    EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
+}
+
+// An X server of the test's own, on a display number it picks itself; its
+// pid, or -1 without one.
+pid_t own_x_server(std::string* display)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    // It writes the number once it accepts clients.
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    *display = ":" + number;
+    return pid;
+}
+
+// The X server goes away under the game (a logout, a crashed display
+// server): Xlib ends the program, which first saves what an end saves.
+TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
+{
+    std::string display;
+    pid_t x = own_x_server(&display);
+    if (x < 0) GTEST_SKIP() << "no Xvfb of the test's own";
+    std::string pref = fresh_dir("lost_display") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    env_list env = window_env(pref, "60");
+    env.push_back({"DISPLAY", display});
+    started s = start_program({"--roms", COPY}, env);
+    bool up = playing(s);
+    kill(x, SIGKILL);
+    waitpid(x, nullptr, 0);
+    ASSERT_TRUE(up) << read_file(s.err);
+    int code = ended(s.pid, 20);
+    EXPECT_GT(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
+    EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << read_file(s.err);
+}
+
+TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)
+{
+    std::string pref = fresh_dir("state") + "/";
+    write_file(pref + "korvan4.ini", settings(""));
+    program_result h = run_program(BIN, {"--headless", "--frames", "6", "--roms", COPY},
+                                   {{"QM_SAVE_STATE", "5," + pref + "s.state"}});
+    ASSERT_EQ(h.code, 0) << h.err;
+    // With the hidden boot the first passes run 301 frames at once.
+    std::string t = trace_run(pref, {}, {{"QM_QUIT_AFTER", "1.5"}});
+    EXPECT_GT(number_after(t, "([0-9.]+) emulated frames/s"), 150) << t;
+    t = trace_run(pref, {}, {{"QM_QUIT_AFTER", "1.5"}, {"QM_LOAD_STATE", pref + "s.state"}});
+    EXPECT_LT(number_after(t, "([0-9.]+) emulated frames/s"), 80) << t;
+}
+
+// Stereo 16-bit frames of a raw recording or a WAV's data.
+int peak_of(const std::string& s, size_t from, size_t to)
+{
+    int m = 0;
+    for (size_t i = from * 4; i + 4 <= to * 4 && i + 4 <= s.size(); i += 2)
+        m = std::max(m, std::abs((int)(int16_t)((uint8_t)s[i] | (uint8_t)s[i + 1] << 8)));
+    return m;
+}
+
+TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
+{
+    std::string pref = fresh_dir("tone") + "/";
+    // The tone as the machine makes it, from the headless run.
+    program_result h = run_program(BIN, {"--headless", "--frames", "400", "--roms", COPY, "--wav", pref + "t.wav"});
+    ASSERT_EQ(h.code, 0) << h.err;
+    std::string wav = read_file(pref + "t.wav").substr(44);
+    int machine = peak_of(wav, 55555 * 2, 55555 * 6);   // frames 118-355: the tone holds
+    ASSERT_GT(machine, 1000);
+
+    write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
+    env_list env = window_env(pref, "3");
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_DISKAUDIOFILE", pref + "out.raw"});
+    program_result r = run_program(BIN, {"--roms", COPY}, env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string rec = read_file(pref + "out.raw");
+    ASSERT_GT(rec.size(), 4u * 55555);
+    // The priming silence, then the tone at (50 / 100)^3 of the machine's level.
+    EXPECT_EQ(peak_of(rec, 0, AUDIO_PRIMING / 4), 0);
+    int played = peak_of(rec, 55555, 55555 * 2);
+    EXPECT_NEAR(played, machine * 0.125, machine * 0.125 * 0.03) << played << " of " << machine;
+    // Its pitch: sign changes of the left channel over one second.
+    int changes = 0;
+    for (size_t i = 55555; i < 2 * 55555; i++) {
+        int16_t a = (int16_t)((uint8_t)rec[4 * i] | (uint8_t)rec[4 * i + 1] << 8);
+        int16_t b = (int16_t)((uint8_t)rec[4 * i + 4] | (uint8_t)rec[4 * i + 5] << 8);
+        changes += (a < 0) != (b < 0);
+    }
+    int hw = 0;
+    for (size_t i = 55555 * 2; i < 55555 * 3; i++) {
+        int16_t a = (int16_t)((uint8_t)wav[4 * i] | (uint8_t)wav[4 * i + 1] << 8);
+        int16_t b = (int16_t)((uint8_t)wav[4 * i + 4] | (uint8_t)wav[4 * i + 5] << 8);
+        hw += (a < 0) != (b < 0);
+    }
+    EXPECT_NEAR(changes, hw, hw * 0.03 + 4);
+
+    // Without audio nothing is recorded.
+    fs::remove(pref + "out.raw");
+    r = run_program(BIN, {"--roms", COPY, "--no-audio"}, env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(pref + "out.raw") && fs::file_size(pref + "out.raw") > 0);
+}
+
+TEST_F(WindowProgram, TheFindersPicture)
+{
+    std::string out = captures_dir();
+    std::string pref = fresh_dir("finder") + "/";
+    struct shot {
+        const char* name;
+        std::vector<std::string> args;
+        const char* ini;
+    } shots[] = {
+        {"finder_no_copy", {}, ""},
+        {"finder_bad_path", {"--roms", "/nonexistent"}, ""},
+        {"finder_bad_path_spanish", {"--roms", "/nonexistent"}, "[game]\nlanguage=es\n"},
+    };
+    std::vector<picture> pics;
+    for (const shot& s : shots) {
+        write_file(pref + "korvan4.ini", s.ini);
+        std::string png = out + s.name + ".png";
+        fs::remove(png);
+        env_list env = window_env(pref, "5");
+        env.push_back({"QM_FIND_TEST", png});
+        program_result r = run_program(BIN, s.args, env);
+        EXPECT_EQ(r.code, 1) << s.name << r.err;
+        picture p = load_png(png);
+        ASSERT_EQ(p.w, 960) << s.name;
+        ASSERT_EQ(p.h, 672) << s.name;
+        for (auto [x, y] : {std::pair{0, 0}, {959, 0}, {0, 671}, {959, 671}}) EXPECT_EQ(p.at(x, y), 0x101018u) << s.name;
+        pics.push_back(p);
+    }
+    // The error's lines, in its colour: "No Korvan 4 files found in /nonexistent"
+    // is 39 characters, two lines of 38 and 1 from logical line 146 (x3).
+    auto message_rows = [](const picture& p, int from, int to) {
+        int n = 0;
+        for (int y = from; y < to; y++)
+            for (int x = 0; x < p.w; x++) n += p.at(x, y) == 0xFF7864u;
+        return n;
+    };
+    EXPECT_EQ(message_rows(pics[0], 146 * 3, 200 * 3), 0);
+    EXPECT_GT(message_rows(pics[1], 146 * 3, 154 * 3), 0);
+    EXPECT_GT(message_rows(pics[1], 156 * 3, 164 * 3), 0);
+    EXPECT_EQ(message_rows(pics[1], 166 * 3, 200 * 3), 0);
+    // The Spanish help lines differ from the English ones; the error is the loader's own.
+    int differ = 0;
+    for (int y = 28 * 3; y < 136 * 3; y++)
+        for (int x = 0; x < 960; x++) differ += pics[1].at(x, y) != pics[2].at(x, y);
+    EXPECT_GT(differ, 1000);
+    EXPECT_EQ(message_rows(pics[2], 146 * 3, 164 * 3), message_rows(pics[1], 146 * 3, 164 * 3));
+}
+
+}  // namespace
