@@ -3,7 +3,7 @@
 
 usage: sdl3_check.py COMPILE_COMMANDS_JSON SOURCE_DIR SDL3_INCLUDE_DIR
 
-Every source of host/, menu/, extras/, harness/ and app/ that the build
+Every source of the product's folders above platform/ that the build
 compiles (except the module's own SDL2 implementation) is compiled again with
 -fsyntax-only, KP_SDL3 defined and SDL 3's headers on the include path: no
 object files, no linking. SDL3 cannot run here; its headers keep the SDL3
@@ -16,10 +16,10 @@ import subprocess
 import sys
 import tempfile
 
-FOLDERS = ('host', 'menu', 'extras', 'harness', 'app')
+FOLDERS = ('services', 'host', 'extras', 'frontend', 'menu', 'harness', 'shell', 'app')
 # The module's own probes of SDL3's shapes.
-EXTRA = (os.path.join('tests', 'host', 'platform', 'platform_api_usage.cpp'),
-         os.path.join('tests', 'host', 'platform', 'platform_main_probe.cpp'))
+EXTRA = (os.path.join('tests', 'platform', 'platform_api_usage.cpp'),
+         os.path.join('tests', 'platform', 'platform_main_probe.cpp'))
 
 
 def sdl3_command(entry, include_root):
@@ -59,7 +59,7 @@ def main(argv):
         rel = os.path.relpath(path, source_dir)
         if rel.split(os.sep)[0] not in FOLDERS and rel not in EXTRA:
             continue
-        if rel.startswith(os.path.join('host', 'platform', 'sdl2_')):
+        if rel.startswith(os.path.join('platform', 'sdl2_')):
             continue
         wanted.append((rel, e))
     failed = 0

@@ -5,7 +5,7 @@ usage: sdl_names_check.py MODULE_HEADER... -- FOLDER...
 
 The supplied names are every SDL_/SDLK_ name declared in the module's headers;
 the used names are every such name in the C++ files of the folders (comments
-and strings left out). platform itself is skipped: it is the module.
+and strings left out). platform/ itself is skipped: it is the module.
 """
 import os
 import re
@@ -42,7 +42,7 @@ def main(argv):
         if not os.path.isdir(folder):
             continue
         for root, dirs, files in os.walk(folder):
-            dirs[:] = sorted(d for d in dirs if not os.path.join(root, d).endswith(os.path.join('host', 'platform')))
+            dirs[:] = sorted(d for d in dirs if not os.path.join(root, d).endswith(os.sep + 'platform'))
             for file in sorted(files):
                 if not file.endswith(SOURCES):
                     continue
