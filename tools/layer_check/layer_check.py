@@ -19,9 +19,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 # A test source named in a CMake file: a C or C++ file below tests/.
 CMAKE_TEST_SOURCE = re.compile(r'tests/[^\s"()]*\.(?:c|cc|cpp)\b')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
-# The layers, one per folder, top to bottom as the README lists them: what
-# the files of each folder may include of the tree besides their own folder
-# (a folder, or single files of one). A new file inherits its folder's rule.
+# The layers, one per folder, from the program down (the README lists them
+# from the bottom up): what the files of each folder may include of the tree
+# besides their own folder, as folders or single files of one. A new file
+# inherits its folder's rule.
 LAYERS = [
     ('app', 'the program and the command line\'s entry: anything of the product',
      ('shell', 'harness', 'menu', 'frontend', 'extras', 'host', 'services', 'platform', 'gamedata',
@@ -47,9 +48,9 @@ LAYERS = [
      'title line) and the game data\'s regular-file opener',
      ('platform', 'gamedata/rom_set.h', 'gamedata/file_io.h')),
     ('platform', 'the platform module: SDL alone', ()),
-    ('gamedata', 'the game data: nothing of the board or above', ()),
     ('machine', 'the board: the cores and the ROM-set record',
      ('cores', 'gamedata/rom_set.h')),
+    ('gamedata', 'the game data: nothing of the board or above', ()),
 ]
 # The folders of the tree that are no layer of the product.
 OTHER = ('tests', 'bench', 'tools')
