@@ -6,8 +6,10 @@ usage: layer_check.py ROOT [--skip FOLDER]...
 Reads every #include of the C and C++ files below ROOT (and, for the rule on
 test sources, the CMake files), resolves quoted names against the including
 file's folder and then against ROOT, and checks each against RULES. Prints
-one line per include that breaks a rule: "PATH:LINE: RULE: includes NAME".
-Folders given with --skip (relative to ROOT) are not read.
+one line per include that breaks a rule: "PATH:LINE: RULE: includes NAME",
+and "PATH:1: folders: belongs to no layer" for a source in a folder that is
+neither a layer's nor tests/, bench/ or tools/. Folders given with --skip
+(relative to ROOT) are not read.
 """
 import os
 import re
