@@ -24,6 +24,7 @@
 #include "services/notice.h"
 #include "shell/window.h"
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
 
@@ -48,17 +49,10 @@ run start(const std::string& pref, const std::vector<std::pair<std::string, std:
 {
     run r;
     r.err = scratch_path("hostile.err");
-    r.pid = fork();
-    if (r.pid == 0) {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("QM_PREF", pref.c_str(), 1);
-        for (const auto& [k, v] : more) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen(r.err.c_str(), "w", stderr)) _exit(127);
-        execl(BIN.c_str(), BIN.c_str(), "--roms", COPY.c_str(), (char*)nullptr);
-        _exit(127);
-    }
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"}, {"QM_PREF", pref}};
+    env.insert(env.end(), more.begin(), more.end());
+    r.pid = program_start(BIN, {"--roms", COPY}, env, "", r.err);
     return r;
 }
 
@@ -67,17 +61,7 @@ run start(const std::string& pref, const std::vector<std::pair<std::string, std:
 int finish(const run& r, bool ask, double seconds)
 {
     if (ask) kill(r.pid, SIGTERM);
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (waitpid(r.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, &status, 0);
-            return -1;
-        }
-        sleep_ms(50);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return program_wait(r.pid, seconds);
 }
 
 int times_said(const std::string& text, const std::string& what)

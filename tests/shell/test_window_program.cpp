@@ -68,17 +68,7 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
                                SDL_Point probe)
 {
     std::string base = scratch_path("capture");
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen((base + ".out").c_str(), "w", stdout) || !freopen((base + ".err").c_str(), "w", stderr))
-            _exit(127);
-        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(BIN.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_t pid = program_start(BIN, args, env, base + ".out", base + ".err");
     std::string id = game_window_id();
     for (int i = 0; i < 40 && !id.empty(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -90,10 +80,8 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
         if (shown) break;
     }
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
     program_result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.code = program_wait(pid, 20);
     r.out = read_file(base + ".out");
     r.err = read_file(base + ".err");
     return r;
@@ -261,35 +249,8 @@ started start_program(const std::vector<std::string>& args, const env_list& env,
 {
     started s;
     s.err = scratch_path("ends.err");
-    s.pid = fork();
-    if (s.pid == 0) {
-        if (nohup) signal(SIGHUP, SIG_IGN);   // kept across exec, as nohup does
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen(s.err.c_str(), "w", stderr)) _exit(127);
-        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(BIN.c_str(), argv.data());
-        _exit(127);
-    }
+    s.pid = program_start(BIN, args, env, "", s.err, "", nohup);
     return s;
-}
-
-// Its exit code once it ends; -1 when it has not within the seconds (it is
-// then killed).
-int ended(pid_t pid, double seconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Waits until the program's main loop has run a while: its start-up lines
@@ -314,7 +275,7 @@ TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
     started s = start_program({"--roms", COPY}, window_env(pref, "60"));
     ASSERT_TRUE(playing(s)) << read_file(s.err);
     kill(s.pid, SIGHUP);
-    int code = ended(s.pid, 20);
+    int code = program_wait(s.pid, 20);
     EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u);
 
@@ -325,7 +286,7 @@ TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(waitpid(s.pid, nullptr, WNOHANG), 0) << "it ended";
     kill(s.pid, SIGTERM);
-    code = ended(s.pid, 20);
+    code = program_wait(s.pid, 20);
     EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
 }
@@ -377,7 +338,7 @@ TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
     kill(x, SIGKILL);
     waitpid(x, nullptr, 0);
     ASSERT_TRUE(up) << read_file(s.err);
-    int code = ended(s.pid, 20);
+    int code = program_wait(s.pid, 20);
     EXPECT_GT(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << read_file(s.err);
 }

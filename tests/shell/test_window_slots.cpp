@@ -32,6 +32,7 @@
 #include "shell/frame_loop.h"
 #include "shell/window.h"
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
 
@@ -75,17 +76,7 @@ child start(const std::vector<std::string>& args, const env_list& env)
     child c;
     static int started;
     c.base = scratch_path("slots_child" + std::to_string(started++));
-    c.pid = fork();
-    if (c.pid == 0) {
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen((c.base + ".out").c_str(), "w", stdout) || !freopen((c.base + ".err").c_str(), "w", stderr))
-            _exit(127);
-        std::vector<char*> argv = {const_cast<char*>(BIN.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(BIN.c_str(), argv.data());
-        _exit(127);
-    }
+    c.pid = program_start(BIN, args, env, c.base + ".out", c.base + ".err");
     return c;
 }
 
@@ -93,10 +84,9 @@ child start(const std::vector<std::string>& args, const env_list& env)
 int finish(child& c, bool ask)
 {
     if (ask) kill(c.pid, SIGTERM);
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ADD_FAILURE() << read_file(c.base + ".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int code = program_wait(c.pid, 60);
+    if (code != 0) ADD_FAILURE() << read_file(c.base + ".err");
+    return code;
 }
 
 env_list window_env(const std::string& pref, const std::string& quit_after)

@@ -1,13 +1,16 @@
 // Runs the fixture program as a child process and collects what it says.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,20 +22,23 @@ struct program_result {
     std::string err;
 };
 
-// env: NAME=VALUE pairs added to a copy of the test's own environment.
-inline program_result run_program(const std::string& binary, const std::vector<std::string>& args,
-                                  const std::vector<std::pair<std::string, std::string>>& env = {},
-                                  const std::string& dir = "")
+// Starts binary in the background: env (NAME=VALUE pairs) added to a copy
+// of the test's own environment, its standard output and error streams into
+// the files named ("" for /dev/null), in dir when one is given. With
+// ignore_hangup it starts as under nohup. Its pid.
+inline pid_t program_start(const std::string& binary, const std::vector<std::string>& args,
+                           const std::vector<std::pair<std::string, std::string>>& env, const std::string& out_path,
+                           const std::string& err_path, const std::string& dir = "", bool ignore_hangup = false)
 {
-    std::string base = scratch_path("run_" + std::to_string(getpid()));
-    std::string out_path = base + ".out", err_path = base + ".err";
     pid_t pid = fork();
     if (pid == 0) {
+        if (ignore_hangup) signal(SIGHUP, SIG_IGN);   // kept across exec, as nohup does
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
+        const char* out = out_path.empty() ? "/dev/null" : out_path.c_str();
+        const char* err = err_path.empty() ? "/dev/null" : err_path.c_str();
+        int o = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
@@ -41,10 +47,40 @@ inline program_result run_program(const std::string& binary, const std::vector<s
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Its exit code (128 + the signal for one that ended it) once the child ends
+// within the seconds; -1 when it has not (it is then killed).
+inline int program_wait(pid_t pid, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return exit_code(status);
+}
+
+// env: NAME=VALUE pairs added to a copy of the test's own environment.
+inline program_result run_program(const std::string& binary, const std::vector<std::string>& args,
+                                  const std::vector<std::pair<std::string, std::string>>& env = {},
+                                  const std::string& dir = "")
+{
+    std::string base = scratch_path("run_" + std::to_string(getpid()));
+    std::string out_path = base + ".out", err_path = base + ".err";
+    pid_t pid = program_start(binary, args, env, out_path, err_path, dir);
     program_result r;
     int status = 0;
     waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.code = exit_code(status);
     r.out = read_file(out_path);
     r.err = read_file(err_path);
     unlink(out_path.c_str());

@@ -429,7 +429,7 @@ std::vector<uint8_t> deflated_zeros(z_stream* z, size_t size)
     z->next_out = out.data();
     z->avail_out = (uInt)out.size();
     EXPECT_EQ(deflate(z, Z_FULL_FLUSH), Z_OK);
-    out.resize(out.size() - z->avail_out);
+    out.erase(out.end() - z->avail_out, out.end());   // what deflate left unused
     return out;
 }
 
