@@ -433,7 +433,7 @@ const tr_pair TABLE[] = {
     {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 407 rows");
+const int TR_ROWS = (int)(sizeof TABLE / sizeof TABLE[0]);
 
 int lang_set(uint32_t language)
 {
