@@ -12,6 +12,7 @@
 #include "host/lang.h"
 #include "host/ui_text.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 
 constexpr uint32_t CARD = 0x161A1D, CARD_DIM = 0x121518, BAND = 0x101315, LOCK = 0x8A9298, GREEN = 0x9CCB6B;
 
@@ -54,7 +55,7 @@ void draw_cards(void)
     for (int i = 0; i < n; i++) {
         int e = rows[i];
         float x = x0 + (float)i * (cw + 32), cx = x + cw / 2;
-        bool locked = e == 14 && !progress_rush_unlocked();
+        bool locked = e == ITEM_BOSS_RUSH && !progress_rush_unlocked();
         bool sel = i == m.cursor[m.depth];
         hit_add(x, 140, cw, 440, HIT_ROW, i, 0);
         fill(x, 140, cw, 440, locked ? CARD_DIM : CARD, 245);
@@ -63,16 +64,16 @@ void draw_cards(void)
 
         char figure[64] = "";
         const char* caption = NULL;
-        if (e == 12) {
+        if (e == ITEM_ARCADE) {
             if (arc_choice == 4)
                 snprintf(figure, sizeof figure, "%s", tr("Infinite"));
             else
                 snprintf(figure, sizeof figure, "%d", ARC_CONTINUES[arc_choice]);
             caption = "Continues";
-        } else if (e == 13) {
+        } else if (e == ITEM_MISSION_MODE) {
             snprintf(figure, sizeof figure, "%d / %u", progress_unlocked(), (unsigned)profile_current()->mission_count);
             caption = "Unlocked";
-        } else if (e == 14) {
+        } else if (e == ITEM_BOSS_RUSH) {
             snprintf(figure, sizeof figure, "%d", bossrush_total());
             caption = "Bosses";
         }
@@ -90,7 +91,7 @@ void draw_cards(void)
             if (figure[0]) text(UI_FONT_DISPLAY, fpx, 1, cx, 252, sel ? MENU_AMBER : MENU_TEXT, figure, TEXT_CENTRE);
             title_colour = sel ? MENU_AMBER : MENU_TEXT;
             help_colour = MENU_HELP;
-            if (e == 12 && sel) {
+            if (e == ITEM_ARCADE && sel) {
                 float hw = (cw - 100 < fw ? cw - 100 : fw) / 2;
                 float a = cx - hw - 26, b = cx + hw + 26;
                 triangle(a, 252, 16, 1, MENU_AMBER);
@@ -108,9 +109,9 @@ void draw_cards(void)
              locked ? tr("Complete the game in Arcade or Mission mode to unlock it.") : help_text(e));
 
         char record[64] = "";
-        if (e == 12 && records_supported() && records_arcade_score())
+        if (e == ITEM_ARCADE && records_supported() && records_arcade_score())
             snprintf(record, sizeof record, "%u", (unsigned)records_arcade_score());
-        if (e == 14) {
+        if (e == ITEM_BOSS_RUSH) {
             if (records_rush_frames())
                 records_time_text(records_rush_frames(), record, sizeof record);
             else if (records_rush_defeated())
