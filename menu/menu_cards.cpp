@@ -138,7 +138,7 @@ void draw_missions(void)
     int u = progress_unlocked();
     float cw = n ? (VW - 128 - 20 * (float)(n - 1)) / (float)n : 0;
     for (int i = 0; i < n; i++) {
-        int e = rows[i], k = e - 35, number = e - 34;
+        int e = rows[i], k = e - ITEM_MISSION_1, number = item_mission(e);
         float x = 64 + (float)i * (cw + 20), cx = x + cw / 2;
         bool available = k < u, sel = i == m.cursor[m.depth];
         hit_add(x, 140, cw, 290, HIT_ROW, i, 0);
@@ -166,11 +166,11 @@ void draw_missions(void)
             outline(x, 140, cw, 290, 1, MENU_LINE);
     }
 
-    int j = n ? rows[m.cursor[m.depth]] - 35 : 0;
+    int j = n ? rows[m.cursor[m.depth]] - ITEM_MISSION_1 : 0;
     fill(64, 460, VW - 128, 96, CARD, 240);
     outline(64, 460, VW - 128, 96, 1, MENU_LINE);
     text(UI_FONT_SEMIBOLD, 12, 2, 88, 490, MENU_MUTED, up(tr("Selected")));
-    text(UI_FONT_DISPLAY, 26, 1, 88, 522, MENU_AMBER, up(label(35 + j)));
+    text(UI_FONT_DISPLAY, 26, 1, 88, 522, MENU_AMBER, up(label(ITEM_MISSION_1 + j)));
     float t = 330;
     if (records_supported()) {
         char score[32] = "-", time[64] = "-";
