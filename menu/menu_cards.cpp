@@ -9,6 +9,7 @@
 #include "extras/records.h"
 #include "gamedata/game_profile.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "services/config.h"
 #include "services/lang.h"
 #include "services/ui_text.h"
@@ -54,7 +55,7 @@ void draw_cards(void)
     for (int i = 0; i < n; i++) {
         int e = rows[i];
         float x = x0 + (float)i * (cw + 32), cx = x + cw / 2;
-        bool locked = e == 14 && !progress_rush_unlocked();
+        bool locked = e == ITEM_BOSS_RUSH && !progress_rush_unlocked();
         bool sel = i == m.cursor[m.depth];
         hit_add(x, 140, cw, 440, HIT_ROW, i, 0);
         menu_fill(x, 140, cw, 440, locked ? CARD_DIM : CARD, 245);
@@ -63,16 +64,16 @@ void draw_cards(void)
 
         char figure[64] = "";
         const char* caption = NULL;
-        if (e == 12) {
+        if (e == ITEM_ARCADE) {
             if (arc_choice == 4)
                 snprintf(figure, sizeof figure, "%s", tr("Infinite"));
             else
                 snprintf(figure, sizeof figure, "%d", ARC_CONTINUES[arc_choice]);
             caption = "Continues";
-        } else if (e == 13) {
+        } else if (e == ITEM_MISSION_MODE) {
             snprintf(figure, sizeof figure, "%d / %u", progress_unlocked(), (unsigned)profile_current()->mission_count);
             caption = "Unlocked";
-        } else if (e == 14) {
+        } else if (e == ITEM_BOSS_RUSH) {
             snprintf(figure, sizeof figure, "%d", bossrush_total());
             caption = "Bosses";
         }
@@ -90,7 +91,7 @@ void draw_cards(void)
             if (figure[0]) menu_text(UI_FONT_DISPLAY, fpx, 1, cx, 252, sel ? MENU_AMBER : MENU_TEXT, figure, TEXT_CENTRE);
             title_colour = sel ? MENU_AMBER : MENU_TEXT;
             help_colour = MENU_HELP;
-            if (e == 12 && sel) {
+            if (e == ITEM_ARCADE && sel) {
                 float hw = (cw - 100 < fw ? cw - 100 : fw) / 2;
                 float a = cx - hw - 26, b = cx + hw + 26;
                 menu_triangle(a, 252, 16, 1, MENU_AMBER);
@@ -108,9 +109,9 @@ void draw_cards(void)
              locked ? tr("Complete the game in Arcade or Mission mode to unlock it.") : help_text(e));
 
         char record[64] = "";
-        if (e == 12 && records_supported() && records_arcade_score())
+        if (e == ITEM_ARCADE && records_supported() && records_arcade_score())
             snprintf(record, sizeof record, "%u", (unsigned)records_arcade_score());
-        if (e == 14) {
+        if (e == ITEM_BOSS_RUSH) {
             if (records_rush_frames())
                 records_time_text(records_rush_frames(), record, sizeof record);
             else if (records_rush_defeated())
@@ -137,7 +138,7 @@ void draw_missions(void)
     int u = progress_unlocked();
     float cw = n ? (VW - 128 - 20 * (float)(n - 1)) / (float)n : 0;
     for (int i = 0; i < n; i++) {
-        int e = rows[i], k = e - 35, number = e - 34;
+        int e = rows[i], k = e - ITEM_MISSION_1, number = item_mission(e);
         float x = 64 + (float)i * (cw + 20), cx = x + cw / 2;
         bool available = k < u, sel = i == m.cursor[m.depth];
         hit_add(x, 140, cw, 290, HIT_ROW, i, 0);
@@ -165,11 +166,11 @@ void draw_missions(void)
             menu_outline(x, 140, cw, 290, 1, MENU_LINE);
     }
 
-    int j = n ? rows[m.cursor[m.depth]] - 35 : 0;
+    int j = n ? rows[m.cursor[m.depth]] - ITEM_MISSION_1 : 0;
     menu_fill(64, 460, VW - 128, 96, CARD, 240);
     menu_outline(64, 460, VW - 128, 96, 1, MENU_LINE);
     menu_text(UI_FONT_SEMIBOLD, 12, 2, 88, 490, MENU_MUTED, menu_upper(tr("Selected")));
-    menu_text(UI_FONT_DISPLAY, 26, 1, 88, 522, MENU_AMBER, menu_upper(label(35 + j)));
+    menu_text(UI_FONT_DISPLAY, 26, 1, 88, 522, MENU_AMBER, menu_upper(label(ITEM_MISSION_1 + j)));
     float t = 330;
     if (records_supported()) {
         char score[32] = "-", time[64] = "-";

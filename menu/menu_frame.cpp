@@ -9,6 +9,7 @@
 #include "gamedata/game_profile.h"
 #include "menu/logo.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "services/config.h"
 #include "services/font_label.h"
 #include "services/lang.h"
@@ -196,7 +197,7 @@ static void draw_main(const menu_page* page)
                 hit_add(424, y, 36, b, HIT_ARROW, i, +1);
             }
         } else {
-            menu_text(UI_FONT_SEMIBOLD, 20, 2, 110, cy, rows[i] == 8 ? MENU_MUTED : MENU_TEXT, menu_upper(label(rows[i])));
+            menu_text(UI_FONT_SEMIBOLD, 20, 2, 110, cy, rows[i] == ITEM_QUIT ? MENU_MUTED : MENU_TEXT, menu_upper(label(rows[i])));
             if (v[0]) menu_text(UI_FONT_SEMIBOLD, 16, 0, 440, cy, MENU_MUTED, v, TEXT_RIGHT);
         }
         y += p;
@@ -205,7 +206,7 @@ static void draw_main(const menu_page* page)
     float xr = fmaxf(520, VW - 464), wr = VW - 64 - xr;
     if (wr < 260 || n == 0) return;
     resume_info info;
-    if (item == 11 && fe_resume_info(&info)) {
+    if (item == ITEM_RESUME && fe_resume_info(&info)) {
         resume_card(xr, top, wr, info);
         return;
     }
@@ -214,7 +215,10 @@ static void draw_main(const menu_page* page)
     if (pause && profile_score_bcd() && (mission = fe_mission_now())) mission_box(xr, top + hh + 20, wr, mission);
 }
 
-static int hint_case_rows(int t) { return (t >= 15 && t <= 20) || (t >= 23 && t <= 34); }
+static int hint_case_rows(int t)
+{
+    return item_in(t, ITEM_RESULT_FIRST, ITEM_RESULT_LAST) || item_in(t, ITEM_RECORD_FIRST, ITEM_RECORD_LAST);
+}
 
 int footer_hints(footer_hint out[4])
 {
@@ -228,12 +232,12 @@ int footer_hints(footer_hint out[4])
     int k = 0;
     if (page->layout == LAYOUT_CARDS || page->layout == LAYOUT_MISSIONS) {
         out[k++] = {"A", "ENTER", "Start", NAV_ACCEPT};
-        if (t == 12) out[k++] = {"^v", "^v", "Continues", NAV_UP};
+        if (t == ITEM_ARCADE) out[k++] = {"^v", "^v", "Continues", NAV_UP};
         out[k++] = {"B", "ESC", "Back", NAV_BACK};
     } else if (m.capture >= 0) {
         out[k++] = {"ESC", "ESC", "Cancel", NAV_BACK};
         if (page != &P_GAMEPAD) out[k++] = {"DEL", "DEL", "Clear", NAV_CLEAR};
-    } else if ((t >= 71 && t <= 81) || (t >= 83 && t <= 94)) {
+    } else if (control_row(t)) {
         out[k++] = {"A", "ENTER", "Change", NAV_ACCEPT};
         out[k++] = {"Y", "DEL", "Clear", NAV_CLEAR};
         out[k++] = {"LB RB", "Q E", "Tab", NAV_TAB_NEXT};

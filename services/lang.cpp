@@ -442,7 +442,7 @@ const tr_pair TABLE[] = {
     {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
 };
 
-static_assert(sizeof TABLE / sizeof TABLE[0] == TR_ROWS, "the table has 414 rows");
+const int TR_ROWS = (int)(sizeof TABLE / sizeof TABLE[0]);
 
 int lang_set(uint32_t language)
 {

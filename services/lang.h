@@ -11,8 +11,8 @@ struct tr_pair {
     const char* es;
 };
 
-enum { TR_ROWS = 414 };
-extern const tr_pair TABLE[TR_ROWS];
+extern const tr_pair TABLE[];
+extern const int TR_ROWS;   // the table's rows, counted from the table
 
 extern int lang;   // the current language_id
 

@@ -52,6 +52,14 @@ std::vector<int> rows_of(const menu_page* page)
     return std::vector<int>(rows, rows + n);
 }
 
+int row_of(const menu_page* page, int item)
+{
+    std::vector<int> rows = rows_of(page);
+    for (size_t i = 0; i < rows.size(); i++)
+        if (rows[i] == item) return (int)i;
+    return -1;
+}
+
 int saves(void)
 {
     int n = 0;

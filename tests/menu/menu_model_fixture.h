@@ -24,6 +24,8 @@ extern uint64_t model_now;
 
 // The visible rows of a page now.
 std::vector<int> rows_of(const menu_page* page);
+// The place of an item among them, -1 when it is not shown.
+int row_of(const menu_page* page, int item);
 // How often the settings were saved since the last reset.
 int saves(void);
 

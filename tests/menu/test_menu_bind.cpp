@@ -3,18 +3,21 @@
 // the defaults and the gamepad capture's time-out.
 #include <string.h>
 
+#include "menu/menu_item.h"
+#include "platform/sdl.h"
 #include "menu_model_fixture.h"
 
 namespace {
 
 enum : int {
-    ROW_A = 71 + ACT_A,
-    ROW_B = 71 + ACT_B,
-    ROW_START = 71 + ACT_START,
-    ROW_MENU = 83 + HK_MENU,
-    ROW_PAUSE = 83 + HK_PAUSE,
-    SC_A = 4, SC_N = 17, SC_P = 19, SC_S = 22, SC_X = 27, SC_Z = 29, SC_1 = 30,
-    SC_ESCAPE = 41, SC_BACKSPACE = 42, SC_F1 = 58, SC_DELETE = 76,
+    ROW_A = (int)ITEM_ACTION_FIRST + ACT_A,
+    ROW_B = (int)ITEM_ACTION_FIRST + ACT_B,
+    ROW_START = (int)ITEM_ACTION_FIRST + ACT_START,
+    ROW_MENU = (int)ITEM_HOTKEY_FIRST + HK_MENU,
+    ROW_PAUSE = (int)ITEM_HOTKEY_FIRST + HK_PAUSE,
+    SC_A = SDL_SCANCODE_A, SC_N = SDL_SCANCODE_N, SC_P = SDL_SCANCODE_P, SC_S = SDL_SCANCODE_S,
+    SC_X = SDL_SCANCODE_X, SC_Z = SDL_SCANCODE_Z, SC_1 = SDL_SCANCODE_1, SC_ESCAPE = SDL_SCANCODE_ESCAPE,
+    SC_BACKSPACE = SDL_SCANCODE_BACKSPACE, SC_F1 = SDL_SCANCODE_F1, SC_DELETE = SDL_SCANCODE_DELETE,
 };
 
 class Rebind : public MenuModel {
@@ -63,7 +66,7 @@ TEST_F(Rebind, AKeyHeldElsewhereIsSwapped)
         bind_player = c.player;
         capture(c.row);
         menu_capture_key(c.key);
-        EXPECT_EQ(cfg.keys[c.player][c.row - 71], c.key) << c.what;
+        EXPECT_EQ(cfg.keys[c.player][c.row - ITEM_ACTION_FIRST], c.key) << c.what;
         EXPECT_EQ(*c.other, c.other_after) << c.what;
         EXPECT_EQ(fe_last_notice, c.notice) << c.what;
         ended(c.what);
@@ -149,10 +152,10 @@ TEST_F(Rebind, EscapeCancelsAndDeleteUnbinds)
 
     // The clear code of the navigation unbinds the selected control row.
     fe_double_reset();
-    m.cursor[1] = 3;   // Up
+    m.cursor[1] = row_of(&P_KEYBOARD, (int)ITEM_ACTION_FIRST + ACT_UP);
     menu_navigate(NAV_CLEAR);
     EXPECT_EQ(cfg.keys[0][ACT_UP], 0);
-    m.cursor[1] = 0;   // Player: not a control row
+    m.cursor[1] = row_of(&P_KEYBOARD, ITEM_BIND_PLAYER);   // not a control row
     menu_navigate(NAV_CLEAR);
     EXPECT_EQ(saves(), 0);
 
@@ -214,7 +217,7 @@ TEST_F(Rebind, TheGamepadTabSearchesThePlayerAndTheShortcuts)
     EXPECT_EQ(cfg.hotkey_pad[HK_MENU], 27);
     EXPECT_EQ(cfg.hotkey_pad[HK_FAST_FORWARD], 7);
     cfg.hotkey_pad[HK_PAUSE] = PAD_NONE;
-    capture(83 + HK_PAUSE);
+    capture(ROW_PAUSE);
     menu_capture_button(27);
     EXPECT_EQ(cfg.hotkey_pad[HK_PAUSE], 27);
     EXPECT_EQ(cfg.hotkey_pad[HK_MENU], PAD_NONE) << "the Menu shortcut may lose its input";

@@ -116,7 +116,7 @@ TEST_F(MenuFrame, StartPageSideCardAndRows)
     int rows[MENU_ROWS];
     int n = page_ops(&P_START, rows);
     ASSERT_GE(n, 2);
-    EXPECT_EQ(rows[0], 0) << "no resume: Play comes first";
+    EXPECT_EQ(rows[0], ITEM_PLAY) << "no resume: Play comes first";
     // The help panel of the selected row at (520, 236), 376 wide.
     int card = -1;
     for (int i = 0; i < r.rec.n_ops; i++)
@@ -246,15 +246,15 @@ TEST_F(MenuFrame, FooterHintsByTheirFirstMatchingCase)
         {"pause page", &P_PAUSE, -1, -1, {"Select", "Back to the game"}, {NAV_ACCEPT, NAV_BACK}},
         {"video tab: a value and tabs", &P_VIDEO, -1, -1, {"Select", "Change", "Tab", "Back"},
          {NAV_ACCEPT, NAV_RIGHT, NAV_TAB_NEXT, NAV_BACK}},
-        {"a control row", &P_KEYBOARD, 71, -1, {"Change", "Clear", "Tab", "Back"},
+        {"a control row", &P_KEYBOARD, ITEM_ACTION_FIRST, -1, {"Change", "Clear", "Tab", "Back"},
          {NAV_ACCEPT, NAV_CLEAR, NAV_TAB_NEXT, NAV_BACK}},
-        {"a keyboard capture", &P_KEYBOARD, 71, 71, {"Cancel", "Clear"}, {NAV_BACK, NAV_CLEAR}},
-        {"a gamepad capture", &P_GAMEPAD, 71, 71, {"Cancel"}, {NAV_BACK}},
-        {"game modes on Arcade", &P_MODES, 12, -1, {"Start", "Continues", "Back"}, {NAV_ACCEPT, NAV_UP, NAV_BACK}},
-        {"game modes keep theirs during a capture", &P_MODES, 12, 71, {"Start", "Continues", "Back"},
+        {"a keyboard capture", &P_KEYBOARD, ITEM_ACTION_FIRST, ITEM_ACTION_FIRST, {"Cancel", "Clear"}, {NAV_BACK, NAV_CLEAR}},
+        {"a gamepad capture", &P_GAMEPAD, ITEM_ACTION_FIRST, ITEM_ACTION_FIRST, {"Cancel"}, {NAV_BACK}},
+        {"game modes on Arcade", &P_MODES, ITEM_ARCADE, -1, {"Start", "Continues", "Back"}, {NAV_ACCEPT, NAV_UP, NAV_BACK}},
+        {"game modes keep theirs during a capture", &P_MODES, ITEM_ARCADE, ITEM_ACTION_FIRST, {"Start", "Continues", "Back"},
          {NAV_ACCEPT, NAV_UP, NAV_BACK}},
-        {"result rows get no Change, and no Back where Back stays", &P_RESULTS, 15, -1, {"Select"}, {NAV_ACCEPT}},
-        {"Boss Rush results: no Back either", &P_RUSH_RESULTS, 19, -1, {"Select"}, {NAV_ACCEPT}},
+        {"result rows get no Change, and no Back where Back stays", &P_RESULTS, ITEM_SCORE, -1, {"Select"}, {NAV_ACCEPT}},
+        {"Boss Rush results: no Back either", &P_RUSH_RESULTS, ITEM_BOSSES_DEFEATED, -1, {"Select"}, {NAV_ACCEPT}},
     };
     for (auto& c : cases) {
         open(c.page);

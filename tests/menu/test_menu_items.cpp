@@ -185,8 +185,8 @@ TEST_F(ItemHelp, FixedTextsAndTheRulesThatChooseOne)
     const char* clean = "Only clean games count: no cheats, debug options, slowdown off or loaded games";
     const row rows[] = {
         {"play", [] {}, ITEM_PLAY, "A new game from the beginning"},
-        {"records share one", [] {}, 18, clean},
-        {"records share one", [] {}, 26, clean},
+        {"records share one", [] {}, ITEM_BEST_SCORE, clean},
+        {"records share one", [] {}, ITEM_RECORD_ARCADE_MISSION, clean},
         {"bosses", [] {}, ITEM_BOSSES_DEFEATED, "In one game: two in Mission 2, two in Mission 5"},
         {"autofire shares one", [] {}, ITEM_AUTOFIRE_P2, "Own button: B / G on the keyboard, RB on the gamepad"},
         {"restore on the keyboard tab", [] { open(&P_KEYBOARD); }, ITEM_RESTORE_DEFAULTS,

@@ -279,10 +279,10 @@ TEST_F(GameItems, GridStartsOnlyUnlockedMissions)
         const char* calls;
     };
     const row rows[] = {
-        {35, "fe_save_config;fe_mission_start 0;"},
-        {37, "fe_save_config;fe_mission_start 2;"},
-        {38, "notice Complete mission 3 first;"},
-        {42, "notice Complete mission 7 first;"},
+        {ITEM_MISSION_1, "fe_save_config;fe_mission_start 0;"},
+        {ITEM_MISSION_1 + 2, "fe_save_config;fe_mission_start 2;"},
+        {ITEM_MISSION_1 + 3, "notice Complete mission 3 first;"},
+        {ITEM_MISSION_8, "notice Complete mission 7 first;"},
     };
     for (const row& r : rows) {
         reset_menu_items();

@@ -122,7 +122,7 @@ TEST_F(MenuList, RowWidthsAndPanels)
         {"video tab at 1280", &P_VIDEO, 1920, 1080, 1152 * 0.56f, 64 + 1152 * 0.56f + 48},
     };
     for (auto& c : cases) {
-        open(c.page, row_of(c.page, c.page == &P_KEYBOARD ? 71 : 51));
+        open(c.page, row_of(c.page, c.page == &P_KEYBOARD ? ITEM_ACTION_FIRST : ITEM_FULLSCREEN));
         frame(c.w, c.h);
         auto row_hits = hits_of(HIT_ROW);
         ASSERT_FALSE(row_hits.empty());

@@ -153,7 +153,8 @@ TEST_F(MenuModel, EveryPageShowsTheRowsItsRulesAllow)
         {"keyboard: no gamepad rows", &P_KEYBOARD, [] {}, KEY_ROWS},
         {"gamepad: its three rows", &P_GAMEPAD, [] {}, PAD_ROWS},
         {"keyboard in a run", &P_KEYBOARD, arcade, KEY_ROWS},
-        {"system", &P_SYSTEM, [] {}, {50, 65, 46, 45, 49}},
+        {"system", &P_SYSTEM, [] {}, {ITEM_LANGUAGE, ITEM_START_SCREEN, ITEM_FAST_BOOT, ITEM_FOCUS_PAUSE,
+         ITEM_GAMEPAD_HIDES_CURSOR}},
     };
     for (const visibility_case& c : cases) {
         SetUp();
@@ -210,7 +211,7 @@ TEST_F(MenuModel, TheResultsPageOpensOnItsLastRow)
     EXPECT_EQ(menu_arcade_results(), 3);
     EXPECT_EQ(m.stack[0], &P_RUSH_RESULTS);
     EXPECT_EQ(m.cursor[0], 3);
-    EXPECT_EQ(rows_of(&P_RUSH_RESULTS)[3], 21);
+    EXPECT_EQ(rows_of(&P_RUSH_RESULTS)[3], ITEM_RESULTS_BACK);
 }
 
 TEST_F(MenuModel, BackPopsSavesAndClosesOnlyThePausePage)
@@ -293,12 +294,12 @@ TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
     menu_push(&P_KEYBOARD);
     rows r = rows_of(&P_KEYBOARD);
     int& cur = m.cursor[1];
-    cur = 1;   // Restore defaults, above the Game controls header
+    cur = row_of(&P_KEYBOARD, ITEM_RESTORE_DEFAULTS);   // above the Game controls header
     menu_navigate(NAV_DOWN);
     EXPECT_EQ(r[cur], ITEM_ACTION_FIRST);
     menu_navigate(NAV_UP);
     EXPECT_EQ(r[cur], ITEM_RESTORE_DEFAULTS);
-    cur = 13;   // the last action, above the Shortcuts header
+    cur = row_of(&P_KEYBOARD, ITEM_ACTION_LAST);   // above the Shortcuts header
     menu_navigate(NAV_DOWN);
     EXPECT_EQ(r[cur], ITEM_HOTKEY_FIRST);
     menu_navigate(NAV_UP);
@@ -311,7 +312,7 @@ TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)
 
     // A page of header rows alone: the skipping ends. An endless skip would
     // hang the test, so the keys go in a child process given two seconds.
-    static const int HEADERS[] = {70, 82};
+    static const int HEADERS[] = {ITEM_GAME_CONTROLS, ITEM_SHORTCUTS};
     static const menu_page ONLY_HEADERS = {"", HEADERS, 2, LAYOUT_LIST, 0};
     menu_push(&ONLY_HEADERS);
     int cursor = -1;
@@ -328,7 +329,7 @@ TEST_F(MenuModel, AStaleCursorGoesBackToTheFirstRow)
 {
     menu_pause();
     menu_push(&P_VIDEO);
-    m.cursor[1] = 7;   // V-sync, the last of eight rows
+    m.cursor[1] = row_of(&P_VIDEO, ITEM_VSYNC);   // the last row
     cfg.fullscreen = 1;   // Window size goes: seven rows
     menu_navigate(NAV_CLEAR);
     EXPECT_EQ(m.cursor[1], 0);
@@ -480,7 +481,7 @@ TEST_F(MenuModel, CheatsShowOnAnUnsupportedGameAndAcceptingTellsWhy)
     menu_pause();
     menu_push(&P_EXTRAS);
     rows r = rows_of(&P_EXTRAS);
-    ASSERT_EQ(r[1], 99);
+    ASSERT_EQ(r[1], ITEM_CHEATS);
     menu_navigate(NAV_DOWN);
     menu_navigate(NAV_ACCEPT);
     EXPECT_EQ(m.depth, 1) << "the cheats page does not open";
@@ -488,7 +489,7 @@ TEST_F(MenuModel, CheatsShowOnAnUnsupportedGameAndAcceptingTellsWhy)
 
     standin_supported(true);
     menu_navigate(NAV_DOWN);   // Records comes back above: Cheats is row 2 now
-    ASSERT_EQ(rows_of(&P_EXTRAS)[m.cursor[1]], 99);
+    ASSERT_EQ(rows_of(&P_EXTRAS)[m.cursor[1]], ITEM_CHEATS);
     menu_navigate(NAV_ACCEPT);
     EXPECT_EQ(m.stack[m.depth], &P_CHEATS);
 }
@@ -510,7 +511,7 @@ TEST_F(MenuModel, CodesReachTheSelectedItemsAction)
     // Accepting a control row starts its capture with the 6 s deadline.
     menu_navigate(NAV_BACK);
     menu_push(&P_GAMEPAD);
-    m.cursor[1] = 6;   // Up
+    m.cursor[1] = row_of(&P_GAMEPAD, ITEM_ACTION_FIRST);   // Up
     menu_navigate(NAV_ACCEPT);
     EXPECT_EQ(m.capture, ITEM_ACTION_FIRST);
     EXPECT_EQ(m.capture_deadline, model_now / 1000000 + 6000);
