@@ -9,6 +9,7 @@
 #include "menu/menu_clock.h"
 #include "menu/rumble.h"
 #include "menu/sound_tables.h"
+#include "platform/sdl.h"
 
 sound_page_state sound_page;
 
@@ -183,16 +184,16 @@ void sounds_edit_key(int scancode)
 {
     if (!m.renaming) return;
     switch (scancode) {
-    case 42: {  // Backspace
+    case SDL_SCANCODE_BACKSPACE: {
         size_t len = strlen(m.rename_text);
         if (len) m.rename_text[len - 1] = 0;
         return;
     }
-    case 41:  // Escape
+    case SDL_SCANCODE_ESCAPE:
         end_renaming();
         return;
-    case 40:  // Return
-    case 88:  // keypad Enter
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
         end_renaming();
         commit_name();
         return;

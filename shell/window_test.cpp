@@ -80,7 +80,7 @@ constexpr wt_row act(uint8_t kind, int arg = 0, int arg2 = 0) { return {kind, ar
 // Game modes: the start page's second row, third with Continue.
 #define MODES nav(NAV_DOWN, 1, PLUS_R), nav(NAV_ACCEPT)
 
-enum : int { SC_Z = 29, SC_RETURN = 40, SC_BACKSPACE = 42 };
+enum : int { SC_Z = SDL_SCANCODE_Z, SC_RETURN = SDL_SCANCODE_RETURN, SC_BACKSPACE = SDL_SCANCODE_BACKSPACE };
 
 static const wt_script SCRIPTS[] = {
     // Pages of the pause menu, opened at the last pass.
