@@ -171,9 +171,9 @@ TEST_F(SoundPage, RenamingAndRumbleLevels)
     EXPECT_STREQ(sound_page.rename_text, "Blast xy");
     sounds_text("0123456789012345678901234567890123456789");
     EXPECT_EQ(strlen(sound_page.rename_text), 31u);
-    for (int i = 0; i < 31; i++) sounds_edit_key(42);
+    for (int i = 0; i < 31; i++) sounds_edit_key(SDL_SCANCODE_BACKSPACE);
     sounds_text("Boom");
-    sounds_edit_key(40);
+    sounds_edit_key(SDL_SCANCODE_RETURN);
     EXPECT_FALSE(sounds_editing());
     EXPECT_STREQ(sound_name(0x1A, 0x21), "Boom");
     EXPECT_NE(read_file(path).find("1A21=Boom\n"), std::string::npos);
@@ -182,21 +182,21 @@ TEST_F(SoundPage, RenamingAndRumbleLevels)
     sounds_navigate(NAV_RENAME);
     standin_now += 50000000;
     sounds_text("zzz");
-    sounds_edit_key(41);
+    sounds_edit_key(SDL_SCANCODE_ESCAPE);
     EXPECT_STREQ(sound_name(0x1A, 0x21), "Boom");
     sounds_navigate(NAV_RENAME);
     EXPECT_STREQ(sound_page.rename_text, "Boom");
-    for (int i = 0; i < 4; i++) sounds_edit_key(42);
+    for (int i = 0; i < 4; i++) sounds_edit_key(SDL_SCANCODE_BACKSPACE);
     standin_now += 50000000;
     sounds_text("Blast");
-    sounds_edit_key(88);
+    sounds_edit_key(SDL_SCANCODE_KP_ENTER);
     EXPECT_STREQ(sound_name(0x1A, 0x21), "Blast");
     EXPECT_EQ(sound_user.names[1][0x21], nullptr);
     EXPECT_EQ(read_file(path).find("1A21="), std::string::npos);
     sounds_navigate(NAV_DOWN);  // Effect 22: its name as shown also counts
     sounds_navigate(NAV_RENAME);
     standin_now += 50000000;
-    sounds_edit_key(40);
+    sounds_edit_key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(sound_user.names[1][0x22], nullptr);
 
     // Rumble: auto, off, light, medium, strong, auto; not for music.

@@ -92,7 +92,7 @@ TEST_F(PageDrawing, TwoSizesPlayingAndRenamingInBothLanguages)
                     sounds_navigate(NAV_DOWN);
                     sounds_navigate(NAV_RENAME);
                     standin_now += 60000000;
-                    for (int i = 0; i < 4; i++) sounds_edit_key(42);
+                    for (int i = 0; i < 4; i++) sounds_edit_key(SDL_SCANCODE_BACKSPACE);
                     sounds_text("Big boom");
                 }
                 SDL_Surface* s = draw(size.w, size.h);
@@ -113,7 +113,7 @@ TEST_F(PageDrawing, TwoSizesPlayingAndRenamingInBothLanguages)
                     }
                 EXPECT_GT(amber, 100) << name;
                 SDL_DestroySurface(s);
-                if (renaming) sounds_edit_key(41);
+                if (renaming) sounds_edit_key(SDL_SCANCODE_ESCAPE);
                 sounds_close();
                 sound_page.tab = 0;
                 memset(sound_page.cursor, 0, sizeof sound_page.cursor);
