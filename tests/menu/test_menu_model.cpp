@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "menu/menu_draw.h"
@@ -16,27 +17,11 @@ namespace {
 
 using rows = std::vector<int>;
 
-const rows KEY_ROWS = {ITEM_BIND_PLAYER, ITEM_RESTORE_DEFAULTS, ITEM_GAME_CONTROLS, ITEM_ACTION_FIRST,
-                       ITEM_ACTION_FIRST + 1, ITEM_ACTION_FIRST + 2, ITEM_ACTION_FIRST + 3, ITEM_ACTION_FIRST + 4,
-                       ITEM_ACTION_FIRST + 5, ITEM_ACTION_FIRST + 6, ITEM_ACTION_FIRST + 7, ITEM_ACTION_FIRST + 8,
-                       ITEM_ACTION_FIRST + 9, ITEM_ACTION_LAST, ITEM_SHORTCUTS, ITEM_HOTKEY_FIRST,
-                       ITEM_HOTKEY_FIRST + 1, ITEM_HOTKEY_FIRST + 2, ITEM_HOTKEY_FIRST + 3, ITEM_HOTKEY_FIRST + 4,
-                       ITEM_HOTKEY_FIRST + 5, ITEM_HOTKEY_FIRST + 6, ITEM_HOTKEY_FIRST + 7, ITEM_HOTKEY_FIRST + 8,
-                       ITEM_HOTKEY_FIRST + 9, ITEM_HOTKEY_FIRST + 10, ITEM_HOTKEY_LAST};
-const rows PAD_ROWS = {ITEM_BIND_PLAYER, ITEM_GAMEPAD, ITEM_PROFILE, ITEM_GAMEPAD_TYPE, ITEM_RESTORE_DEFAULTS,
-                       ITEM_GAME_CONTROLS, ITEM_ACTION_FIRST, ITEM_ACTION_FIRST + 1, ITEM_ACTION_FIRST + 2,
-                       ITEM_ACTION_FIRST + 3, ITEM_ACTION_FIRST + 4, ITEM_ACTION_FIRST + 5, ITEM_ACTION_FIRST + 6,
-                       ITEM_ACTION_FIRST + 7, ITEM_ACTION_FIRST + 8, ITEM_ACTION_FIRST + 9, ITEM_ACTION_LAST,
-                       ITEM_SHORTCUTS, ITEM_HOTKEY_FIRST, ITEM_HOTKEY_FIRST + 1, ITEM_HOTKEY_FIRST + 2,
-                       ITEM_HOTKEY_FIRST + 3, ITEM_HOTKEY_FIRST + 4, ITEM_HOTKEY_FIRST + 5, ITEM_HOTKEY_FIRST + 6,
-                       ITEM_HOTKEY_FIRST + 7, ITEM_HOTKEY_FIRST + 8, ITEM_HOTKEY_FIRST + 9, ITEM_HOTKEY_FIRST + 10,
-                       ITEM_HOTKEY_LAST};
-
 struct visibility_case {
     const char* what;
     const menu_page* page;
     std::function<void()> state;   // after the full profile, no run, the defaults
-    rows want;
+    rows hidden;                   // the page's rows its rules hide; the rest show in the page's order
 };
 
 TEST_F(MenuModel, EveryPageShowsTheRowsItsRulesAllow)
@@ -49,117 +34,77 @@ TEST_F(MenuModel, EveryPageShowsTheRowsItsRulesAllow)
         fe_answers.rush_mode = 1;
     };
     const visibility_case cases[] = {
-        {"start, no resume game", &P_START, [] {}, {ITEM_PLAY, ITEM_GAME_MODES, ITEM_LOAD_GAME, ITEM_SETTINGS,
-         ITEM_EXTRAS, ITEM_QUIT}},
-        {"start, a resume game", &P_START, [] { fe_answers.resume_available = 1; }, {ITEM_RESUME, ITEM_PLAY,
-         ITEM_GAME_MODES, ITEM_LOAD_GAME, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_QUIT}},
-        {"start in a run", &P_START, arcade, {ITEM_PLAY, ITEM_GAME_MODES, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_QUIT}},
-        {"pause, no run", &P_PAUSE, [] {}, {ITEM_CONTINUE, ITEM_SAVES, ITEM_SETTINGS, ITEM_EXTRAS,
-         ITEM_BACK_TO_START, ITEM_QUIT}},
-        {"pause in a run", &P_PAUSE, arcade, {ITEM_CONTINUE, ITEM_SETTINGS, ITEM_EXTRAS, ITEM_BACK_TO_START,
-         ITEM_QUIT}},
-        {"results", &P_RESULTS, [] {}, {ITEM_SCORE, ITEM_TIME, ITEM_CONTINUES_USED, ITEM_BEST_SCORE,
-         ITEM_RESULTS_BACK}},
-        {"results, unsupported", &P_RESULTS, unsupported, {ITEM_SCORE, ITEM_TIME, ITEM_CONTINUES_USED,
-         ITEM_RESULTS_BACK}},
-        {"rush results", &P_RUSH_RESULTS, [] {}, {ITEM_BOSSES_DEFEATED, ITEM_TIME, ITEM_SCORE, ITEM_BEST_TIME,
-         ITEM_RESULTS_BACK}},
-        {"rush results, unsupported", &P_RUSH_RESULTS, unsupported, {ITEM_BOSSES_DEFEATED, ITEM_TIME, ITEM_SCORE,
-         ITEM_RESULTS_BACK}},
-        {"modes", &P_MODES, [] {}, {ITEM_ARCADE, ITEM_MISSION_MODE, ITEM_BOSS_RUSH}},
-        {"modes, unsupported", &P_MODES, unsupported, {ITEM_ARCADE}},
-        {"missions up to the count", &P_MISSIONS, [] {}, {ITEM_MISSION_1, ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2,
-         ITEM_MISSION_1 + 3, ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5}},
-        {"missions, eight", &P_MISSIONS, [] { test_profile.mission_count = 8; }, {ITEM_MISSION_1,
-         ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2, ITEM_MISSION_1 + 3, ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5,
-         ITEM_MISSION_1 + 6, ITEM_MISSION_8}},
-        {"missions, none", &P_MISSIONS, zeroed, {}},
-        {"saves, no run", &P_SAVES, [] {}, {ITEM_SAVE_GAME, ITEM_LOAD_GAME}},
-        {"saves in a run", &P_SAVES, rush, {}},
-        {"extras", &P_EXTRAS, [] {}, {ITEM_SOUNDS, ITEM_RECORDS, ITEM_CHEATS, ITEM_DEBUG, ITEM_SERVICE_MENU,
-         ITEM_RESET}},
-        {"extras in a run", &P_EXTRAS, arcade, {ITEM_SOUNDS, ITEM_RECORDS}},
-        {"extras, unsupported: Cheats stays", &P_EXTRAS, unsupported, {ITEM_SOUNDS, ITEM_CHEATS, ITEM_DEBUG,
-         ITEM_SERVICE_MENU, ITEM_RESET}},
-        {"extras, zeroed profile: no cheat rows", &P_EXTRAS, zeroed, {ITEM_SOUNDS, ITEM_DEBUG, ITEM_SERVICE_MENU,
-         ITEM_RESET}},
-        {"records", &P_RECORDS, [] {}, {ITEM_RECORD_RUSH_TIME, ITEM_RECORD_RUSH_BOSSES, ITEM_RECORD_ARCADE_SCORE,
-         ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_1 + 1, ITEM_RECORD_MISSION_1 + 2,
-         ITEM_RECORD_MISSION_1 + 3, ITEM_RECORD_MISSION_1 + 4, ITEM_RECORD_MISSION_1 + 5}},
-        {"records, unsupported", &P_RECORDS, unsupported, {}},
-        {"cheats", &P_CHEATS, [] {}, {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS,
-         ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO,
-         ITEM_D_KILLS_ALL}},
-        {"cheats, unsupported: no DIP rows", &P_CHEATS, unsupported, {ITEM_START_MISSION, ITEM_CHEAT_PLAYER,
-         ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM}},
-        {"cheats, zeroed profile", &P_CHEATS, zeroed, {}},
+        {"start, no resume game", &P_START, [] {}, {ITEM_RESUME}},
+        {"start, a resume game", &P_START, [] { fe_answers.resume_available = 1; }, {}},
+        {"start in a run", &P_START, arcade, {ITEM_RESUME, ITEM_LOAD_GAME}},
+        {"pause, no run", &P_PAUSE, [] {}, {}},
+        {"pause in a run", &P_PAUSE, arcade, {ITEM_SAVES}},
+        {"results", &P_RESULTS, [] {}, {}},
+        {"results, unsupported", &P_RESULTS, unsupported, {ITEM_BEST_SCORE}},
+        {"rush results", &P_RUSH_RESULTS, [] {}, {}},
+        {"rush results, unsupported", &P_RUSH_RESULTS, unsupported, {ITEM_BEST_TIME}},
+        {"modes", &P_MODES, [] {}, {}},
+        {"modes, unsupported", &P_MODES, unsupported, {ITEM_MISSION_MODE, ITEM_BOSS_RUSH}},
+        {"missions up to the count", &P_MISSIONS, [] {}, {ITEM_MISSION_1 + 6, ITEM_MISSION_1 + 7}},
+        {"missions, eight", &P_MISSIONS, [] { test_profile.mission_count = 8; }, {}},
+        {"missions, none", &P_MISSIONS, zeroed, {ITEM_MISSION_1, ITEM_MISSION_1 + 1, ITEM_MISSION_1 + 2, ITEM_MISSION_1 + 3, ITEM_MISSION_1 + 4, ITEM_MISSION_1 + 5, ITEM_MISSION_1 + 6, ITEM_MISSION_1 + 7}},
+        {"saves, no run", &P_SAVES, [] {}, {}},
+        {"saves in a run", &P_SAVES, rush, {ITEM_SAVE_GAME, ITEM_LOAD_GAME}},
+        {"extras", &P_EXTRAS, [] {}, {}},
+        {"extras in a run", &P_EXTRAS, arcade, {ITEM_CHEATS, ITEM_DEBUG, ITEM_SERVICE_MENU, ITEM_RESET}},
+        {"extras, unsupported: Cheats stays", &P_EXTRAS, unsupported, {ITEM_RECORDS}},
+        {"extras, zeroed profile: no cheat rows", &P_EXTRAS, zeroed, {ITEM_RECORDS, ITEM_CHEATS}},
+        {"records", &P_RECORDS, [] {}, {ITEM_RECORD_MISSION_1 + 6, ITEM_RECORD_MISSION_1 + 7}},
+        {"records, unsupported", &P_RECORDS, unsupported, {ITEM_RECORD_RUSH_TIME, ITEM_RECORD_RUSH_BOSSES, ITEM_RECORD_ARCADE_SCORE, ITEM_RECORD_ARCADE_MISSION, ITEM_RECORD_MISSION_1, ITEM_RECORD_MISSION_1 + 1, ITEM_RECORD_MISSION_1 + 2, ITEM_RECORD_MISSION_1 + 3, ITEM_RECORD_MISSION_1 + 4, ITEM_RECORD_MISSION_1 + 5, ITEM_RECORD_MISSION_1 + 6, ITEM_RECORD_MISSION_1 + 7}},
+        {"cheats", &P_CHEATS, [] {}, {}},
+        {"cheats, unsupported: no DIP rows", &P_CHEATS, unsupported, {ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
+        {"cheats, zeroed profile", &P_CHEATS, zeroed, {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
         {"cheats, one mission, one form", &P_CHEATS,
          [] {
              test_profile.mission_count = 1;
              test_profile.form_count = 1;
-         },
-         {ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_INVINCIBLE,
-          ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
-        {"cheats, no player block", &P_CHEATS, [] { test_profile.player_block = 0; },
-         {ITEM_START_MISSION, ITEM_WEAPON, ITEM_VEHICLE, ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS,
-          ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
+         }, {ITEM_START_MISSION, ITEM_FORM}},
+        {"cheats, no player block", &P_CHEATS, [] { test_profile.player_block = 0; }, {ITEM_CHEAT_PLAYER, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER}},
         {"cheats, no weapons or vehicles", &P_CHEATS,
          [] {
              test_profile.weapon_count = 0;
              test_profile.vehicle_count = 0;
-         },
-         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER, ITEM_FORM, ITEM_INVINCIBLE,
-          ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
-        {"cheats, a DIP mask of 0", &P_CHEATS, [] { test_profile.dip_masks[2] = 0; },
-         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER,
-          ITEM_FORM, ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_D_KILLS_ALL}},
-        {"cheats, no DIP address", &P_CHEATS, [] { test_profile.dips_addr = 0; },
-         {ITEM_START_MISSION, ITEM_CHEAT_PLAYER, ITEM_WEAPON, ITEM_VEHICLE, ITEM_BOMBS, ITEM_LIVES, ITEM_SOLDIER,
-          ITEM_FORM}},
-        {"debug", &P_DEBUG, [] {}, {ITEM_DEBUG_PANEL, ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES,
-         ITEM_GAME_INFO, ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
-        {"debug, unsupported: the panel alone", &P_DEBUG, unsupported, {ITEM_DEBUG_PANEL}},
-        {"debug in a run", &P_DEBUG, arcade, {ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES, ITEM_GAME_INFO,
-         ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
-        {"debug, no developer menu input", &P_DEBUG, [] { test_profile.dev_menu_input = 0; },
-         {ITEM_DEBUG_PANEL, ITEM_DEVMODE, ITEM_COLLISION_BOXES, ITEM_GAME_INFO, ITEM_GROUND_LINES, ITEM_CPU_LOAD,
-          ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
+         }, {ITEM_WEAPON, ITEM_VEHICLE}},
+        {"cheats, a DIP mask of 0", &P_CHEATS, [] { test_profile.dip_masks[2] = 0; }, {ITEM_INFINITE_AMMO}},
+        {"cheats, no DIP address", &P_CHEATS, [] { test_profile.dips_addr = 0; }, {ITEM_INVINCIBLE, ITEM_INFINITE_BOMBS, ITEM_INFINITE_AMMO, ITEM_D_KILLS_ALL}},
+        {"debug", &P_DEBUG, [] {}, {}},
+        {"debug, unsupported: the panel alone", &P_DEBUG, unsupported, {ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_COLLISION_BOXES, ITEM_GAME_INFO, ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT, ITEM_PAUSE_ANYWHERE}},
+        {"debug in a run", &P_DEBUG, arcade, {ITEM_DEBUG_PANEL}},
+        {"debug, no developer menu input", &P_DEBUG, [] { test_profile.dev_menu_input = 0; }, {ITEM_DEV_MENU}},
         {"debug, no developer mode", &P_DEBUG,
          [] {
              test_profile.devmode_addr_a = 0;
              test_profile.dip_masks[5] = 0;
-         },
-         {ITEM_DEBUG_PANEL, ITEM_COLLISION_BOXES, ITEM_GROUND_LINES, ITEM_CPU_LOAD, ITEM_PA_POINT,
-          ITEM_PAUSE_ANYWHERE}},
-        {"video, windowed, no CRT", &P_VIDEO, [] {}, {ITEM_FULLSCREEN, ITEM_WINDOW_SIZE, ITEM_ASPECT, ITEM_CRT,
-         ITEM_FILTER, ITEM_INTEGER_SCALE, ITEM_SCANLINES, ITEM_VSYNC}},
+         }, {ITEM_DEVMODE, ITEM_DEV_MENU, ITEM_GAME_INFO}},
+        {"video, windowed, no CRT", &P_VIDEO, [] {}, {ITEM_CRT_CURVE}},
         {"video, full screen, CRT", &P_VIDEO,
          [] {
              cfg.fullscreen = 1;
              cfg.crt = CRT_TV;
-         },
-         {ITEM_FULLSCREEN, ITEM_ASPECT, ITEM_CRT, ITEM_CRT_CURVE, ITEM_INTEGER_SCALE, ITEM_VSYNC}},
-        {"audio", &P_AUDIO, [] {}, {ITEM_VOLUME, ITEM_RUMBLE}},
-        {"game", &P_GAME, [] {}, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1,
-         ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
-        {"game in an Arcade run: no slowdown", &P_GAME, arcade, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_RUNAHEAD,
-         ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
-        {"game in a Boss Rush: slowdown", &P_GAME, rush, {ITEM_BOSS_BAR, ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD,
-         ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
-        {"game, unsupported", &P_GAME, unsupported, {ITEM_BLOOD, ITEM_SLOWDOWN, ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1,
-         ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
-        {"game, no blood address", &P_GAME, [] { test_profile.blood_addr = 0; }, {ITEM_BOSS_BAR, ITEM_SLOWDOWN,
-         ITEM_RUNAHEAD, ITEM_AUTOFIRE_P1, ITEM_AUTOFIRE_P2, ITEM_AUTOFIRE_SPEED}},
-        {"keyboard: no gamepad rows", &P_KEYBOARD, [] {}, KEY_ROWS},
-        {"gamepad: its three rows", &P_GAMEPAD, [] {}, PAD_ROWS},
-        {"keyboard in a run", &P_KEYBOARD, arcade, KEY_ROWS},
-        {"system", &P_SYSTEM, [] {}, {ITEM_LANGUAGE, ITEM_START_SCREEN, ITEM_FAST_BOOT, ITEM_FOCUS_PAUSE,
-         ITEM_GAMEPAD_HIDES_CURSOR}},
+         }, {ITEM_WINDOW_SIZE, ITEM_FILTER, ITEM_SCANLINES}},
+        {"audio", &P_AUDIO, [] {}, {}},
+        {"game", &P_GAME, [] {}, {}},
+        {"game in an Arcade run: no slowdown", &P_GAME, arcade, {ITEM_SLOWDOWN}},
+        {"game in a Boss Rush: slowdown", &P_GAME, rush, {}},
+        {"game, unsupported", &P_GAME, unsupported, {ITEM_BOSS_BAR}},
+        {"game, no blood address", &P_GAME, [] { test_profile.blood_addr = 0; }, {ITEM_BLOOD}},
+        {"keyboard: no gamepad rows", &P_KEYBOARD, [] {}, {ITEM_GAMEPAD}},
+        {"gamepad: its three rows", &P_GAMEPAD, [] {}, {}},
+        {"keyboard in a run", &P_KEYBOARD, arcade, {ITEM_GAMEPAD}},
+        {"system", &P_SYSTEM, [] {}, {}},
     };
     for (const visibility_case& c : cases) {
         SetUp();
         c.state();
-        EXPECT_EQ(rows_of(c.page), c.want) << c.what;
+        rows want;
+        for (int item : rows(c.page->items, c.page->items + c.page->count))
+            if (std::find(c.hidden.begin(), c.hidden.end(), item) == c.hidden.end()) want.push_back(item);
+        EXPECT_EQ(rows_of(c.page), want) << c.what;
         TearDown();
     }
 }
