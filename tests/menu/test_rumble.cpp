@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
+#include <string>
 #include <vector>
 
 #include "gamedata/profile_seam.h"
@@ -61,52 +64,62 @@ struct Rumble : ::testing::Test {
 };
 
 // Effects of mode 0x1A: command 0x21 at the level under test, 0x22 light.
-TEST_F(Rumble, LevelsStrengthAndTheRunningEffect)
+struct level_case {
+    const char* what;
+    int level, strength;
+    int before;           // level of an effect played first, -1 none
+    uint64_t elapsed_ms;  // between the two
+    bool played;
+    uint16_t low, high;
+    uint32_t ms;
+};
+
+const level_case LEVEL_CASES[] = {
+    {"strong at 70 %", 3, 70, -1, 0, true, 40140, 27238, 320},
+    {"light at 100 %", 1, 100, -1, 0, true, 8192, 16384, 45},
+    {"medium at 50 %", 2, 50, -1, 0, true, 18432, 14336, 150},
+    {"off", 0, 70, -1, 0, false, 0, 0, 0},
+    {"auto without a table", SOUND_LEVEL_AUTO, 70, -1, 0, false, 0, 0, 0},
+    {"strength 0", 3, 0, -1, 0, false, 0, 0, 0},
+    {"light while a strong one runs", 1, 70, 3, 100, false, 0, 0, 0},
+    {"strong again while strong runs", 3, 70, 3, 100, true, 40140, 27238, 320},
+    {"light after the strong one ended", 1, 70, 3, 321, true, 5734, 11468, 45},
+    {"light after strength 0 played nothing", 1, 70, -2, 100, true, 5734, 11468, 45},
+};
+
+struct RumbleLevels : Rumble, ::testing::WithParamInterface<level_case> {};
+
+TEST_P(RumbleLevels, LevelsStrengthAndTheRunningEffect)
 {
-    struct {
-        const char* what;
-        int level, strength;
-        int before;           // level of an effect played first, -1 none
-        uint64_t elapsed_ms;  // between the two
-        bool played;
-        uint16_t low, high;
-        uint32_t ms;
-    } cases[] = {
-        {"strong at 70 %", 3, 70, -1, 0, true, 40140, 27238, 320},
-        {"light at 100 %", 1, 100, -1, 0, true, 8192, 16384, 45},
-        {"medium at 50 %", 2, 50, -1, 0, true, 18432, 14336, 150},
-        {"off", 0, 70, -1, 0, false, 0, 0, 0},
-        {"auto without a table", SOUND_LEVEL_AUTO, 70, -1, 0, false, 0, 0, 0},
-        {"strength 0", 3, 0, -1, 0, false, 0, 0, 0},
-        {"light while a strong one runs", 1, 70, 3, 100, false, 0, 0, 0},
-        {"strong again while strong runs", 3, 70, 3, 100, true, 40140, 27238, 320},
-        {"light after the strong one ended", 1, 70, 3, 321, true, 5734, 11468, 45},
-        {"light after strength 0 played nothing", 1, 70, -2, 100, true, 5734, 11468, 45},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        if (c.before != -1) {
-            rumble_strength(c.before == -2 ? 0 : 70);
-            sound_user.rumble[1][0x22] = c.before == -2 ? 3 : (int8_t)c.before;
-            on_command(0x1A);
-            on_command(0x22);
-            rumble_frame();
-            now_ns += c.elapsed_ms * 1000000;
-            sink.clear();
-        }
-        rumble_strength(c.strength);
-        sound_user.rumble[1][0x21] = (int8_t)c.level;
+    const level_case& c = GetParam();
+    if (c.before != -1) {
+        rumble_strength(c.before == -2 ? 0 : 70);
+        sound_user.rumble[1][0x22] = c.before == -2 ? 3 : (int8_t)c.before;
         on_command(0x1A);
-        on_command(0x21);
+        on_command(0x22);
         rumble_frame();
-        ASSERT_EQ(sink.size(), c.played ? 1u : 0u) << c.what;
-        if (!c.played) continue;
-        EXPECT_EQ(sink[0].pad, PAD) << c.what;
-        EXPECT_EQ(sink[0].low, c.low) << c.what;
-        EXPECT_EQ(sink[0].high, c.high) << c.what;
-        EXPECT_EQ(sink[0].ms, c.ms) << c.what;
+        now_ns += c.elapsed_ms * 1000000;
+        sink.clear();
     }
+    rumble_strength(c.strength);
+    sound_user.rumble[1][0x21] = (int8_t)c.level;
+    on_command(0x1A);
+    on_command(0x21);
+    rumble_frame();
+    ASSERT_EQ(sink.size(), c.played ? 1u : 0u);
+    if (!c.played) return;
+    EXPECT_EQ(sink[0].pad, PAD);
+    EXPECT_EQ(sink[0].low, c.low);
+    EXPECT_EQ(sink[0].high, c.high);
+    EXPECT_EQ(sink[0].ms, c.ms);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RumbleLevels, ::testing::ValuesIn(LEVEL_CASES),
+                         [](const ::testing::TestParamInfo<level_case>& i) {
+                             std::string n;
+                             for (const char* p = i.param.what; *p; p++) n += isalnum((unsigned char)*p) ? *p : '_';
+                             return n;
+                         });
 
 TEST_F(Rumble, TheStrongestLowMotorOfAFrameWins)
 {
