@@ -64,6 +64,17 @@ int finish(const run& r, bool ask, double seconds)
     return program_wait(r.pid, seconds);
 }
 
+// The window program run inside the test, on SDL's software renderer, with
+// its files in pref, ended by the test.
+void window_in_process(const std::string& pref)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("QM_PREF", pref.c_str(), 1);
+    unsetenv("QM_QUIT_AFTER");
+}
+
 int times_said(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -160,11 +171,7 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
     std::string pref = fresh_dir("hostile_progress") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
     ASSERT_EQ(mkfifo((pref + "progress.ini").c_str(), 0600), 0);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("QM_PREF", pref.c_str(), 1);
-    unsetenv("QM_QUIT_AFTER");
+    window_in_process(pref);
     alarm(90);   // a read that blocks would hold the program forever
     int code = window_with(COPY.c_str(), [&] {
         ASSERT_TRUE(wait_for([] { return window && vx.frame > boot_until + 30; }, 30));
@@ -188,11 +195,7 @@ TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
 {
     std::string pref = fresh_dir("hostile_settings") + "/";
     ASSERT_EQ(mkfifo((pref + "korvan4.ini").c_str(), 0600), 0);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("QM_PREF", pref.c_str(), 1);
-    unsetenv("QM_QUIT_AFTER");
+    window_in_process(pref);
     alarm(90);   // a read that blocks would hold the program forever
     int code = window_with(COPY.c_str(), [&] {
         ASSERT_TRUE(wait_for([] { return window && menu_open(); }, 30));   // the start page
