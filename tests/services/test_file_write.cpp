@@ -167,14 +167,15 @@ TEST(FileWriteAtomic, ALinkRacingInAtTheTemporaryNameIsNeverFollowedNorPublished
     int failed = 0, swaps = 0;
     {
         link_racer racer(dir, "sram.bin.", victim);
-        for (int i = 1; i <= 40; i++) {
+        // On a busy machine the racer may need more tries to get in.
+        for (int i = 1; (i <= 40 || racer.swaps == 0) && i <= 2000; i++) {
             std::string data(4096 + i, (char)('a' + i % 26));
             if (host_write_file_atomic(path.c_str(), data.data(), data.size()) == 0) last = data;
             else failed++;
             ASSERT_FALSE(std::filesystem::is_symlink(path)) << i;
             ASSERT_EQ(read_file(path), last) << i;
         }
-        swaps = racer.swaps;
+        swaps = racer.stop();
     }
     EXPECT_GT(swaps, 0) << "the racer never got in";
     EXPECT_EQ(failed, swaps) << "each write the racer got into fails, and only those";

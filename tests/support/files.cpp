@@ -107,9 +107,15 @@ link_racer::link_racer(const std::string& folder, const std::string& prefix, con
 
 link_racer::~link_racer()
 {
-    stop_ = true;
-    thread_.join();
+    stop();
     if (fd_ >= 0) close(fd_);
+}
+
+int link_racer::stop()
+{
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return swaps;
 }
 
 void link_racer::run()

@@ -32,11 +32,15 @@ std::vector<std::string> temporaries_beside(const std::string& path);
 
 // A racing process in a test: every file made in folder whose name starts
 // with prefix and ends with ".tmp" is replaced at once by a link to target,
-// until the racer is destroyed. swaps counts the links put in place.
+// until the racer is stopped or destroyed. swaps counts the links put in
+// place.
 class link_racer {
 public:
     link_racer(const std::string& folder, const std::string& prefix, const std::string& target);
     ~link_racer();
+    // Ends the racing and returns the swaps: a count read while it still
+    // races may miss the swap that made the last write fail.
+    int stop();
     std::atomic<int> swaps{0};
 
 private:

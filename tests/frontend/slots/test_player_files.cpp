@@ -379,12 +379,14 @@ TEST_F(PlayerFiles, APictureIsNeverWrittenThroughALinkRacingIn)
         int saved = 0, failed = 0;
         {
             link_racer racer(dir, "resume.png.", victim);
-            for (int i = 0; i < 30; i++) {
+            // On a busy machine the racer may need more tries to get in.
+            for (int i = 0; (i < 30 || racer.swaps == 0) && i < 2000; i++) {
                 if (picture_save_png(path.c_str()) == 0) saved++;
                 else failed++;
                 if (fs::is_symlink(path)) return 3;
             }
-            if (racer.swaps == 0 || racer.swaps != failed) return 4;
+            int swaps = racer.stop();
+            if (swaps == 0 || swaps != failed) return 4;
         }
         // Each save either lands whole or leaves the earlier picture; with
         // the racer gone the next one lands.
