@@ -1,14 +1,22 @@
 // The menu's drawing on its busiest pages: the keyboard tab with its
 // diagram, the start page with its side card, and the gamepad tab's full
-// scrolling list. Each is drawn through the recording sink and through SDL's
-// software renderer at 1920 x 1080; then the start page is opened once at
-// 3840 x 2160 on fresh fonts, so that every text atlas is built from nothing.
+// scrolling list. Each is drawn through the recording sink, in English and
+// in Spanish (every text then looked up in the translation table), and
+// through SDL's software renderer at 1920 x 1080; then the start page is
+// opened once at 3840 x 2160 on fresh fonts, so that every text atlas is
+// built from nothing. Last, one lookup of tr in Spanish, over every key of
+// the table and a few texts it does not hold.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
+
+#include <string>
+#include <vector>
 
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
+#include "menu/menu_item.h"
 #include "platform/sdl.h"
 #include "services/config.h"
 #include "services/lang.h"
@@ -45,9 +53,9 @@ struct bench_page {
 };
 
 static const bench_page PAGES[3] = {
-    {"keyboard diagram", &P_KEYBOARD, 74},
-    {"start page", &P_START, 0},
-    {"full list", &P_GAMEPAD, 85},
+    {"keyboard diagram", &P_KEYBOARD, (int)ITEM_ACTION_FIRST + ACT_RIGHT},
+    {"start page", &P_START, ITEM_PLAY},
+    {"full list", &P_GAMEPAD, (int)ITEM_HOTKEY_FIRST + HK_QUICK_SAVE},
 };
 
 int main(int argc, char** argv)
@@ -58,20 +66,25 @@ int main(int argc, char** argv)
     lang_set(LANG_EN);
     m.capture = -1;
 
-    double sink_total = 0;
-    for (const bench_page& p : PAGES) {
-        open(p.page, p.item);
-        draw_sink s = draw_sink_recording(&rec);
-        menu_draw_sink(s, 1920, 1080);   // warm
-        double t0 = now_us();
-        for (long i = 0; i < rounds; i++) {
-            s = draw_sink_recording(&rec);
-            menu_draw_sink(s, 1920, 1080);
+    double sink_total[2] = {0, 0};
+    for (int language = LANG_EN; language <= LANG_ES; language++) {
+        lang_set((uint32_t)language);
+        for (const bench_page& p : PAGES) {
+            open(p.page, p.item);
+            draw_sink s = draw_sink_recording(&rec);
+            menu_draw_sink(s, 1920, 1080);   // warm
+            double t0 = now_us();
+            for (long i = 0; i < rounds; i++) {
+                s = draw_sink_recording(&rec);
+                menu_draw_sink(s, 1920, 1080);
+            }
+            double us = (now_us() - t0) / (double)rounds;
+            printf("  %-16s sink %s %.1f us (%d calls, %d past the recording)\n", p.name,
+                   language == LANG_ES ? "es" : "en", us, rec.n_ops, rec.dropped);
+            sink_total[language] += us;
         }
-        double us = (now_us() - t0) / (double)rounds;
-        printf("  %-16s sink %.1f us (%d calls, %d past the recording)\n", p.name, us, rec.n_ops, rec.dropped);
-        sink_total += us;
     }
+    lang_set(LANG_EN);
 
     SDL_Surface* surface = SDL_CreateSurface(1920, 1080, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -124,7 +137,25 @@ int main(int argc, char** argv)
         fclose(f);
     }
     printf("  machine load %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    printf("menu sink: %.0f us/page\n", sink_total / 3);
+    // Copies of the keys, so that no lookup meets its own pointer, and texts
+    // no row holds.
+    std::vector<std::string> keys = {"?", "Normal", "no such text", ""};
+    for (int i = 0; i < TR_ROWS; i++)
+        if (TABLE[i].en) keys.push_back(TABLE[i].en);
+    std::vector<const char*> texts;
+    for (const std::string& k : keys) texts.push_back(k.c_str());
+    lang_set(LANG_ES);
+    size_t sum = 0;
+    long tr_rounds = rounds;
+    double t1 = cpu_us();
+    for (long i = 0; i < tr_rounds; i++)
+        for (const char* t : texts) sum += (size_t)tr(t)[0];
+    double tr_ns = (cpu_us() - t1) * 1000.0 / ((double)tr_rounds * (double)texts.size());
+    lang_set(LANG_EN);
+    printf("  tr looked up %zu texts %ld times (%zu)\n", texts.size(), tr_rounds, sum);
+    printf("menu sink: %.0f us/page\n", sink_total[LANG_EN] / 3);
+    printf("menu sink es: %.0f us/page\n", sink_total[LANG_ES] / 3);
+    printf("tr es: %.0f ns/lookup\n", tr_ns);
     printf("menu software: %.0f us/page\n", soft_total / 3);
     printf("menu first open: %.0f ms\n", first_ms);
     return 0;
