@@ -2,14 +2,15 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
+
 int lang = LANG_EN;
 
-// The game's own names (its vehicles, forms, weapons and sounds) come with the
-// game's content, not with this table: their rows stay empty.
-#define CONTENT_ROW {nullptr, nullptr}
-
-const tr_pair TABLE[] = {
-    // 0
+// A row per line, found by its English text: a new row may stand anywhere.
+// The game's own names (its vehicles, forms, weapons and sounds) come with
+// the game's content, not with this table.
+constexpr tr_pair TABLE[] = {
     {"PAUSE", "PAUSA"},
     {"SETTINGS", "AJUSTES"},
     {"VIDEO", "VÍDEO"},
@@ -30,7 +31,6 @@ const tr_pair TABLE[] = {
     {"Load game", "Cargar partida"},
     {"Settings", "Ajustes"},
     {"Music and sounds", "Música y sonidos"},
-    // 20
     {"Back to start screen", "Volver a la pantalla de inicio"},
     {"Quit", "Salir"},
     {"Game modes", "Modos de juego"},
@@ -52,7 +52,6 @@ const tr_pair TABLE[] = {
     {"Boss health bar", "Barra de vida del jefe"},
     {"The life of the bosses, from their first hit (drawn over the game, the game is not changed)",
      "La vida de los jefes, desde su primer golpe (dibujada sobre el juego, el juego no cambia)"},
-    // 40
     {"BOSS", "JEFE"},
     {"Infinite", "Infinitas"},
     {"Game", "Juego"},
@@ -73,7 +72,6 @@ const tr_pair TABLE[] = {
     {"Start screen", "Pantalla de inicio"},
     {"Player 1", "Jugador 1"},
     {"Player 2", "Jugador 2"},
-    // 60
     {"Debug panel (F3)", "Panel de depuración (F3)"},
     {"Cheats", "Trucos"},
     {"Debug", "Depuración"},
@@ -94,7 +92,6 @@ const tr_pair TABLE[] = {
     {"Open developer menu (F4)", "Abrir menú de desarrollador (F4)"},
     {"Collision boxes", "Cajas de colisión"},
     {"Game info", "Información del juego"},
-    // 80
     {"Ground lines", "Líneas del suelo"},
     {"CPU load meter", "Medidor de carga de la CPU"},
     {"PA point", "Punto PA"},
@@ -117,7 +114,6 @@ const tr_pair TABLE[] = {
     {"Bosses defeated", "Jefes derrotados"},
     {"Boss Rush: best time", "Boss Rush: mejor tiempo"},
     {"Boss Rush: most bosses", "Boss Rush: más jefes"},
-    // 100
     {"In one game: two in Mission 2, two in Mission 5",
      "En una partida: dos en la misión 2, dos en la misión 5"},
     {"Every boss in a row in one game, with one credit.",
@@ -148,7 +144,6 @@ const tr_pair TABLE[] = {
     {"Coming soon", "Próximamente"},
     {"Locked", "Bloqueado"},
     {"Completed", "Completado"},
-    // 120
     {"Available", "Disponible"},
     {"Selected", "Elegido"},
     {"MISSION", "MISIÓN"},
@@ -178,7 +173,6 @@ const tr_pair TABLE[] = {
      "se carga sola cuando ese mando vuelva"},
     {"The default buttons of this player's profile and of the shortcuts",
      "Los botones por defecto del perfil de este jugador y de los atajos"},
-    // 140
     {"Gamepad type", "Tipo de mando"},
     {"Automatic", "Automático"},
     {"Xbox / XInput", "Xbox / XInput"},
@@ -203,7 +197,6 @@ const tr_pair TABLE[] = {
     {"Right stick left", "Stick derecho a la izquierda"},
     {"Right stick right", "Stick derecho a la derecha"},
     {"CRT effect", "Efecto CRT"},
-    // 160
     {"TV", "TV"},
     {"Soft", "Suave"},
     {"Like a tube screen. Arcade: an arcade monitor (RGB stripes). TV: a home TV (slot mask). "
@@ -230,7 +223,6 @@ const tr_pair TABLE[] = {
     {"Pause", "Pausa"},
     {"Quick save", "Guardado rápido"},
     {"Quick load", "Carga rápida"},
-    // 180
     {"Previous slot", "Ranura anterior"},
     {"Next slot", "Ranura siguiente"},
     {"Screenshot", "Captura"},
@@ -251,7 +243,6 @@ const tr_pair TABLE[] = {
     {"Triangle", "Triángulo"},
     {"D-pad up", "Cruceta arriba"},
     {"D-pad down", "Cruceta abajo"},
-    // 200
     {"D-pad left", "Cruceta izquierda"},
     {"D-pad right", "Cruceta derecha"},
     {"The game controls of player 1 or 2; the shortcuts are shared by both",
@@ -277,20 +268,9 @@ const tr_pair TABLE[] = {
     {"Smooth", "Suave"},
     {"Pixel", "Píxel"},
     {"Own button", "Botón propio"},
-    // 220
     {"On fire", "Al disparar"},
-    // 221-264: the game's vehicles, forms and weapons, and the Form cheat's help.
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW,
-    // 265
     {"Language / Idioma", "Idioma / Language"},
     {"A new game from the beginning", "Una partida nueva desde el principio"},
-    {"Back to the game", "Volver al juego"},
     {"Arcade, Mission mode and more", "Arcade, modo misión y más"},
     {"Load a saved game; </> choose the slot", "Carga una partida guardada; </> eligen la ranura"},
     {"Save or load the game in one of nine slots", "Guarda o carga la partida en una de nueve ranuras"},
@@ -311,7 +291,6 @@ const tr_pair TABLE[] = {
     {"Also with F11 or Alt+Enter", "También con F11 o Alt+Intro"},
     {"Music and effects", "Música y efectos"},
     {"Gamepad vibration with explosions and hits", "Vibración del mando con explosiones y golpes"},
-    // 285
     {"Own button: B / G on the keyboard, RB on the gamepad", "Botón propio: B / G en el teclado, RB en el mando"},
     {"Shots per second of the autofire", "Disparos por segundo del autodisparo"},
     {"Choose the key and the gamepad button of each action", "Elige la tecla y el botón del mando de cada acción"},
@@ -335,7 +314,6 @@ const tr_pair TABLE[] = {
     {"Marks a reference point used by the developers", "Marca un punto de referencia que usaban los desarrolladores"},
     {"The screen darkens while the 68000 is busy", "La pantalla se oscurece mientras el 68000 está ocupado"},
     {"Show this menu when the game opens", "Muestra este menú al abrir el juego"},
-    // 305
     {"Back to the game you left when you quit", "Vuelve a la partida que dejaste al salir"},
     {"The whole game like the original machine. No saving or cheats.",
      "El juego entero como en la máquina original. Sin guardar ni trucos."},
@@ -359,7 +337,6 @@ const tr_pair TABLE[] = {
     {"Autofire", "Autodisparo"},
     {"MUSIC AND SOUNDS", "MÚSICA Y SONIDOS"},
     {"Music", "Música"},
-    // 325
     {"Effects", "Efectos"},
     {"Voices", "Voces"},
     {"Recent", "Recientes"},
@@ -378,12 +355,6 @@ const tr_pair TABLE[] = {
     {"Track", "Pista"},
     {"Effect", "Efecto"},
     {"Voice", "Voz"},
-    // 343-364: the game's sound names.
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW, CONTENT_ROW,
-    CONTENT_ROW,
-    // 365
     {"State saved to slot %d", "Partida guardada en la ranura %d"},
     {"Could not save slot %d", "No se pudo guardar la ranura %d"},
     {"Slot %d is empty", "La ranura %d está vacía"},
@@ -404,7 +375,6 @@ const tr_pair TABLE[] = {
     {"Fast forward", "Avance rápido"},
     {"Paused (window not active)", "En pausa (ventana inactiva)"},
     {"Could not continue the last game", "No se pudo continuar la última partida"},
-    // 385
     {"Only during a mission", "Solo durante una misión"},
     {"Turn on developer mode first (Extras > Debug)", "Activa antes el modo desarrollador (Extras > Depuración)"},
     {"Unrecognized game version: cheats and debug are off",
@@ -426,23 +396,88 @@ const tr_pair TABLE[] = {
     {"Loading...", "Cargando..."},
     {"No folder dialog is available here.\nDrop the folder or zip on this window.",
      "No hay dialogo de carpetas aqui.\nSuelta la carpeta o el zip en esta\nventana."},
-    // 403: saves that failed (the notice's font again)
+    // Saves that failed (the notice's font again).
     {"Could not save the mission progress", "No se pudo guardar el progreso de las misiones"},
     {"Could not save the records", "No se pudieron guardar los récords"},
     {"Could not save the sound names", "No se pudieron guardar los nombres de los sonidos"},
     {"Could not save the backup RAM", "No se pudo guardar la RAM de respaldo"},
     {"Could not save the settings", "No se pudieron guardar los ajustes"},
-    // 408: the start-up lines
+    // The start-up lines.
     {"QM_LOAD_STATE: %s cannot be read (%s)", "QM_LOAD_STATE: no se puede leer %s (%s)"},
     {"a folder", "una carpeta"},
     {"not a regular file", "no es un archivo normal"},
     {"not available (no preferences folder)", "no disponible (no hay carpeta de preferencias)"},
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
-    // 413: a second copy on one folder
+    // A second copy on one folder.
     {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
 };
 
-const int TR_ROWS = (int)(sizeof TABLE / sizeof TABLE[0]);
+const int TR_ROWS = (int)std::size(TABLE);
+
+// The order of strcmp, bytes taken unsigned; a missing text sorts first.
+static constexpr int key_compare(const char* a, const char* b)
+{
+    if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+    while (*a && *a == *b) a++, b++;
+    return (unsigned char)*a - (unsigned char)*b;
+}
+
+// The rows in the order of their keys, sorted when the program is built, so
+// that tr finds a row by halving: the frame's texts are looked up anew
+// every time a page is drawn.
+struct tr_order {
+    uint16_t row[std::size(TABLE)];
+};
+static_assert(std::size(TABLE) <= 0xFFFF, "a row number fits the order's entries");
+static consteval tr_order rows_by_key(void)
+{
+    tr_order o{};
+    for (size_t i = 0; i < std::size(TABLE); i++) o.row[i] = (uint16_t)i;
+    std::sort(std::begin(o.row), std::end(o.row),
+              [](uint16_t a, uint16_t b) { return key_compare(TABLE[a].en, TABLE[b].en) < 0; });
+    return o;
+}
+static constexpr tr_order ORDER = rows_by_key();
+
+// A row's text as a template argument, so that a failed check below names
+// the row it stopped at; "" when every row passed.
+struct tr_key {
+    char text[200];
+};
+static consteval tr_key key_text(const char* s)
+{
+    tr_key k{};
+    for (size_t i = 0; s && s[i] && i + 1 < sizeof k.text; i++) k.text[i] = s[i];
+    return k;
+}
+// The first row without both texts, by the text it has.
+static consteval tr_key row_missing_a_text(void)
+{
+    for (const tr_pair& r : TABLE)
+        if (!r.en || !r.es || !r.en[0]) return key_text(r.en && r.en[0] ? r.en : r.es ? r.es : "(an empty row)");
+    return key_text("");
+}
+// The first key that two rows hold.
+static consteval tr_key key_held_twice(void)
+{
+    for (size_t i = 1; i < std::size(TABLE); i++)
+        if (key_compare(TABLE[ORDER.row[i - 1]].en, TABLE[ORDER.row[i]].en) == 0) return key_text(TABLE[ORDER.row[i]].en);
+    return key_text("");
+}
+template <tr_key Row>
+consteval bool tr_row_whole(void)
+{
+    static_assert(Row.text[0] == 0, "a row of the translation table lacks its English or its Spanish text (Row)");
+    return true;
+}
+template <tr_key Key>
+consteval bool tr_key_once(void)
+{
+    static_assert(Key.text[0] == 0, "two rows of the translation table hold one key (Key)");
+    return true;
+}
+static_assert(tr_row_whole<row_missing_a_text()>());
+static_assert(tr_key_once<key_held_twice()>());
 
 int lang_set(uint32_t language)
 {
@@ -450,11 +485,27 @@ int lang_set(uint32_t language)
     return lang;
 }
 
+int tr_row(const char* text)
+{
+    if (!text) return -1;
+    size_t lo = 0, hi = std::size(TABLE);
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        int row = ORDER.row[mid];
+        int c = strcmp(TABLE[row].en, text);
+        if (c == 0) return row;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
 const char* tr(const char* text)
 {
     if (!text) return nullptr;
     if (lang != LANG_ES) return text;
-    for (const tr_pair& row : TABLE)
-        if (row.en && strcmp(row.en, text) == 0) return row.es;
-    return text;
+    int row = tr_row(text);
+    return row >= 0 ? TABLE[row].es : text;
 }

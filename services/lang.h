@@ -5,7 +5,8 @@
 #include "services/config.h"
 
 // One row of the translation table: the English text (the exact key) and its
-// Spanish text. Rows whose texts are the game's own content are null entries.
+// Spanish text. The build checks that every row holds both and that no two
+// rows hold one key.
 struct tr_pair {
     const char* en;
     const char* es;
@@ -20,3 +21,5 @@ extern int lang;   // the current language_id
 int lang_set(uint32_t language);
 // The text in the current language: the text itself, or a constant Spanish text.
 const char* tr(const char* text);
+// The row whose key is the text, -1 when no row holds it. Allocates nothing.
+int tr_row(const char* text);

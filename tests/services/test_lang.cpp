@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "services/lang.h"
+#include "tests/support/files.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -99,70 +102,132 @@ TEST_F(LangTest, SpanishLooksUpExactKeys)
     EXPECT_EQ(tr(nullptr), nullptr);
 }
 
-TEST(LangTable, RowsStandWhereTheyBelong)
+namespace {
+
+// The table's rows as they first stood, one per line: the English key and
+// the Spanish text, tab between, with backslash, tab and newline escaped.
+std::string golden_path(void) { return std::string(KP_GOLDEN_DIR) + "/lang_es.txt"; }
+
+std::string escaped(const char* s)
 {
-    EXPECT_STREQ(TABLE[0].en, "PAUSE");
-    EXPECT_STREQ(TABLE[19].en, "Music and sounds");
-    EXPECT_STREQ(TABLE[220].en, "On fire");
-    EXPECT_STREQ(TABLE[265].en, "Language / Idioma");
-    EXPECT_STREQ(TABLE[342].en, "Voice");
-    EXPECT_STREQ(TABLE[365].en, "State saved to slot %d");
-    EXPECT_STREQ(TABLE[401].en, "Loading...");
-    EXPECT_STREQ(TABLE[402].en, "No folder dialog is available here.\nDrop the folder or zip on this window.");
-    EXPECT_STREQ(TABLE[406].en, "Could not save the backup RAM");
-    EXPECT_STREQ(TABLE[407].en, "Could not save the settings");
-    EXPECT_STREQ(TABLE[413].en, "The game is already open: this copy saves nothing");
-    // The game's own names are left to the game's content: null rows.
-    for (int i = 221; i <= 264; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;
-    for (int i = 343; i <= 364; i++) EXPECT_TRUE(!TABLE[i].en && !TABLE[i].es) << i;
+    std::string o;
+    for (; *s; s++) {
+        if (*s == '\\') o += "\\\\";
+        else if (*s == '\n') o += "\\n";
+        else if (*s == '\t') o += "\\t";
+        else o += *s;
+    }
+    return o;
 }
 
-TEST(LangTable, NullRowsAreNeverReadAsKeys)
+std::string unescaped(const std::string& s)
+{
+    std::string o;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            o += s[i];
+            continue;
+        }
+        char c = s[++i];
+        o += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    }
+    return o;
+}
+
+}  // namespace
+
+TEST(LangTable, EveryTranslationStandsAsItWas)
+{
+    if (golden_writing()) {
+        std::string text;
+        for (int i = 0; i < TR_ROWS; i++) text += escaped(TABLE[i].en) + "\t" + escaped(TABLE[i].es) + "\n";
+        write_file(golden_path(), text);
+        return;
+    }
+    std::istringstream in(read_file(golden_path()));
+    std::string line;
+    int rows = 0;
+    lang_set(LANG_ES);
+    while (std::getline(in, line)) {
+        size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        std::string en = unescaped(line.substr(0, tab)), es = unescaped(line.substr(tab + 1));
+        EXPECT_GE(tr_row(en.c_str()), 0) << "no row holds \"" << en << "\"";
+        EXPECT_EQ(std::string(tr(en.c_str())), es) << en;
+        rows++;
+    }
+    lang_set(LANG_EN);
+    // Rows added since stand anywhere; none of these is lost.
+    EXPECT_EQ(rows, 347);
+    EXPECT_GE(TR_ROWS, rows);
+}
+
+// Each row is found at its own place from a copy of its key, wherever it
+// stands in the table: two rows with one key, or an order the lookup does
+// not share, leave a row unfound.
+TEST(LangTable, EveryRowIsFoundByItsKey)
 {
     lang_set(LANG_ES);
-    // A lookup for a text no row holds walks past every null row.
-    EXPECT_STREQ(tr("no such text"), "no such text");
+    for (int i = 0; i < TR_ROWS; i++) {
+        std::string key = TABLE[i].en;
+        EXPECT_EQ(tr_row(key.c_str()), i) << key;
+        EXPECT_EQ(tr(key.c_str()), TABLE[i].es) << key;
+    }
     lang_set(LANG_EN);
 }
 
+TEST(LangTable, ATextNoRowHoldsIsReturnedUnchanged)
+{
+    lang_set(LANG_ES);
+    // Before the first key and past the last, between two neighbours, and
+    // the two texts the program shows as they are.
+    static const char* const MISSES[] = {"", "\x01", " ", "no such text", "PAUS", "PAUSEX", "Quit ", "~~~",
+                                         "\xC3\xBF", "\xFF\xFF", "?", "Normal"};
+    for (const char* text : MISSES) {
+        EXPECT_EQ(tr_row(text), -1) << text;
+        EXPECT_EQ(tr(text), text) << text;
+    }
+    EXPECT_EQ(tr_row(nullptr), -1);
+    lang_set(LANG_EN);
+}
+
+// The game finder's texts: its font is ASCII only.
+static const char* const FINDER_TEXTS[] = {
+    "Your copy of the game was not found.",
+    "Drop its folder or zip on this window,",
+    "or press ENTER to choose a folder.",
+    "It works with the GOG or Steam release",
+    "(the install folder) or a MAME set",
+    "(the game's zip + vantor.zip, or files).",
+    "It works with the MAME set",
+    "(the game's zip + vantor.zip,",
+    "or their files).",
+    "Or copy it to the \"game\" folder",
+    "next to the executable.",
+    "ESC: quit",
+    "Loading...",
+    "No folder dialog is available here.\nDrop the folder or zip on this window.",
+};
+
 TEST(LangTable, EveryRowKeepsItsPlaceholdersAndCapitalsAndDrawsWithTheUiFonts)
 {
-    int rows = 0;
     for (int i = 0; i < TR_ROWS; i++) {
         const tr_pair& r = TABLE[i];
-        if (!r.en) continue;
-        rows++;
-        ASSERT_NE(r.es, nullptr) << i;
-        EXPECT_EQ(placeholders(r.en), placeholders(r.es)) << i << ": " << r.en;
-        EXPECT_TRUE(drawable(r.es)) << i << ": " << r.es;
-        EXPECT_LE(strlen(r.es), 166u) << i << ": " << r.es;
+        EXPECT_EQ(placeholders(r.en), placeholders(r.es)) << r.en;
+        EXPECT_TRUE(drawable(r.es)) << r.en << ": " << r.es;
+        EXPECT_LE(strlen(r.es), 166u) << r.en << ": " << r.es;
         bool capitals = true, letters = false;
         for (const char* p = r.en; *p; p++) {
             if (*p >= 'a' && *p <= 'z') capitals = false;
             if (*p >= 'A' && *p <= 'Z') letters = true;
         }
         if (capitals && letters) {
-            for (const char* p = r.es; *p; p++) EXPECT_FALSE(*p >= 'a' && *p <= 'z') << i << ": " << r.es;
-        }
-        if (i >= 389 && i <= 402) {   // the game finder's rows: its font is ASCII only
-            for (const char* p = r.es; *p; p++) EXPECT_LT((unsigned char)*p, 0x80) << i << ": " << r.es;
+            for (const char* p = r.es; *p; p++) EXPECT_FALSE(*p >= 'a' && *p <= 'z') << r.en << ": " << r.es;
         }
     }
-    EXPECT_EQ(rows, TR_ROWS - 44 - 22);
-}
-
-TEST(LangTable, TheFirstOfTwoEqualKeysWins)
-{
-    int first = -1;
-    for (int i = 0; i < TR_ROWS; i++)
-        if (TABLE[i].en && strcmp(TABLE[i].en, "Back to the game") == 0) {
-            if (first < 0) {
-                first = i;
-            } else {
-                EXPECT_STREQ(TABLE[i].es, TABLE[first].es);
-            }
-        }
-    lang_set(LANG_ES);
-    EXPECT_EQ(tr("Back to the game"), TABLE[first].es);
-    lang_set(LANG_EN);
+    for (const char* text : FINDER_TEXTS) {
+        int row = tr_row(text);
+        ASSERT_GE(row, 0) << text;
+        for (const char* p = TABLE[row].es; *p; p++) EXPECT_LT((unsigned char)*p, 0x80) << text << ": " << TABLE[row].es;
+    }
 }
