@@ -7,6 +7,7 @@
 #include "machine/runtime.h"
 #include "menu/menu.h"
 #include "menu/menu_item.h"
+#include "menu/menu_pages.h"
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "services/lang.h"
@@ -253,6 +254,33 @@ consteval bool item_applies_the_startup_function(void)
     return true;
 }
 static_assert(item_applies_the_startup_function<menu_item(item_applying_another())>());
+
+// Every item stands on a page: the first that stands on none fails the build
+// with its name.
+struct item_name {
+    char text[48];
+};
+consteval item_name name_of_item_on_no_page(void)
+{
+    for (int id = 0; id < ITEM_COUNT; id++) {
+        bool listed = false;
+        for (const page_items& p : PAGE_LISTS)
+            for (int k = 0; k < p.count; k++) listed = listed || p.items[k] == id;
+        if (listed) continue;
+        item_name n{};
+        const char* s = id < (int)std::size(ITEMS) ? ITEMS[id].name : "(an id without its row)";
+        for (size_t i = 0; s[i] && i + 1 < sizeof n.text; i++) n.text[i] = s[i];
+        return n;
+    }
+    return item_name{};
+}
+template <item_name Item>
+consteval bool item_stands_on_a_page(void)
+{
+    static_assert(Item.text[0] == 0, "an item stands on no page (Item: its name)");
+    return true;
+}
+static_assert(item_stands_on_a_page<name_of_item_on_no_page()>());
 
 template <menu_item Extra>
 consteval bool item_row_without_id(void)
