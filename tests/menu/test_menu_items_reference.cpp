@@ -7,6 +7,8 @@
 // added later is left out (its own test covers it): the golden lines are by
 // the items' names, each setting's random value comes from a generator of
 // its key's own, and a page's rows are compared without the new items.
+// Over the same worlds in Spanish, every text an item hands to tr (its
+// label, value, help and notices) has a row of the translation table.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
+#include "menu/menu_draw.h"
 #include "menu/menu_item.h"
 #include "menu_items_fixture.h"
 #include "tests/support/files.h"
@@ -76,6 +80,18 @@ void __wrap__Z13bind_defaultsv(void)
 {
     log_call("bind_defaults");
     __real__Z13bind_defaultsv();
+}
+}
+
+// The texts handed to tr while a case looks at what an item shows.
+static bool collecting = false;
+static std::vector<std::string> handed;
+extern "C" {
+const char* __real__Z2trPKc(const char* text);
+const char* __wrap__Z2trPKc(const char* text)
+{
+    if (collecting && text) handed.push_back(text);
+    return __real__Z2trPKc(text);
 }
 }
 
@@ -308,7 +324,8 @@ std::string golden_file(void)
            ".txt";
 }
 
-class ItemsAgainstGolden : public testing::Test {
+// The stand-in game booted, a player in a mission, the extras page open.
+class ItemWorlds : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -320,7 +337,6 @@ protected:
         set_ram_l(test_profile.player_objects[0] + test_profile.owner_offset, test_profile.player_block);
         m.depth = 0;
         m.stack[0] = &P_EXTRAS;
-        if (!golden_writing()) want = golden_lines(read_file(golden_file()));
     }
     void TearDown() override
     {
@@ -334,6 +350,16 @@ protected:
         lang_set(LANG_EN);
         debug_enable(0);
         menu_clock = saved_clock;
+    }
+    uint64_t (*saved_clock)(void) = menu_clock;
+};
+
+class ItemsAgainstGolden : public ItemWorlds {
+protected:
+    void SetUp() override
+    {
+        ItemWorlds::SetUp();
+        if (!golden_writing()) want = golden_lines(read_file(golden_file()));
     }
     bool known(const std::string& name) { return golden_writing() || want.count(name) != 0; }
     // Every page's rows and every item in every direction from the present
@@ -384,7 +410,6 @@ protected:
     std::string first_miss;
     int worlds = 0;
     counts n;
-    uint64_t (*saved_clock)(void) = menu_clock;
 };
 
 TEST_F(ItemsAgainstGolden, TheDefaultSettings)
@@ -411,25 +436,26 @@ TEST_F(ItemsAgainstGolden, RandomSettingsAndChoices)
 
 // The profile fields the items read, changed one by one, and a game version
 // the profile does not recognise.
+struct variant {
+    const char* what;
+    void (*change)(game_profile_desc& p);
+};
+const variant VARIANTS[] = {
+    {"the stand-in", [](game_profile_desc&) {}},
+    {"unrecognised", [](game_profile_desc&) { standin_supported(false); }},
+    {"one mission", [](game_profile_desc& p) { p.mission_count = 1; }},
+    {"no player block", [](game_profile_desc& p) { p.player_block = 0; }},
+    {"weapons spawn", [](game_profile_desc& p) { p.weapon_spawn_type = 1; }},
+    {"no weapons", [](game_profile_desc& p) { p.weapon_count = 0; }},
+    {"no vehicles", [](game_profile_desc& p) { p.vehicle_count = 0, p.vehicles = nullptr; }},
+    {"no forms", [](game_profile_desc& p) { p.form_count = 0, p.forms = nullptr, p.form_help = nullptr; }},
+    {"no DIPs", [](game_profile_desc& p) { p.dips_addr = 0; }},
+    {"no developer mode", [](game_profile_desc& p) { p.devmode_addr_a = 0; }},
+    {"no blood", [](game_profile_desc& p) { p.blood_addr = 0; }},
+};
+
 TEST_F(ItemsAgainstGolden, EachProfile)
 {
-    struct variant {
-        const char* what;
-        void (*change)(game_profile_desc& p);
-    };
-    static const variant VARIANTS[] = {
-        {"the stand-in", [](game_profile_desc&) {}},
-        {"unrecognised", [](game_profile_desc&) { standin_supported(false); }},
-        {"one mission", [](game_profile_desc& p) { p.mission_count = 1; }},
-        {"no player block", [](game_profile_desc& p) { p.player_block = 0; }},
-        {"weapons spawn", [](game_profile_desc& p) { p.weapon_spawn_type = 1; }},
-        {"no weapons", [](game_profile_desc& p) { p.weapon_count = 0; }},
-        {"no vehicles", [](game_profile_desc& p) { p.vehicle_count = 0, p.vehicles = nullptr; }},
-        {"no forms", [](game_profile_desc& p) { p.form_count = 0, p.forms = nullptr, p.form_help = nullptr; }},
-        {"no DIPs", [](game_profile_desc& p) { p.dips_addr = 0; }},
-        {"no developer mode", [](game_profile_desc& p) { p.devmode_addr_a = 0; }},
-        {"no blood", [](game_profile_desc& p) { p.blood_addr = 0; }},
-    };
     std::mt19937 rng(31);
     const game_profile_desc kept = test_profile;
     for (const variant& v : VARIANTS) {
@@ -444,6 +470,89 @@ TEST_F(ItemsAgainstGolden, EachProfile)
     test_profile = kept;
     standin_supported(true);
     compare();
+}
+
+// The texts of the game's content, which come with the game and not with
+// the translation table.
+std::set<std::string> content_texts(void)
+{
+    std::set<std::string> c;
+    const game_profile_desc* p = profile_current();
+    for (int i = 0; i < cheats_weapons(); i++)
+        if (const char* name = cheats_weapon_name(i)) c.insert(name);
+    for (int i = 0; p->vehicles && i < p->vehicle_count; i++)
+        if (p->vehicles[i].name) c.insert(p->vehicles[i].name);
+    for (int i = 0; p->forms && i < p->form_count; i++)
+        if (p->forms[i].name) c.insert(p->forms[i].name);
+    if (p->form_help) c.insert(p->form_help);
+    return c;
+}
+
+// Every text an item hands to tr, in Spanish, over the worlds the golden
+// cases use: its label, value and help as the menus draw them, from the
+// world and after each of seven steps in each direction (as far round as
+// the longest word list), with the notices the steps give. A text that no
+// row holds names the item; "?" and "Normal" show as they are, and "" is
+// no text.
+class ItemTexts : public ItemWorlds {
+protected:
+    void every_item(const std::string& what)
+    {
+        lang_set(LANG_ES);
+        const world from = take();
+        const std::set<std::string> content = content_texts();
+        for (int item = 0; item < ITEM_COUNT; item++)
+            for (int dir = -1; dir <= 1; dir++) {
+                put(from);
+                handed.clear();
+                collecting = true;
+                char b[160];
+                for (int step = 0; step <= 7; step++) {
+                    if (step) do_action(item, dir);
+                    label(item);
+                    value(item, b, sizeof b);
+                    help_text(item);
+                }
+                collecting = false;
+                for (const std::string& text : handed)
+                    if (!text.empty() && tr_row(text.c_str()) < 0 && !content.count(text) && text != "?" &&
+                        text != "Normal" &&
+                        missing[ITEMS[item].name].insert(text).second)
+                        ADD_FAILURE() << ITEMS[item].name << " shows \"" << text
+                                      << "\", which no row of the translation table holds (" << what << ")";
+                texts += (int)handed.size();
+            }
+        put(from);
+    }
+    std::map<std::string, std::set<std::string>> missing;
+    int texts = 0;
+};
+
+TEST_F(ItemTexts, EveryTextAnItemShowsHasASpanishRow)
+{
+    every_item("defaults");
+    std::mt19937 rng(2806);
+    for (int i = 0; i < 24; i++) {
+        randomise(rng);
+        every_item("record " + std::to_string(i));
+    }
+    const game_profile_desc kept = test_profile;
+    for (const variant& v : VARIANTS) {
+        test_profile = kept;
+        standin_supported(true);
+        v.change(test_profile);
+        reset_menu_items();
+        every_item(v.what);
+    }
+    test_profile = kept;
+    standin_supported(true);
+    // The pages' titles, drawn through tr too.
+    for (const named_page& p : PAGES) {
+        if (p.page->title[0]) {
+            EXPECT_GE(tr_row(p.page->title), 0) << p.name << ": \"" << p.page->title << "\"";
+        }
+    }
+    EXPECT_GT(texts, 100000) << "the cases reach the items' texts";
 }
 
 // The table's own consistency: what each kind needs is there, the kinds
