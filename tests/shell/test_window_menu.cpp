@@ -25,6 +25,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
+#include "menu/menu_item.h"
 #include "platform/sdl.h"
 #include "platform/sdl2_testing.h"
 #include "services/config.h"
@@ -97,6 +98,15 @@ picture grab(const std::string& id, const std::string& name)
     std::string png = captures_dir() + name + ".png";
     EXPECT_TRUE(capture_window(id, png)) << png;
     return load_png(png);
+}
+
+// The row the item stands on as the page shows now, -1 for none.
+int row_of(const menu_page* page, int item)
+{
+    int rows[MENU_ROWS], n = page_ops(page, rows);
+    for (int i = 0; i < n; i++)
+        if (rows[i] == item) return i;
+    return -1;
 }
 
 // The backdrop below the cartridge's text rows: red while A is pressed.
@@ -236,26 +246,29 @@ TEST_F(WindowMenu, AKeyReboundOnTheKeyboardTabMovesTheInputBit)
         ASSERT_TRUE(wait_for(booted, 20));
         std::string id = game_window_id();
         ASSERT_FALSE(id.empty());
-        auto at = [](const menu_page* page, int row) {
-            return [=] { return m.depth >= 0 && m.stack[m.depth] == page && m.cursor[m.depth] == row; };
+        // The cursor on the item's row of the page.
+        auto at = [](const menu_page* page, int item) {
+            int row = row_of(page, item);
+            return [=] { return row >= 0 && m.depth >= 0 && m.stack[m.depth] == page && m.cursor[m.depth] == row; };
         };
+        const int action_a = (int)ITEM_ACTION_FIRST + ACT_A;
 
         // Escape (the Menu shortcut), Settings, three tabs on to KEYBOARD.
         x_keys(id, "key Escape");
-        ASSERT_TRUE(wait_for(at(&P_PAUSE, 0), 5));
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, ITEM_CONTINUE), 5));
         x_keys(id, "key Down key Down");
-        ASSERT_TRUE(wait_for(at(&P_PAUSE, 2), 5));
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, ITEM_SETTINGS), 5));
         x_keys(id, "key Return");
-        ASSERT_TRUE(wait_for(at(&P_VIDEO, 0), 5));
+        ASSERT_TRUE(wait_for(at(&P_VIDEO, ITEM_FULLSCREEN), 5));
         x_keys(id, "key e key e key e");
-        ASSERT_TRUE(wait_for(at(&P_KEYBOARD, 0), 5));
+        ASSERT_TRUE(wait_for(at(&P_KEYBOARD, ITEM_BIND_PLAYER), 5));
         // Player, Restore defaults, (the header skipped) Up, Down, Left, Right, A.
         x_keys(id, "key Down key Down key Down key Down key Down key Down");
-        ASSERT_TRUE(wait_for(at(&P_KEYBOARD, 7), 5)) << m.cursor[m.depth];
+        ASSERT_TRUE(wait_for(at(&P_KEYBOARD, action_a), 5)) << "the row of A; the cursor is on " << m.cursor[m.depth];
         grab(id, "menu-rebind-row");
         x_keys(id, "key Return");
         ASSERT_TRUE(wait_for([] { return menu_capturing() == 1; }, 5));
-        EXPECT_EQ(m.capture, 71 + ACT_A);
+        EXPECT_EQ(m.capture, action_a);
         grab(id, "menu-rebind-waiting");
         x_keys(id, "key n");
         ASSERT_TRUE(wait_for([] { return menu_capturing() == 0; }, 5));
