@@ -466,7 +466,8 @@ static consteval tr_key row_missing_a_text(void)
 static consteval tr_key key_held_twice(void)
 {
     for (size_t i = 1; i < std::size(TABLE); i++)
-        if (key_compare(TABLE[ORDER.row[i - 1]].en, TABLE[ORDER.row[i]].en) == 0) return key_text(TABLE[ORDER.row[i]].en);
+        if (key_compare(TABLE[ORDER.row[i - 1]].en, TABLE[ORDER.row[i]].en) == 0)
+            return key_text(TABLE[ORDER.row[i]].en);
     return key_text("");
 }
 template <tr_key Row>

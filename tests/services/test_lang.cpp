@@ -228,6 +228,7 @@ TEST(LangTable, EveryRowKeepsItsPlaceholdersAndCapitalsAndDrawsWithTheUiFonts)
     for (const char* text : FINDER_TEXTS) {
         int row = tr_row(text);
         ASSERT_GE(row, 0) << text;
-        for (const char* p = TABLE[row].es; *p; p++) EXPECT_LT((unsigned char)*p, 0x80) << text << ": " << TABLE[row].es;
+        for (const char* p = TABLE[row].es; *p; p++)
+            EXPECT_LT((unsigned char)*p, 0x80) << text << ": " << TABLE[row].es;
     }
 }
