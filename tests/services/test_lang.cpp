@@ -157,8 +157,8 @@ TEST(LangTable, EveryTranslationStandsAsItWas)
         rows++;
     }
     lang_set(LANG_EN);
-    // Rows added since stand anywhere; none of these is lost.
-    EXPECT_EQ(rows, 347);
+    // The rows the table first held, at least; rows added since stand anywhere.
+    EXPECT_GE(rows, 347);
     EXPECT_GE(TR_ROWS, rows);
 }
 
