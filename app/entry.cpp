@@ -87,6 +87,19 @@ static void hangup_as_terminate(int)
 }
 #endif
 
+// The window program with its traces, completed when it ends.
+static int window_program(run_options* o, const launch_traces* t)
+{
+    if (t) {
+        outputs_trace_open(t->trace, &vx_trace);
+        outputs_trace_open(t->trace_io, &vx_trace_io);
+    }
+    int code = window_run(o);
+    vx_trace = vx_trace_io = z80_trace = ym_trace = NULL;
+    outputs_end();
+    return code;
+}
+
 int entry_run(int argc, char** argv)
 {
 #ifdef SIGHUP
@@ -101,9 +114,11 @@ int entry_run(int argc, char** argv)
     // disk, instead of ending the program with a half-written temporary.
     signal(SIGXFSZ, SIG_IGN);
 #endif
+    // The machine's Z80 trace is one of the outputs.
+    vx_open_z80_trace = outputs_trace_stream;
     run_options o;
     launch_defaults(&o);
-    if (argc < 2) return window_run(&o);
+    if (argc < 2) return window_program(&o, nullptr);
     launch_traces t = {};
     switch (launch_parse(argc, argv, &o, &t)) {
     case LAUNCH_VERSION:
@@ -117,15 +132,7 @@ int entry_run(int argc, char** argv)
     }
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
-    if (!o.headless) {
-        // The window program's traces, completed when it ends.
-        outputs_trace_open(t.trace, &vx_trace);
-        outputs_trace_open(t.trace_io, &vx_trace_io);
-        int code = window_run(&o);
-        vx_trace = vx_trace_io = NULL;
-        outputs_end();
-        return code;
-    }
+    if (!o.headless) return window_program(&o, &t);
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";

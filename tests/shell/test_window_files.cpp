@@ -1,17 +1,20 @@
 // The window program's own files when the system is against it: a file-size
 // limit, links planted at its file names, a preferences folder that does not
-// fit, no audio subsystem, a copy given by a relative path. The real program
+// fit, no audio subsystem, a copy given by a relative path, the captures and
+// the hold of its self-tests on devices, FIFOs and links. The real program
 // (the fixture build) on the synthetic copy, under the X server the test
 // command starts.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -254,6 +257,59 @@ TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
         EXPECT_TRUE(temporaries_beside(hold).empty());
     }
     if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO case ran";
+}
+
+// A PNG file as the writer leaves it: the signature first, the end chunk last.
+bool whole_png(const std::string& d)
+{
+    static const std::string END("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return d.size() > 8 + 12 && d.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 && d.compare(d.size() - 12, 12, END) == 0;
+}
+
+// The self-test's capture and the finder's are check data, written as every
+// output is: a device whose writes fail is left a device, a FIFO nobody
+// reads fails at once, a dangling link out of the folder is not followed,
+// each named on stderr; a plain file gets the whole picture. Each run has
+// its time limit.
+TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
+{
+    struct capture {
+        const char* what;
+        bool finder;
+        int code;   // the program's exit code (the finder closes without a copy)
+    };
+    const capture captures[] = {{"self-test", false, 0}, {"finder", true, 1}};
+    int skipped = 0;
+    for (const capture& c : captures)
+        for (output_case oc : OUTPUT_CASES) {
+            SCOPED_TRACE(std::string(c.what) + " capture on " + output_case_name(oc));
+            std::string pref = fresh_dir(std::string("capture_") + c.what + "_" + std::to_string(oc)) + "/";
+            std::string outside = fresh_dir(std::string("capture_outside_") + c.what + "_" + std::to_string(oc));
+            write_file(pref + "korvan4.ini", SETTINGS);
+            std::string path = output_case_make(oc, pref, "capture.png", outside);
+            if (path.empty()) {
+                skipped++;
+                continue;
+            }
+            env_list env = window_env(pref, "20");
+            if (c.finder) env.push_back({"QM_FIND_TEST", path});
+            else env.push_back({"QM_WINDOW_TEST", "20," + path + ",menu"});
+            std::string err = pref + "err.txt";
+            pid_t pid = program_start(BIN, {"--roms", c.finder ? pref + "no_copy" : COPY}, env, "", err);
+            int code = program_wait(pid, 30);
+            std::string said = read_file(err);
+            EXPECT_EQ(code, c.code) << (code == -1 ? "it hung\n" : "") << said;
+            bool named = said.find("Could not write " + path + "\n") != std::string::npos;
+            EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
+            if (oc == OUT_UNREAD_FIFO) {
+                EXPECT_NE(said.find(path + " is a pipe that nobody reads\n"), std::string::npos) << said;
+            }
+            EXPECT_EQ(output_case_left(oc, path, outside, "capture.png"), "");
+            if (oc == OUT_PLAIN_FILE) {
+                EXPECT_TRUE(whole_png(read_file(path)));
+            }
+        }
+    if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
 }
 
 }  // namespace
