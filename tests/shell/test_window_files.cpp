@@ -236,27 +236,38 @@ TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
 }
 
 // The self-test's hold file named by a character device (made in the test's
-// folder) or a FIFO that nobody reads: the device is written in place and
-// left a device, the FIFO fails at once, and neither holds the program for
-// the hold's 30 s (the run has 20; timeout's exit 124).
+// folder), a FIFO that nobody reads or a FIFO that the test reads: the
+// device and the read FIFO are written in place and left as they were, the
+// unread FIFO fails at once, and none holds the program for the hold's 30 s
+// (the run has 20; timeout's exit 124). Only a removed file ends a hold.
 TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
 {
     std::string pref = fresh_dir("hold_device") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
-    std::string null = pref + "null", fifo = pref + "fifo";
+    std::string null = pref + "null", unread = pref + "unread", fifo = pref + "fifo";
+    ASSERT_EQ(mkfifo(unread.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     bool node = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && fs::is_character_file(null);
-    for (const std::string& hold : {fifo, null}) {
+    for (const std::string& hold : {unread, fifo, null}) {
         if (hold == null && !node) continue;
+        // A reader there before the program, that never waits for a writer.
+        int reader = hold == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_TRUE(hold != fifo || reader >= 0);
         env_list env = window_env(pref, "20");
         env.push_back({"QM_WINDOW_TEST", "20," + pref + "capture.png,menu"});
         env.push_back({"QM_WINDOW_TEST_HOLD", hold});
         program_result r = run_program("/usr/bin/timeout", {"20", BIN, "--roms", COPY}, env);
-        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held" : "") << r.err;
+        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held\n" : "\n") << r.err;
         EXPECT_EQ(fs::symlink_status(hold).type(), hold == null ? fs::file_type::character : fs::file_type::fifo);
         EXPECT_TRUE(temporaries_beside(hold).empty());
+        if (reader >= 0) {
+            char buf[4096];
+            ssize_t n = read(reader, buf, sizeof buf);
+            EXPECT_EQ(std::string(buf, n > 0 ? (size_t)n : 0).rfind("page=", 0), 0u) << "the report, through the FIFO";
+            close(reader);
+        }
     }
-    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO case ran";
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
 }
 
 // A PNG file as the writer leaves it: the signature first, the end chunk last.
