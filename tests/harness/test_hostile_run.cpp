@@ -1,7 +1,7 @@
 // The program against hostile input and failing disks: empty folder values,
 // inputs that are pipes, folders or devices, outputs on a disk that fills or
 // under a file-size limit, on devices, FIFOs and links, refused runs, long
-// paths and an interrupted run.
+// paths, an interrupted run and closed output streams.
 // Every file lives in the test's own temporary folders.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
@@ -463,6 +463,45 @@ TEST(HostileRun, ThePokeLogAndTheSoundTracesAreWrittenAsEveryOutputIs)
             EXPECT_GT(lines, 0u);
         }
     if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+}
+
+// A standard output or error stream that is a pipe whose reader has gone
+// fails the run (exit 1) instead of ending it by SIGPIPE; the run still
+// completes its files.
+TEST(HostileRun, AClosedOutputStreamFailsTheRun)
+{
+    std::string dir = fresh("closed_stream");
+    struct row {
+        const char* what;
+        bool out;                 // the standard output closed, else the error stream
+        std::vector<std::string> args;
+        env_list env;
+    };
+    const std::vector<std::string> run = with_copy({"--frames", "3", "--dump", "1", "--output", dir});
+    const row rows[] = {
+        {"event lines and the summary on stdout", true, run, {}},
+        {"an error line on stderr", false, run, {{"QM_CHEAT", "0,lives,0,9"}}},
+        {"--version on stdout", true, {"--version"}, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string dump = dir + "/ram_port_000001.bin";
+        unlink(dump.c_str());
+        int closed = closed_pipe();
+        ASSERT_GE(closed, 0);
+        int other = open((dir + "/other.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = program_start_fds(BIN, r.args, r.env, r.out ? closed : other, r.out ? other : closed);
+        close(closed);
+        close(other);
+        int code = program_wait(pid, 30);
+        EXPECT_EQ(code, 1) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+        if (r.out) {
+            EXPECT_NE(read_file(dir + "/other.txt").find("Could not write the standard output\n"), std::string::npos);
+        }
+        if (r.args.size() > 1) {
+            EXPECT_EQ(read_file(dump).size(), 65536u);
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The window program's own files when the system is against it: a file-size
 // limit, links planted at its file names, a preferences folder that does not
 // fit, no audio subsystem, a copy given by a relative path, the captures and
-// the hold of its self-tests on devices, FIFOs and links. The real program
-// (the fixture build) on the synthetic copy, under the X server the test
-// command starts.
+// the hold of its self-tests on devices, FIFOs and links, a closed standard
+// error stream. The real program (the fixture build) on the synthetic copy,
+// under the X server the test command starts.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
@@ -321,6 +321,23 @@ TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
             }
         }
     if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+}
+
+// With its standard error stream a pipe whose reader has gone, the lines the
+// program prints at start-up fail instead of ending it: it runs and shuts
+// down as always, with the backup RAM saved.
+TEST_F(WindowFiles, AClosedStandardErrorStreamCostsNoSave)
+{
+    std::string pref = fresh_dir("closed_stderr") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    int err = closed_pipe();
+    ASSERT_GE(err, 0);
+    pid_t pid = program_start_fds(BIN, {"--roms", COPY}, window_env(pref, "0.5"), -1, err);
+    close(err);
+    int code = program_wait(pid, 30);
+    EXPECT_EQ(code, 0) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
 }
 
 }  // namespace
