@@ -87,6 +87,28 @@ static void hangup_as_terminate(int)
 }
 #endif
 
+// The window program with its traces, completed when it ends.
+static int window_program(run_options* o, const launch_traces* t)
+{
+    if (t) {
+        outputs_trace_open(t->trace, &vx_trace);
+        outputs_trace_open(t->trace_io, &vx_trace_io);
+    }
+    int code = window_run(o);
+    vx_trace = vx_trace_io = z80_trace = ym_trace = NULL;
+    outputs_end();
+    return code;
+}
+
+// A command-line run whose standard output or error stream could not be
+// written (a pipe whose reader has gone, a full disk) has failed.
+static int tool_end(int code)
+{
+    bool out_lost = fflush(stdout) != 0 || ferror(stdout);
+    if (out_lost) fprintf(stderr, "Could not write the standard output\n");
+    return code == 0 && (out_lost || ferror(stderr)) ? 1 : code;
+}
+
 int entry_run(int argc, char** argv)
 {
 #ifdef SIGHUP
@@ -101,14 +123,23 @@ int entry_run(int argc, char** argv)
     // disk, instead of ending the program with a half-written temporary.
     signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+    // A write to a pipe whose reader has gone fails, as on a full disk,
+    // instead of ending the program before its saves; the command-line
+    // tools then end with 1. A child the program starts gets it back at its
+    // default.
+    signal(SIGPIPE, SIG_IGN);
+#endif
+    // The machine's Z80 trace is one of the outputs.
+    vx_open_z80_trace = outputs_trace_stream;
     run_options o;
     launch_defaults(&o);
-    if (argc < 2) return window_run(&o);
+    if (argc < 2) return window_program(&o, nullptr);
     launch_traces t = {};
     switch (launch_parse(argc, argv, &o, &t)) {
     case LAUNCH_VERSION:
         launch_print_version(stdout);
-        return 0;
+        return tool_end(0);
     case LAUNCH_BAD:
         launch_print_usage(stderr);
         return 2;
@@ -117,31 +148,23 @@ int entry_run(int argc, char** argv)
     }
     vx_trace_from = t.trace_from;
     vx_trace_to = t.trace_to;
-    if (!o.headless) {
-        // The window program's traces, completed when it ends.
-        outputs_trace_open(t.trace, &vx_trace);
-        outputs_trace_open(t.trace_io, &vx_trace_io);
-        int code = window_run(&o);
-        vx_trace = vx_trace_io = NULL;
-        outputs_end();
-        return code;
-    }
+    if (!o.headless) return window_program(&o, &t);
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
-    if (getenv("QM_FIND_PLACES")) return print_places(base);
-    if (load_game(&o, base)) return 1;
+    if (getenv("QM_FIND_PLACES")) return tool_end(print_places(base));
+    if (load_game(&o, base)) return tool_end(1);
     // The ROM tools end before the run.
     int done = rom_tools();
     if (done >= 0) {
         vx_roms_free(&vx_roms);
-        return done;
+        return tool_end(done);
     }
     cpu_turbo = o.turbo > 0 ? o.turbo : 0;
     int refused = headless_prepare(&o);
-    if (refused) return refused;
+    if (refused) return tool_end(refused);
     outputs_trace_open(t.trace, &vx_trace);
     outputs_trace_open(t.trace_io, &vx_trace_io);
     machine_start(&o);
-    return headless_run(&o);
+    return tool_end(headless_run(&o));
 }

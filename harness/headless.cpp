@@ -205,10 +205,10 @@ int headless_run(const run_options* o)
            (unsigned long long)vx.unmapped_reads, (unsigned long long)vx.unmapped_writes,
            vx.resets);
     count_summary();
-    vx_trace = vx_trace_io = vx_trace_reads = NULL;   // closed with the other outputs
+    vx_trace = vx_trace_io = vx_trace_reads = z80_trace = ym_trace = NULL;   // closed with the other outputs
     rc_trace = NULL;
-    outputs_end();
     headless_cheats_end();
+    outputs_end();
     fflush(stdout);
     int code = selftests_run(o);
     script_free(&script);

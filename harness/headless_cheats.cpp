@@ -8,6 +8,7 @@
 
 #include "extras/cheats.h"
 #include "gamedata/game_profile.h"
+#include "harness/out_files.h"
 #include "machine/vx.h"
 
 int cheat_entry_next(const char** text, cheat_entry* e)
@@ -69,7 +70,7 @@ void headless_cheats_prepare(void)
 void headless_cheats_open_log(void)
 {
     const char* v = getenv("QM_SPAWN_POKES");
-    if (v) cheats_spawn_log = fopen(v, "w");
+    if (v) cheats_spawn_log = out_stream_open(v, "w");
 }
 
 // The entry's action; -1 for a name with none, else what the setter said.
@@ -115,6 +116,6 @@ void headless_cheats_after(uint64_t n)
 
 void headless_cheats_end(void)
 {
-    if (cheats_spawn_log) fclose(cheats_spawn_log);
+    if (cheats_spawn_log) out_stream_close(cheats_spawn_log);
     cheats_spawn_log = NULL;
 }

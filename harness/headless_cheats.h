@@ -7,7 +7,8 @@
 // QM_MISSION_ONCE names no mission of the profile, else 0.
 int headless_cheats_check(void);
 // Before the run: QM_DIPS, QM_DEVMODE, QM_START_MISSION, QM_MISSION_ONCE,
-// then the forced reads; QM_SPAWN_POKES opens the poke log.
+// then the forced reads; QM_SPAWN_POKES opens the poke log, an output as
+// the others are (out_files.h), put in place by headless_cheats_end.
 void headless_cheats_prepare(void);
 void headless_cheats_open_log(void);
 // Frame n, before it runs: the QM_CHEAT entries of frame n, then the

@@ -85,6 +85,11 @@ void outputs_trace_open(const char* path, FILE** slot)
     if (path) *slot = out_stream_open(path, "w");
 }
 
+FILE* outputs_trace_stream(const char* path)
+{
+    return out_stream_open(path, "w");
+}
+
 static void write_file(const char* path, const void* data, size_t n)
 {
     output_write(path, data, n);

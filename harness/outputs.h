@@ -16,6 +16,8 @@ void outputs_start(const run_options* o);
 // Opens a trace file into *slot (NULL when it cannot be, reported); it is
 // put in place at the end of the run.
 void outputs_trace_open(const char* path, FILE** slot);
+// The same as the machine's opener of its Z80 trace (vx_open_z80_trace).
+FILE* outputs_trace_stream(const char* path);
 void fingerprint_vblank(void);
 // The per-frame writers, in their order, after frame n.
 void outputs_frame(uint64_t n);

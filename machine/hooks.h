@@ -57,6 +57,11 @@ extern int64_t vx_trace_from, vx_trace_to;
 extern FILE* z80_trace;
 extern FILE* ym_trace;
 extern int64_t z80_trace_from, z80_trace_to;
+// Creates the file that QM_TRACE_Z80 names, for writing; set by the program,
+// which writes it by the rules of its other outputs and completes it at its
+// end. The machine opens no file by itself: unset, or NULL from it, and no
+// trace is written. Read once, on the first run of the sound side.
+extern FILE* (*vx_open_z80_trace)(const char* path);
 
 // The hooks and traces above, but for the forced reads.
 struct vx_hook_set {

@@ -22,6 +22,7 @@ uint8_t ym_addr[2];
 FILE* z80_trace;
 FILE* ym_trace;
 int64_t z80_trace_from, z80_trace_to;
+FILE* (*vx_open_z80_trace)(const char* path);
 static uint8_t z80_trace_ready;   // the trace variables have been read
 
 static sound_state& s = vx_sound;
@@ -233,7 +234,7 @@ static void read_trace_settings(void)
     char name[1024];
     double from, to;
     if (sscanf(v, "%1023[^,],%lf,%lf", name, &from, &to) != 3) return;
-    FILE* f = fopen(name, "w");
+    FILE* f = vx_open_z80_trace ? vx_open_z80_trace(name) : NULL;
     if (!f) return;
     z80_trace_from = (int64_t)(from * 24);
     z80_trace_to = (int64_t)(to * 24);

@@ -4,6 +4,7 @@
 // waiting for the callback never hangs.
 #include "platform/sdl2_internal.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -52,6 +53,8 @@ int run_dialog(const std::vector<std::string>& args, std::string& out)
         return -1;
     }
     if (pid == 0) {
+        // The program ignores SIGPIPE for itself; the dialog gets the default.
+        signal(SIGPIPE, SIG_DFL);
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);

@@ -57,21 +57,38 @@ inline Sint64 host_png_seek(void* userdata, Sint64 offset, SDL_IOWhence whence)
 
 inline bool host_png_keep(void*) { return true; }   // the writer closes the file
 
-// Writes s as a PNG through a temporary file, put in place only once whole.
-// 0, or -1.
-inline int host_save_png(SDL_Surface* s, const char* path)
+// Encodes s into a's stream; 0, or -1 (a discarded, nothing put in place).
+inline int host_png_into(SDL_Surface* s, host_atomic_file* a)
 {
-    host_atomic_file a;
-    if (host_atomic_open(&a, path, "wb") != 0) return -1;
     SDL_IOStreamInterface io;
     SDL_INIT_INTERFACE(&io);
     io.write = host_png_put;
     io.seek = host_png_seek;
     io.close = host_png_keep;
-    SDL_IOStream* stream = SDL_OpenIO(&io, a.f);
+    SDL_IOStream* stream = SDL_OpenIO(&io, a->f);
     if (!stream || !SDL_SavePNG_IO(s, stream, true)) {
-        host_atomic_discard(&a);
+        host_atomic_discard(a);
         return -1;
     }
+    return 0;
+}
+
+// Writes s as a PNG through a temporary file, put in place only once whole.
+// 0, or -1.
+inline int host_save_png(SDL_Surface* s, const char* path)
+{
+    host_atomic_file a;
+    if (host_atomic_open(&a, path, "wb") != 0 || host_png_into(s, &a) != 0) return -1;
     return host_atomic_commit(&a, 1) == 0 ? 0 : -1;
+}
+
+// The same for check data (the self-test's and the finder's captures), by
+// host_output_open's rules: a device or a FIFO is written in place, a FIFO
+// nobody reads fails at once, and a failed write removes nothing but the
+// temporary file. 0, or -1.
+inline int host_output_png(SDL_Surface* s, const char* path)
+{
+    host_atomic_file a;
+    if (host_output_open(&a, path, "wb") != 0 || host_png_into(s, &a) != 0) return -1;
+    return host_atomic_commit(&a, 0) == 0 ? 0 : -1;
 }

@@ -12,6 +12,7 @@
 #include "gamedata/rom_set.h"
 #include "services/config.h"
 #include "services/lang.h"
+#include "services/png_file.h"
 #include "shell/window.h"
 
 enum { FINDER_PATH_SIZE = 1024 };
@@ -163,7 +164,7 @@ static void save_frame(SDL_Renderer* r, const char* path)
 {
     SDL_Surface* s = SDL_RenderReadPixels(r, nullptr);
     if (!s) return;
-    SDL_SavePNG(s, path);
+    if (host_output_png(s, path) != 0) fprintf(stderr, "Could not write %s\n", path);
     SDL_DestroySurface(s);
 }
 

@@ -14,6 +14,7 @@
 #include "services/config.h"
 #include "services/file_write.h"
 #include "services/notice.h"
+#include "services/png_file.h"
 #include "shell/window.h"
 
 window_test_config window_test;
@@ -333,7 +334,7 @@ static void capture(void)
     captured_len = window_test_report(captured, sizeof captured);
     SDL_Surface* s = SDL_RenderReadPixels(render, nullptr);
     if (!s) return;
-    SDL_SavePNG(s, window_test.path);
+    if (host_output_png(s, window_test.path) != 0) fprintf(stderr, "Could not write %s\n", window_test.path);
     SDL_DestroySurface(s);
 }
 

@@ -1,6 +1,7 @@
 // The program against hostile input and failing disks: empty folder values,
 // inputs that are pipes, folders or devices, outputs on a disk that fills or
-// under a file-size limit, refused runs, long paths and an interrupted run.
+// under a file-size limit, on devices, FIFOs and links, refused runs, long
+// paths, an interrupted run and closed output streams.
 // Every file lives in the test's own temporary folders.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -401,6 +403,105 @@ TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
     EXPECT_NE(r.err.find("Could not write " + full + "\n"), std::string::npos) << r.err;
     for (const std::string& d : {null, null2, full}) EXPECT_TRUE(fs::is_character_file(fs::symlink_status(d))) << d;
     EXPECT_TRUE(temporaries(dir).empty());
+}
+
+// The check data that variables name (the poke log, the Z80 trace and the
+// YM2610 trace) are outputs as every other: a device whose writes fail is
+// left a device, a FIFO nobody reads fails at once, a dangling link out of
+// the folder is not followed, each named and failing the run; a plain file
+// is replaced whole. Each run has its time limit.
+TEST(HostileRun, ThePokeLogAndTheSoundTracesAreWrittenAsEveryOutputIs)
+{
+    std::string script = put(fresh("variable_outputs") + "/start.txt", "0 1 start1\n");
+    struct output {
+        const char* what;
+        env_list env;        // the variable's value is the path, then tail
+        const char* variable;
+        const char* tail;
+        const char* line;    // the plain file: every line matches it
+    };
+    const output outputs[] = {
+        {"poke log", {{"QM_CHEAT", "2,lives,0,7"}}, "QM_SPAWN_POKES", "", "1,100A89,07;"},
+        {"Z80 trace", {}, "QM_TRACE_Z80", ",0,2000", "C=[0-9]+ [0-9A-F]{4}:"},
+        {"YM2610 trace", {{"QM_TRACE_YM", ""}}, "QM_TRACE_Z80", ",0,1e6", "[0-9]+\\.[0-9]{3} 0[0-3] [0-9A-F]{2}"},
+    };
+    int skipped = 0;
+    for (const output& o : outputs)
+        for (output_case oc : OUTPUT_CASES) {
+            SCOPED_TRACE(std::string(o.what) + " on " + output_case_name(oc));
+            std::string id = std::to_string(&o - outputs) + "_" + std::to_string(oc);
+            std::string dir = fresh("variable_" + id), outside = fresh("variable_outside_" + id);
+            std::string path = output_case_make(oc, dir, "out.txt", outside);
+            if (path.empty()) {
+                skipped++;
+                continue;
+            }
+            env_list env = o.env;
+            env.push_back({o.variable, path + o.tail});
+            pid_t pid =
+                program_start(BIN, with_copy({"--frames", "12", "--script", script}), env, "", dir + "/err.txt");
+            int code = program_wait(pid, 30);
+            std::string said = read_file(dir + "/err.txt");
+            EXPECT_EQ(code, oc == OUT_PLAIN_FILE ? 0 : 1) << (code == -1 ? "it hung\n" : "") << said;
+            bool named = said.find("Could not write " + path + "\n") != std::string::npos;
+            EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
+            if (oc == OUT_UNREAD_FIFO) {
+                EXPECT_NE(said.find(path + " is a pipe that nobody reads\n"), std::string::npos) << said;
+            }
+            EXPECT_EQ(output_case_left(oc, path, outside, "out.txt"), "");
+            if (oc != OUT_PLAIN_FILE) continue;
+            std::string text = read_file(path);
+            ASSERT_FALSE(text.empty());
+            std::regex line(o.line);
+            size_t lines = 0;
+            for (size_t at = 0; at < text.size(); lines++) {
+                size_t nl = text.find('\n', at);
+                std::string l = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+                ASSERT_TRUE(std::regex_match(l, line)) << "line " << lines << ": " << l;
+                at = nl == std::string::npos ? text.size() : nl + 1;
+            }
+            EXPECT_GT(lines, 0u);
+        }
+    if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+}
+
+// A standard output or error stream that is a pipe whose reader has gone
+// fails the run (exit 1) instead of ending it by SIGPIPE; the run still
+// completes its files.
+TEST(HostileRun, AClosedOutputStreamFailsTheRun)
+{
+    std::string dir = fresh("closed_stream");
+    struct row {
+        const char* what;
+        bool out;                 // the standard output closed, else the error stream
+        std::vector<std::string> args;
+        env_list env;
+    };
+    const std::vector<std::string> run = with_copy({"--frames", "3", "--dump", "1", "--output", dir});
+    const row rows[] = {
+        {"event lines and the summary on stdout", true, run, {}},
+        {"an error line on stderr", false, run, {{"QM_CHEAT", "0,lives,0,9"}}},
+        {"--version on stdout", true, {"--version"}, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string dump = dir + "/ram_port_000001.bin";
+        unlink(dump.c_str());
+        int closed = closed_pipe();
+        ASSERT_GE(closed, 0);
+        int other = open((dir + "/other.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = program_start_fds(BIN, r.args, r.env, r.out ? closed : other, r.out ? other : closed);
+        close(closed);
+        close(other);
+        int code = program_wait(pid, 30);
+        EXPECT_EQ(code, 1) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+        if (r.out) {
+            EXPECT_NE(read_file(dir + "/other.txt").find("Could not write the standard output\n"), std::string::npos);
+        }
+        if (r.args.size() > 1) {
+            EXPECT_EQ(read_file(dump).size(), 65536u);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -318,6 +319,23 @@ TEST_F(PlatformDialog, ClosingTheDialogIsACancel)
     ASSERT_TRUE(wait_for(r));
     EXPECT_TRUE(r.had_list);
     EXPECT_TRUE(r.first.empty());
+}
+
+// The program ignores SIGPIPE for itself; the dialog it starts gets the
+// signal at its default, as any program expects.
+TEST_F(PlatformDialog, TheDialogDoesNotInheritAnIgnoredSigpipe)
+{
+    // Its answer is the mask of the signals the dialog ignores (shell builtins alone).
+    fake_zenity("while read k v; do [ \"$k\" = SigIgn: ] && echo \"$v\"; done < /proc/$$/status; exit 0");
+    sighandler_t was = signal(SIGPIPE, SIG_IGN);
+    DialogResult r;
+    SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, nullptr, false);
+    bool answered = wait_for(r);
+    signal(SIGPIPE, was);
+    ASSERT_TRUE(answered);
+    ASSERT_FALSE(r.first.empty());
+    unsigned long long ignored = strtoull(r.first.c_str(), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "ignored signals: " << r.first;
 }
 
 #endif

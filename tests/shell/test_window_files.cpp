@@ -1,17 +1,20 @@
 // The window program's own files when the system is against it: a file-size
 // limit, links planted at its file names, a preferences folder that does not
-// fit, no audio subsystem, a copy given by a relative path. The real program
-// (the fixture build) on the synthetic copy, under the X server the test
-// command starts.
+// fit, no audio subsystem, a copy given by a relative path, the captures and
+// the hold of its self-tests on devices, FIFOs and links, a closed standard
+// error stream. The real program (the fixture build) on the synthetic copy,
+// under the X server the test command starts.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -233,27 +236,108 @@ TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
 }
 
 // The self-test's hold file named by a character device (made in the test's
-// folder) or a FIFO that nobody reads: the device is written in place and
-// left a device, the FIFO fails at once, and neither holds the program for
-// the hold's 30 s (the run has 20; timeout's exit 124).
+// folder), a FIFO that nobody reads or a FIFO that the test reads: the
+// device and the read FIFO are written in place and left as they were, the
+// unread FIFO fails at once, and none holds the program for the hold's 30 s
+// (the run has 20; timeout's exit 124). Only a removed file ends a hold.
 TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
 {
     std::string pref = fresh_dir("hold_device") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
-    std::string null = pref + "null", fifo = pref + "fifo";
+    std::string null = pref + "null", unread = pref + "unread", fifo = pref + "fifo";
+    ASSERT_EQ(mkfifo(unread.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     bool node = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && fs::is_character_file(null);
-    for (const std::string& hold : {fifo, null}) {
+    for (const std::string& hold : {unread, fifo, null}) {
         if (hold == null && !node) continue;
+        // A reader there before the program, that never waits for a writer.
+        int reader = hold == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_TRUE(hold != fifo || reader >= 0);
         env_list env = window_env(pref, "20");
         env.push_back({"QM_WINDOW_TEST", "20," + pref + "capture.png,menu"});
         env.push_back({"QM_WINDOW_TEST_HOLD", hold});
         program_result r = run_program("/usr/bin/timeout", {"20", BIN, "--roms", COPY}, env);
-        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held" : "") << r.err;
+        EXPECT_EQ(r.code, 0) << hold << (r.code == 124 ? " held\n" : "\n") << r.err;
         EXPECT_EQ(fs::symlink_status(hold).type(), hold == null ? fs::file_type::character : fs::file_type::fifo);
         EXPECT_TRUE(temporaries_beside(hold).empty());
+        if (reader >= 0) {
+            char buf[4096];
+            ssize_t n = read(reader, buf, sizeof buf);
+            EXPECT_EQ(std::string(buf, n > 0 ? (size_t)n : 0).rfind("page=", 0), 0u) << "the report, through the FIFO";
+            close(reader);
+        }
     }
-    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO case ran";
+    if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
+}
+
+// A PNG file as the writer leaves it: the signature first, the end chunk last.
+bool whole_png(const std::string& d)
+{
+    static const std::string END("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return d.size() > 8 + 12 && d.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 && d.compare(d.size() - 12, 12, END) == 0;
+}
+
+// The self-test's capture and the finder's are check data, written as every
+// output is: a device whose writes fail is left a device, a FIFO nobody
+// reads fails at once, a dangling link out of the folder is not followed,
+// each named on stderr; a plain file gets the whole picture. Each run has
+// its time limit.
+TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
+{
+    struct capture {
+        const char* what;
+        bool finder;
+        int code;   // the program's exit code (the finder closes without a copy)
+    };
+    const capture captures[] = {{"self-test", false, 0}, {"finder", true, 1}};
+    int skipped = 0;
+    for (const capture& c : captures)
+        for (output_case oc : OUTPUT_CASES) {
+            SCOPED_TRACE(std::string(c.what) + " capture on " + output_case_name(oc));
+            std::string pref = fresh_dir(std::string("capture_") + c.what + "_" + std::to_string(oc)) + "/";
+            std::string outside = fresh_dir(std::string("capture_outside_") + c.what + "_" + std::to_string(oc));
+            write_file(pref + "korvan4.ini", SETTINGS);
+            std::string path = output_case_make(oc, pref, "capture.png", outside);
+            if (path.empty()) {
+                skipped++;
+                continue;
+            }
+            env_list env = window_env(pref, "20");
+            if (c.finder) env.push_back({"QM_FIND_TEST", path});
+            else env.push_back({"QM_WINDOW_TEST", "20," + path + ",menu"});
+            std::string err = pref + "err.txt";
+            pid_t pid = program_start(BIN, {"--roms", c.finder ? pref + "no_copy" : COPY}, env, "", err);
+            int code = program_wait(pid, 30);
+            std::string said = read_file(err);
+            EXPECT_EQ(code, c.code) << (code == -1 ? "it hung\n" : "") << said;
+            bool named = said.find("Could not write " + path + "\n") != std::string::npos;
+            EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
+            if (oc == OUT_UNREAD_FIFO) {
+                EXPECT_NE(said.find(path + " is a pipe that nobody reads\n"), std::string::npos) << said;
+            }
+            EXPECT_EQ(output_case_left(oc, path, outside, "capture.png"), "");
+            if (oc == OUT_PLAIN_FILE) {
+                EXPECT_TRUE(whole_png(read_file(path)));
+            }
+        }
+    if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+}
+
+// With its standard error stream a pipe whose reader has gone, the lines the
+// program prints at start-up fail instead of ending it: it runs and shuts
+// down as always, with the backup RAM saved.
+TEST_F(WindowFiles, AClosedStandardErrorStreamCostsNoSave)
+{
+    std::string pref = fresh_dir("closed_stderr") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    int err = closed_pipe();
+    ASSERT_GE(err, 0);
+    pid_t pid = program_start_fds(BIN, {"--roms", COPY}, window_env(pref, "0.5"), -1, err);
+    close(err);
+    int code = program_wait(pid, 30);
+    EXPECT_EQ(code, 0) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+    EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+    EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
 }
 
 }  // namespace

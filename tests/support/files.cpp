@@ -1,11 +1,13 @@
 #include "tests/support/files.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +82,72 @@ std::string write_file(const std::string& path, const std::string& text)
         fclose(f);
     }
     return path;
+}
+
+// dir/name, with one separator between them.
+static std::string in_dir(const std::string& dir, const std::string& name)
+{
+    return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string failing_device(const std::string& dir)
+{
+    std::string node = in_dir(dir, "full");
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        // A folder mounted without devices makes the node but opens none.
+        int fd = open(node.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            bool fails = write(fd, "x", 1) < 0;
+            close(fd);
+            if (fails) return node;
+        }
+        unlink(node.c_str());
+    }
+    struct stat st;
+    if (access("/dev", W_OK) != 0 && stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) return "/dev/full";
+    return "";
+}
+
+const output_case OUTPUT_CASES[4] = {OUT_FAILING_DEVICE, OUT_UNREAD_FIFO, OUT_DANGLING_LINK, OUT_PLAIN_FILE};
+
+const char* output_case_name(output_case c)
+{
+    switch (c) {
+    case OUT_FAILING_DEVICE: return "a device whose writes fail";
+    case OUT_UNREAD_FIFO: return "a FIFO nobody reads";
+    case OUT_DANGLING_LINK: return "a dangling link out of the folder";
+    case OUT_PLAIN_FILE: return "a plain file";
+    }
+    return "?";
+}
+
+std::string output_case_make(output_case c, const std::string& dir, const std::string& name,
+                             const std::string& outside)
+{
+    std::string path = in_dir(dir, name);
+    switch (c) {
+    case OUT_FAILING_DEVICE: return failing_device(dir);
+    case OUT_UNREAD_FIFO: return mkfifo(path.c_str(), 0600) == 0 ? path : "";
+    case OUT_DANGLING_LINK: return symlink(in_dir(outside, name).c_str(), path.c_str()) == 0 ? path : "";
+    case OUT_PLAIN_FILE: return write_file(path, "earlier");
+    }
+    return "";
+}
+
+std::string output_case_left(output_case c, const std::string& path, const std::string& outside,
+                             const std::string& name)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return path + " is gone";
+    bool kept = c == OUT_FAILING_DEVICE  ? S_ISCHR(st.st_mode)
+                : c == OUT_UNREAD_FIFO   ? S_ISFIFO(st.st_mode)
+                : c == OUT_DANGLING_LINK ? S_ISLNK(st.st_mode)
+                                         : S_ISREG(st.st_mode);
+    if (!kept) return path + " is no longer what was made there";
+    if (c == OUT_DANGLING_LINK && lstat(in_dir(outside, name).c_str(), &st) == 0)
+        return "the link's target outside was created";
+    if (path.compare(0, 5, "/dev/") != 0 && !temporaries_beside(path).empty()) return "a temporary file is left";
+    return "";
 }
 
 std::vector<std::string> temporaries_beside(const std::string& path)

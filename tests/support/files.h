@@ -26,6 +26,26 @@ bool read_file_into(const std::string& path, uint8_t* dst, size_t max, size_t* g
 // Writes text as the whole file; returns the path.
 std::string write_file(const std::string& path, const std::string& text);
 
+// A character device whose writes fail, as /dev/full: a node made in dir
+// where mknod is allowed, else /dev/full itself when this process cannot
+// remove it; "" when neither (a test never risks a real device node).
+std::string failing_device(const std::string& dir);
+
+// What stands at an output's name in the tests of the outputs' rules.
+enum output_case { OUT_FAILING_DEVICE, OUT_UNREAD_FIFO, OUT_DANGLING_LINK, OUT_PLAIN_FILE };
+extern const output_case OUTPUT_CASES[4];
+const char* output_case_name(output_case c);
+// Puts the case at dir/name: a failing device (failing_device, whose own
+// name it keeps), a FIFO, a link to outside/name (which does not exist), or
+// a file holding "earlier". Its path; "" when it cannot be made here.
+std::string output_case_make(output_case c, const std::string& dir, const std::string& name,
+                             const std::string& outside);
+// After a run: what is wrong with the entry at path ("" when nothing): it is
+// still what was made there, the link's target was not created, and no
+// temporary file is left beside it.
+std::string output_case_left(output_case c, const std::string& path, const std::string& outside,
+                             const std::string& name);
+
 // The temporary files the writers left beside path (its name, then
 // ".kp<pid>-<tag>.tmp"): none once every write has ended.
 std::vector<std::string> temporaries_beside(const std::string& path);

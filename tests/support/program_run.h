@@ -69,6 +69,39 @@ inline int program_wait(pid_t pid, double seconds)
     return exit_code(status);
 }
 
+// As program_start, with the standard output and error streams given as
+// descriptors of the caller's (-1 for /dev/null), and SIGPIPE at its
+// default whatever the test's is.
+inline pid_t program_start_fds(const std::string& binary, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env, int out_fd, int err_fd)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(out_fd >= 0 ? out_fd : null, 1) < 0 || dup2(err_fd >= 0 ? err_fd : null, 2) < 0)
+            _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The writing end of a pipe whose reader has gone: a write to it fails
+// (EPIPE), or ends a writer that has SIGPIPE at its default. -1 on failure.
+inline int closed_pipe(void)
+{
+    int p[2];
+    if (pipe(p) != 0) return -1;
+    close(p[0]);
+    return p[1];
+}
+
 // env: NAME=VALUE pairs added to a copy of the test's own environment.
 inline program_result run_program(const std::string& binary, const std::vector<std::string>& args,
                                   const std::vector<std::pair<std::string, std::string>>& env = {},
