@@ -425,12 +425,23 @@ int host_write_file_replace(const char* path, const void* data, size_t size)
 #ifdef _WIN32
 static HANDLE folder_lock = INVALID_HANDLE_VALUE;
 
-int host_folder_lock(const char* path)
+static int folder_take(const char* path)
 {
     host_folder_unlock();
+    DWORD a = GetFileAttributesA(path);
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        if (a & FILE_ATTRIBUTE_REPARSE_POINT) return HOST_LOCK_LINK;
+        if (a & FILE_ATTRIBUTE_DIRECTORY) return HOST_LOCK_FOLDER;
+        if (a & FILE_ATTRIBUTE_DEVICE) return HOST_LOCK_DEVICE;
+    }
     // Opened without sharing: a second program cannot open it while held.
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? HOST_LOCK_BUSY : HOST_LOCK_NONE;
+    // Reading is enough, so a file only others may write locks too.
+    HANDLE h = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) return HOST_LOCK_BUSY;
+        return a == INVALID_FILE_ATTRIBUTES ? HOST_LOCK_NO_ROOM : HOST_LOCK_UNOPENED;
+    }
     folder_lock = h;
     return HOST_LOCK_HELD;
 }
@@ -443,20 +454,62 @@ void host_folder_unlock(void)
 #else
 static int folder_lock = -1;
 
-int host_folder_lock(const char* path)
+// What stands at the lock's name when it is no regular file.
+static int lock_refusal(mode_t mode)
+{
+    if (S_ISLNK(mode)) return HOST_LOCK_LINK;
+    if (S_ISFIFO(mode)) return HOST_LOCK_PIPE;
+    if (S_ISDIR(mode)) return HOST_LOCK_FOLDER;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return HOST_LOCK_DEVICE;
+    if (S_ISSOCK(mode)) return HOST_LOCK_SOCKET;
+    return HOST_LOCK_UNOPENED;
+}
+
+// The lock file, opened only once it is known to be a regular file (a link
+// is never followed, a FIFO or a device never opened). Write access is
+// asked for first, since some network file systems lock only such a file,
+// and done without when only others may write it.
+static int lock_open(const char* path, int* fd)
+{
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // Something may be put at the name between the look and the open: the
+    // look is taken again.
+    for (int attempt = 0; attempt < 8; attempt++) {
+        struct stat st;
+        if (lstat(path, &st) != 0) {
+            if (errno != ENOENT) return HOST_LOCK_NO_ROOM;
+            *fd = open(path, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+            if (*fd >= 0) return HOST_LOCK_HELD;
+            if (errno == EEXIST) continue;
+            return HOST_LOCK_NO_ROOM;
+        }
+        if (!S_ISREG(st.st_mode)) return lock_refusal(st.st_mode);
+        *fd = open(path, O_RDWR | flags);
+        if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) *fd = open(path, O_RDONLY | flags);
+        if (*fd < 0) {
+            if (errno == ENOENT || errno == ELOOP) continue;
+            return HOST_LOCK_UNOPENED;
+        }
+        if (fstat(*fd, &st) == 0 && S_ISREG(st.st_mode)) return HOST_LOCK_HELD;
+        close(*fd);   // changed at the name meanwhile
+    }
+    *fd = -1;
+    return HOST_LOCK_UNOPENED;
+}
+
+static int folder_take(const char* path)
 {
     host_folder_unlock();
-    int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return HOST_LOCK_NONE;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return HOST_LOCK_NONE;
+    int fd = -1;
+    int r = lock_open(path, &fd);
+    if (r != HOST_LOCK_HELD) return r;
+    int locked;
+    while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (locked != 0) {
         int e = errno;
         close(fd);
-        return e == EWOULDBLOCK ? HOST_LOCK_BUSY : HOST_LOCK_NONE;
+        return e == EWOULDBLOCK ? HOST_LOCK_BUSY : HOST_LOCK_UNSUPPORTED;
     }
     folder_lock = fd;
     return HOST_LOCK_HELD;
@@ -468,3 +521,10 @@ void host_folder_unlock(void)
     folder_lock = -1;
 }
 #endif
+
+int host_folder_lock(const char* path, const char* folder)
+{
+    int r = folder_take(path);
+    if (r != HOST_LOCK_HELD) host_protect_folder(folder);
+    return r;
+}

@@ -1,14 +1,22 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +50,73 @@ int in_child(const std::function<int()>& f, double seconds)
         usleep(10000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const uid_t NOBODY = 65534;
+
+// The same as another user (nobody), when other is set.
+int in_child_as(const std::function<int()>& f, double seconds, bool other)
+{
+    return in_child(
+        [&] {
+            if (other && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 120;
+            return f();
+        },
+        seconds);
+}
+
+// A process of its own holding the folder lock at path until it is killed;
+// -1 when it could not take it within ten seconds.
+pid_t lock_holder(const std::string& path)
+{
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        std::string folder = path.substr(0, path.rfind('/') + 1);
+        if (host_folder_lock(path.c_str(), folder.c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    struct pollfd p = {ready[0], POLLIN, 0};
+    char c;
+    bool held = poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (!held) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// From here on flock fails in this process with ENOLCK, as on a file
+// system that keeps no locks; false where no such filter can be set.
+bool without_locks(void)
+{
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog prog = {(unsigned short)(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+bool make_socket(const std::string& path)
+{
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    if (s < 0 || path.size() >= sizeof a.sun_path) return false;
+    memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    bool made = bind(s, (struct sockaddr*)&a, sizeof a) == 0;
+    close(s);
+    return made;
 }
 
 }  // namespace
@@ -366,7 +441,8 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     ASSERT_EQ(pipe(ready), 0);
     pid_t first = fork();
     if (first == 0) {
-        if (host_folder_lock(lock.c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1) _exit(1);
+        if (host_folder_lock(lock.c_str(), (dir + "/").c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1)
+            _exit(1);
         pause();
         _exit(0);
     }
@@ -374,8 +450,7 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_EQ(in_child([&] {
-                  if (host_folder_lock(lock.c_str()) != HOST_LOCK_BUSY) return 1;
-                  host_protect_folder((dir + "/").c_str());
+                  if (host_folder_lock(lock.c_str(), (dir + "/").c_str()) != HOST_LOCK_BUSY) return 1;
                   bool refused = host_write_file_atomic((dir + "/sram.bin").c_str(), "x", 1) == -1 &&
                                  host_write_file_replace((dir + "/shots/a.bmp").c_str(), "x", 1) == -1 &&
                                  host_write_refused((dir + "/korvan4.ini").c_str()) &&
@@ -387,8 +462,132 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     // A lock whose holder has ended is free again.
-    EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10), 0);
+    EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str(), (dir + "/").c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10),
+              0);
     std::filesystem::remove_all(dir);
+}
+
+// The folder lock against whatever stands at its name and whatever folder
+// it is in: it is held, found held by another copy, or the answer says why
+// no lock can be had (the caller then writes nothing there). A link is
+// never followed, a FIFO or a device never opened, and every try has a
+// time limit. A lock file only others may write still locks. Run as root,
+// whom permissions do not stop, the rows about permissions lock as nobody
+// on root's files in a folder all may write.
+TEST(FolderLock, EveryNameLocksOrSaysWhyNot)
+{
+    const bool root = geteuid() == 0;
+    chmod(scratch_root().c_str(), 0755);
+    const std::string outside = fresh_dir("lock_outside");
+    const std::string target = outside + "/target";
+    write_file(target, "keep me");
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimes(target.c_str(), old);
+    using plant = std::function<bool(const std::string& dir, const std::string& lock)>;
+    const plant nothing = [](const std::string&, const std::string&) { return true; };
+    const plant others_write = [root](const std::string&, const std::string& lock) {
+        write_file(lock, "");
+        return chmod(lock.c_str(), root ? 0644 : 0444) == 0;
+    };
+    struct lock_case {
+        const char* what;
+        plant put;
+        int want;
+        bool held = false;     // another copy holds the lock first
+        bool other = false;    // as root: the locker is another user
+        const char* name = "korvan4.lock";
+        bool no_locks = false; // flock fails as on a file system without locks
+    };
+    const lock_case cases[] = {
+        {"nothing at the name", nothing, HOST_LOCK_HELD},
+        {"a free lock file", [](auto&, auto& lock) { return !write_file(lock, "").empty(); }, HOST_LOCK_HELD},
+        {"a lock file another copy holds", nothing, HOST_LOCK_BUSY, true},
+        {"a lock file only others may write, held", others_write, HOST_LOCK_BUSY, true, true},
+        {"a lock file only others may write, free", others_write, HOST_LOCK_HELD, false, true},
+        {"a link to a file outside", [&](auto&, auto& lock) { return symlink(target.c_str(), lock.c_str()) == 0; },
+         HOST_LOCK_LINK},
+        {"a dangling link",
+         [&](auto&, auto& lock) { return symlink((outside + "/created").c_str(), lock.c_str()) == 0; },
+         HOST_LOCK_LINK},
+        {"a FIFO", [](auto&, auto& lock) { return mkfifo(lock.c_str(), 0666) == 0; }, HOST_LOCK_PIPE},
+        {"a folder", [](auto&, auto& lock) { return mkdir(lock.c_str(), 0777) == 0; }, HOST_LOCK_FOLDER},
+        {"a device", [](auto&, auto& lock) { return mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         HOST_LOCK_DEVICE},
+        {"a socket", [](auto&, auto& lock) { return make_socket(lock); }, HOST_LOCK_SOCKET},
+        {"a missing folder", nothing, HOST_LOCK_NO_ROOM, false, false, "missing/korvan4.lock"},
+        {"a folder that takes no new file", [](auto& dir, auto&) { return chmod(dir.c_str(), 0555) == 0; },
+         HOST_LOCK_NO_ROOM, false, true},
+        {"a lock file nobody lets this user open",
+         [root](auto&, auto& lock) { return !write_file(lock, "").empty() && chmod(lock.c_str(), root ? 0600 : 0) == 0; },
+         HOST_LOCK_UNOPENED, false, true},
+        {"a file system without locks", nothing, HOST_LOCK_UNSUPPORTED, false, false, "korvan4.lock", true},
+    };
+    std::vector<std::string> not_run;
+    int row = 0;
+    for (const lock_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = fresh_dir("lock_" + std::to_string(row++));
+        chmod(dir.c_str(), 0777);
+        std::string lock = dir + "/" + c.name;
+        std::string folder = lock.substr(0, lock.rfind('/') + 1), sram = folder + "sram.bin";
+        if (!c.put(dir, lock)) {
+            not_run.push_back(c.what);
+            chmod(dir.c_str(), 0755);
+            continue;
+        }
+        pid_t holder = c.held ? lock_holder(lock) : 0;
+        ASSERT_GE(holder, 0) << "the first copy could not take the lock";
+        std::error_code ec;
+        auto kind = std::filesystem::symlink_status(lock, ec).type();
+        int got = in_child_as(
+            [&] {
+                if (c.no_locks && !without_locks()) return 98;
+                int r = host_folder_lock(lock.c_str(), folder.c_str());
+                // Only a copy that holds the folder writes there.
+                bool wrote = host_write_file_atomic(sram.c_str(), "x", 1) == 0;
+                if (r != HOST_LOCK_HELD) return wrote ? 97 : r;
+                // Held indeed: another open of the file finds it locked.
+                int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW);
+                bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                return !taken ? 99 : wrote ? r : 96;
+            },
+            10, c.other && root);
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+        chmod(dir.c_str(), 0755);
+        if (got == 98) {
+            not_run.push_back(c.what);
+            continue;
+        }
+        EXPECT_EQ(got, c.want) << "(-1: it hung; 99: not held after all; 97: it wrote there; 96: it could not)";
+        EXPECT_EQ(file_exists(sram), c.want == HOST_LOCK_HELD);
+        if (c.want == HOST_LOCK_HELD) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock, ec)));
+        } else {
+            // Left as it was; a lock file made where none was stays.
+            auto now = std::filesystem::symlink_status(lock, ec).type();
+            EXPECT_TRUE(now == kind || (kind == std::filesystem::file_type::not_found &&
+                                        now == std::filesystem::file_type::regular))
+                << "left as it was";
+        }
+        EXPECT_EQ(read_file(target), "keep me");
+        struct stat st;
+        EXPECT_TRUE(stat(target.c_str(), &st) == 0 && st.st_mtime == old[1].tv_sec) << "the target was written";
+        EXPECT_FALSE(file_exists(outside + "/created"));
+    }
+    // A lock whose holder has ended is free again, also to another user.
+    std::string dir = fresh_dir("lock_free_again");
+    chmod(dir.c_str(), 0777);
+    pid_t holder = lock_holder(dir + "/korvan4.lock");
+    ASSERT_GT(holder, 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(in_child_as([&] { return host_folder_lock((dir + "/korvan4.lock").c_str(), (dir + "/").c_str()); }, 10, root),
+              HOST_LOCK_HELD);
+    std::filesystem::remove_all(outside);
+    for (const std::string& w : not_run) printf("not run here: %s\n", w.c_str());
 }
 
 TEST(FileWriteAtomic, RefusesAMissingFolderOrPath)
