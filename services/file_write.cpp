@@ -1,6 +1,7 @@
 #include "services/file_write.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -162,50 +163,91 @@ static bool same_file(int fd, const char* name)
 }
 #endif
 
+// The longest name a file in folder may have.
+static size_t name_limit(const std::string& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return 255;
+#else
+    long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? (size_t)n : 255;
+#endif
+}
+
+// How much of a final name of n bytes the temporary's name keeps before its
+// suffix: all of it when that fits the folder's name limit (and the whole
+// path the system's), else less, cut before a UTF-8 continuation byte. 0
+// when even one byte would not fit.
+static size_t name_kept(const char* name, size_t n, size_t folder_len, size_t suffix, size_t limit)
+{
+#ifdef PATH_MAX
+    const size_t whole = PATH_MAX - 1;
+#else
+    const size_t whole = 4095;
+#endif
+    size_t room = limit > suffix ? limit - suffix : 0;
+    size_t path_room = whole > folder_len + suffix ? whole - folder_len - suffix : 0;
+    if (path_room < room) room = path_room;
+    if (n <= room) return n;
+    while (room > 0 && ((unsigned char)name[room] & 0xC0) == 0x80) room--;
+    return room;
+}
+
 // Creates the temporary name as a new file (never opening anything that
 // stands at it, never following a link): *tmp gets its malloc'd name.
 static FILE* create_temporary(const char* path, const char* mode, char** tmp)
 {
     *tmp = NULL;
-    size_t room = strlen(path) + 40;
-    char* name = (char*)malloc(room);
-    if (!name) return NULL;
+    std::string folder = folder_of(path);
+    const char* name = path + folder.size();
+    size_t name_len = strlen(name);
+    size_t limit = name_limit(folder);
+    // A final name the folder cannot hold is not written at all.
+    if (name_len > limit) return NULL;
+    size_t room = folder.size() + name_len + 40;
+    char* tmp_name = (char*)malloc(room);
+    if (!tmp_name) return NULL;
 #ifdef _WIN32
     long pid = (long)_getpid();
 #else
     long pid = (long)getpid();
-    clean_folder(folder_of(path));
+    clean_folder(folder);
 #endif
     for (int attempt = 0; attempt < 16; attempt++) {
-        snprintf(name, room, "%s.kp%ld-%08x.tmp", path, pid, (unsigned)next_tag());
+        char suffix[40];
+        int suffix_len = snprintf(suffix, sizeof suffix, ".kp%ld-%08x.tmp", pid, (unsigned)next_tag());
+        size_t kept = name_kept(name, name_len, folder.size(), (size_t)suffix_len, limit);
+        if (kept == 0 && name_len > 0) break;
+        snprintf(tmp_name, room, "%s%.*s%s", folder.c_str(), (int)kept, name, suffix);
 #ifdef _WIN32
         char exclusive[8];
         snprintf(exclusive, sizeof exclusive, "%sx", mode);
-        FILE* f = fopen(name, exclusive);
+        FILE* f = fopen(tmp_name, exclusive);
         if (f) {
-            *tmp = name;
+            *tmp = tmp_name;
             return f;
         }
         if (errno != EEXIST) break;
 #else
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = open(tmp_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             break;
         }
         FILE* f = NULL;
         // Locked, and still ours at its name (a cleaner may have taken it).
-        if (hold_lock(fd) == 0 && same_file(fd, name)) f = fdopen(fd, mode);
+        if (hold_lock(fd) == 0 && same_file(fd, tmp_name)) f = fdopen(fd, mode);
         if (f) {
-            *tmp = name;
+            *tmp = tmp_name;
             return f;
         }
-        if (same_file(fd, name)) unlink(name);
+        if (same_file(fd, tmp_name)) unlink(tmp_name);
         close(fd);
         break;
 #endif
     }
-    free(name);
+    free(tmp_name);
     return NULL;
 }
 
@@ -221,7 +263,9 @@ static entry_kind kind_at(const char* path)
                                                                                                   : ENTRY_FILE;
 #else
     struct stat st;
-    if (lstat(path, &st) != 0) return errno == ENOENT ? ENTRY_NONE : ENTRY_OTHER;
+    // A name too long for the folder holds nothing: its write fails as
+    // one, without taking it for something else.
+    if (lstat(path, &st) != 0) return errno == ENOENT || errno == ENAMETOOLONG ? ENTRY_NONE : ENTRY_OTHER;
     if (S_ISREG(st.st_mode)) return ENTRY_FILE;
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return ENTRY_STREAM;
     return ENTRY_OTHER;

@@ -1,8 +1,9 @@
 // Whole-file writes that never leave a half-written file behind.
 //
 // Every file is written under a temporary name of its own beside its final
-// one (the path followed by ".kpPID-XXXXXXXX.tmp", created anew, locked while
-// it is written) and renamed over it only once every write, the flush and
+// one (the path followed by ".kpPID-XXXXXXXX.tmp", the name cut short before
+// that where the whole would not fit the folder's name limit; created anew,
+// locked while it is written) and renamed over it only once every write, the flush and
 // the close have succeeded; on any failure the temporary file is removed and
 // the earlier file, if any, stays as it was. Two programs writing one file
 // never touch each other's temporary file; the first write into a folder

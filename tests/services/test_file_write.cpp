@@ -107,6 +107,28 @@ bool without_locks(void)
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
 }
 
+// Whether s is well-formed UTF-8.
+bool utf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (!n || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; k++)
+            if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 bool make_socket(const std::string& path)
 {
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -464,6 +486,86 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     // A lock whose holder has ended is free again.
     EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str(), (dir + "/").c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10),
               0);
+    std::filesystem::remove_all(dir);
+}
+
+// Every name the folder allows is written, by each way of writing: the
+// temporary's own name is cut short where the whole would not fit, at a
+// character boundary, and still reads as this program's temporary, so that
+// one a killed writer left is cleaned as any other. A name longer than the
+// folder allows fails cleanly, leaving nothing and saying nothing.
+TEST(FileWriteAtomic, EveryNameTheFolderAllowsIsWritten)
+{
+    std::string dir = fresh_dir("long_names");
+    const size_t limit = (size_t)pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 100u);
+    auto ascii = [](size_t n) { return std::string(n - 4, 'n') + ".bin"; };
+    std::string two, two_odd = "a", three;   // letters of two bytes, from an even and an odd byte; of three
+    while (two.size() + 2 + 5 <= limit) two += "\xC3\xBC";
+    two += std::string(limit - two.size() - 4, 'x') + ".bin";
+    while (two_odd.size() + 2 + 4 <= limit) two_odd += "\xC3\xBC";
+    two_odd += std::string(limit - two_odd.size() - 4, 'x') + ".bin";
+    while (three.size() + 3 <= limit) three += "\xE2\x82\xAC";
+    const std::string names[] = {ascii(200), ascii(236), ascii(240), ascii(limit), two, two_odd, three};
+    enum way { ATOMIC, REPLACE, STREAM };
+    const char* const WAY[] = {"host_write_file_atomic", "host_write_file_replace", "host_atomic_open"};
+    for (const std::string& name : names) {
+        for (way w : {ATOMIC, REPLACE, STREAM}) {
+            SCOPED_TRACE(std::to_string(name.size()) + " bytes, " + WAY[w]);
+            std::string path = dir + "/" + name, data = "written " + std::to_string(w);
+            int r = -1;
+            if (w == ATOMIC) r = host_write_file_atomic(path.c_str(), data.data(), data.size());
+            if (w == REPLACE) r = host_write_file_replace(path.c_str(), data.data(), data.size());
+            if (w == STREAM) {
+                host_atomic_file a;
+                ASSERT_EQ(host_atomic_open(&a, path.c_str(), "wb"), 0);
+                std::string tmp = a.tmp ? std::filesystem::path(a.tmp).filename().string() : "";
+                EXPECT_LE(tmp.size(), limit);
+                EXPECT_TRUE(utf8(tmp)) << "cut inside a letter";
+                size_t kp = tmp.rfind(".kp");
+                ASSERT_NE(kp, std::string::npos) << tmp;
+                EXPECT_GT(kp, 0u);
+                EXPECT_EQ(name.compare(0, kp, tmp, 0, kp), 0) << "the temporary begins with the name";
+                std::string tail = tmp.substr(kp);   // .kpPID-XXXXXXXX.tmp
+                EXPECT_EQ(tail, ".kp" + std::to_string(getpid()) + tail.substr(tail.size() - 13)) << tail;
+                EXPECT_EQ(tail.substr(tail.size() - 4), ".tmp");
+                EXPECT_EQ(tail.find_first_not_of("0123456789abcdef", tail.size() - 12), tail.size() - 4) << tail;
+                fputs(data.c_str(), a.f);
+                r = host_atomic_commit(&a, 1);
+            }
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(read_file(path), data);
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{name}) << "a temporary left";
+            remove(path.c_str());
+        }
+    }
+    // A killed writer's temporary of the longest name is cleaned by a later
+    // program's first write there, once it is old enough (in a folder this
+    // process has not written, as the children then clean it).
+    std::string stale = fresh_dir("long_names_stale");
+    const std::string longest = stale + "/" + ascii(limit);
+    ASSERT_EQ(in_child([&] {
+                  host_atomic_file a;
+                  return host_atomic_open(&a, longest.c_str(), "wb") == 0 ? 0 : 1;
+              }, 10),
+              0);
+    std::vector<std::string> left = names_in(stale);
+    ASSERT_EQ(left.size(), 1u);
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimes((stale + "/" + left[0]).c_str(), old);
+    EXPECT_EQ(in_child([&] { return host_write_file_atomic((stale + "/other").c_str(), "o", 1) == 0 ? 0 : 1; }, 10), 0);
+    EXPECT_EQ(names_in(stale), std::vector<std::string>{"other"});
+    std::filesystem::remove_all(stale);
+    // One byte more than the folder allows.
+    std::string too_long = dir + "/" + ascii(limit + 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_write_file_atomic(too_long.c_str(), "x", 1), -1);
+    EXPECT_EQ(host_write_file_replace(too_long.c_str(), "x", 1), -1);
+    host_atomic_file a;
+    EXPECT_EQ(host_atomic_open(&a, too_long.c_str(), "wb"), -1);
+    EXPECT_EQ(host_output_open(&a, too_long.c_str(), "wb"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(names_in(dir).empty());
     std::filesystem::remove_all(dir);
 }
 
