@@ -129,6 +129,74 @@ std::vector<std::string> names_in(const std::string& dir)
     return v;
 }
 
+// A writer of data to path in a child process of its own, driven one step
+// at a time through pipes: the test sends a step's letter, the child
+// answers 'k' once it is done or 'f' when it failed.
+//   o  host_atomic_open
+//   p  a piece of 1000 bytes, flushed
+//   w  all the rest, flushed
+//   c  host_atomic_commit
+struct stepped_writer {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+};
+
+stepped_writer stepped_start(const std::string& path, const std::string& data)
+{
+    int down[2], up[2];
+    if (pipe(down) != 0) return {};
+    if (pipe(up) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return {};
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        host_atomic_file f = {};
+        size_t at = 0;
+        char c;
+        while (read(down[0], &c, 1) == 1) {
+            bool ok = c == 'o' ? host_atomic_open(&f, path.c_str(), "wb") == 0 : c == 'c' ? host_atomic_commit(&f, 1) == 0 : true;
+            if (c == 'p' || c == 'w') {
+                size_t n = c == 'p' ? std::min<size_t>(1000, data.size() - at) : data.size() - at;
+                ok = f.f && fwrite(data.data() + at, 1, n, f.f) == n && fflush(f.f) == 0;
+                at += n;
+            }
+            char answer = ok ? 'k' : 'f';
+            if (write(up[1], &answer, 1) != 1) break;
+        }
+        _exit(0);
+    }
+    close(down[0]);
+    close(up[1]);
+    return {pid, down[1], up[0]};
+}
+
+// One step and its answer, waited for ten seconds at most: 'k', 'f', or 0
+// when the child did not answer.
+char stepped_do(const stepped_writer& w, char step)
+{
+    if (w.pid < 0 || write(w.to, &step, 1) != 1) return 0;
+    struct pollfd p = {w.from, POLLIN, 0};
+    char answer = 0;
+    if (poll(&p, 1, 10000) != 1 || read(w.from, &answer, 1) != 1) return 0;
+    return answer;
+}
+
+void stepped_kill(stepped_writer& w)
+{
+    if (w.pid > 0) {
+        kill(w.pid, SIGKILL);
+        waitpid(w.pid, nullptr, 0);
+    }
+    close(w.to);
+    close(w.from);
+    w = {};
+}
+
 bool make_socket(const std::string& path)
 {
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -378,15 +446,47 @@ TEST(FileWriteAtomic, DevicesAndFifosAtTheFinalName)
     if (!nodes) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
 }
 
-// Two writers of one file killed together at any moment: the file is
-// always the earlier one or one writer's whole data, never cut.
+// Two writers of one file, killed together at any moment: the file is
+// always the earlier one or one writer's whole data, never cut. First the
+// moments that break writers sharing one temporary file, step by step: A
+// commits while B, who opened after A, has written a piece, or B has a
+// piece when A opens; B writes on after A's commit and is killed. Then the
+// two are killed at random moments.
 TEST(FileWriteAtomic, TwoWritersKilledTogetherLeaveTheFileWhole)
 {
     std::string dir = fresh_dir("two_writers");
     std::string path = dir + "/state_1.bin";
     const std::string first(300000, '0');
-    ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
     const std::string a(200000, 'a'), b(250000, 'b');
+    struct interleaving {
+        const char* what;
+        const char* steps;   // pairs: the writer (A or B) and its step
+    };
+    const interleaving orders[] = {
+        {"B opens after A wrote all, A commits", "AoAwBoBpAcBp"},
+        {"A opens after B wrote a piece, A commits", "BoBpAoAwAcBp"},
+    };
+    sighandler_t was = signal(SIGPIPE, SIG_IGN);   // a child that ended answers nothing
+    for (const interleaving& o : orders) {
+        SCOPED_TRACE(o.what);
+        ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
+        stepped_writer w[2] = {stepped_start(path, a), stepped_start(path, b)};
+        for (const char* s = o.steps; s[0] && s[1]; s += 2) {
+            // A commit may fail; every step answers in time.
+            char answer = stepped_do(w[s[0] - 'A'], s[1]);
+            EXPECT_NE(answer, 0) << s[0] << "'s step " << s[1] << " had no answer in time";
+            if (s[1] != 'c') {
+                EXPECT_EQ(answer, 'k') << s[0] << "'s step " << s[1];
+            }
+        }
+        stepped_kill(w[1]);
+        stepped_kill(w[0]);
+        std::string now = read_file(path);
+        EXPECT_TRUE(now == first || now == a) << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'b')
+                                              << " of them B's";
+    }
+    signal(SIGPIPE, was);
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
     for (int round = 0; round < 30; round++) {
         pid_t writers[2];
         for (int w = 0; w < 2; w++) {
