@@ -509,10 +509,11 @@ static int lock_refusal(mode_t mode)
     return HOST_LOCK_UNOPENED;
 }
 
-// The lock file, opened only once it is known to be a regular file (a link
-// is never followed, a FIFO or a device never opened). Write access is
-// asked for first, since some network file systems lock only such a file,
-// and done without when only others may write it.
+// The lock file into *fd (HOST_LOCK_HELD), opened only once it is known to
+// be a regular file: a link is never followed, a FIFO or a device never
+// opened; else why there is none. Write access is asked for first, since
+// some network file systems lock only such a file, and done without when
+// only others may write it.
 static int lock_open(const char* path, int* fd)
 {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
