@@ -86,7 +86,7 @@ void fe_state_save(void)
     char path[PREF_PATH_SIZE];
     bool ok = slot_path(path, slot) && state && host_write_file_atomic(path, state, size) == 0;
     free(state);
-    if (!ok && pref_in_use) fe_notify("%s", tr("The game is already open: this copy saves nothing"));
+    if (!ok && pref_read_only) fe_notify("%s", tr(pref_read_only));
     else fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
 }
 

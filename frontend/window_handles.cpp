@@ -6,7 +6,7 @@
 
 char pref_dir[PREF_DIR_SIZE];
 uint8_t pref_none;
-uint8_t pref_in_use;
+const char* pref_read_only;
 char cfg_path[PREF_PATH_SIZE];
 SDL_Window* window;
 SDL_Renderer* render;

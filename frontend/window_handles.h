@@ -10,7 +10,9 @@ enum : int { PREF_DIR_SIZE = 1024, PREF_PATH_SIZE = 1100 };
 
 extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" = the working folder
 extern uint8_t pref_none;                // 1: the folder did not fit; no user file is read or written
-extern uint8_t pref_in_use;              // 1: another copy holds the folder; nothing is written there
+// Why this copy writes nothing in the folder (another copy holds it, or no
+// lock could be had there): an English sentence, null when the folder is ours.
+extern const char* pref_read_only;
 extern char cfg_path[PREF_PATH_SIZE];
 extern SDL_Window* window;
 extern SDL_Renderer* render;

@@ -1,6 +1,7 @@
 #include "services/file_write.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -162,50 +163,91 @@ static bool same_file(int fd, const char* name)
 }
 #endif
 
+// The longest name a file in folder may have.
+static size_t name_limit(const std::string& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return 255;
+#else
+    long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? (size_t)n : 255;
+#endif
+}
+
+// How much of a final name of n bytes the temporary's name keeps before its
+// suffix: all of it when that fits the folder's name limit (and the whole
+// path the system's), else less, cut before a UTF-8 continuation byte. 0
+// when even one byte would not fit.
+static size_t name_kept(const char* name, size_t n, size_t folder_len, size_t suffix, size_t limit)
+{
+#ifdef PATH_MAX
+    const size_t whole = PATH_MAX - 1;
+#else
+    const size_t whole = 4095;
+#endif
+    size_t room = limit > suffix ? limit - suffix : 0;
+    size_t path_room = whole > folder_len + suffix ? whole - folder_len - suffix : 0;
+    if (path_room < room) room = path_room;
+    if (n <= room) return n;
+    while (room > 0 && ((unsigned char)name[room] & 0xC0) == 0x80) room--;
+    return room;
+}
+
 // Creates the temporary name as a new file (never opening anything that
 // stands at it, never following a link): *tmp gets its malloc'd name.
 static FILE* create_temporary(const char* path, const char* mode, char** tmp)
 {
     *tmp = NULL;
-    size_t room = strlen(path) + 40;
-    char* name = (char*)malloc(room);
-    if (!name) return NULL;
+    std::string folder = folder_of(path);
+    const char* name = path + folder.size();
+    size_t name_len = strlen(name);
+    size_t limit = name_limit(folder);
+    // A final name the folder cannot hold is not written at all.
+    if (name_len > limit) return NULL;
+    size_t room = folder.size() + name_len + 40;
+    char* tmp_name = (char*)malloc(room);
+    if (!tmp_name) return NULL;
 #ifdef _WIN32
     long pid = (long)_getpid();
 #else
     long pid = (long)getpid();
-    clean_folder(folder_of(path));
+    clean_folder(folder);
 #endif
     for (int attempt = 0; attempt < 16; attempt++) {
-        snprintf(name, room, "%s.kp%ld-%08x.tmp", path, pid, (unsigned)next_tag());
+        char suffix[40];
+        int suffix_len = snprintf(suffix, sizeof suffix, ".kp%ld-%08x.tmp", pid, (unsigned)next_tag());
+        size_t kept = name_kept(name, name_len, folder.size(), (size_t)suffix_len, limit);
+        if (kept == 0 && name_len > 0) break;
+        snprintf(tmp_name, room, "%s%.*s%s", folder.c_str(), (int)kept, name, suffix);
 #ifdef _WIN32
         char exclusive[8];
         snprintf(exclusive, sizeof exclusive, "%sx", mode);
-        FILE* f = fopen(name, exclusive);
+        FILE* f = fopen(tmp_name, exclusive);
         if (f) {
-            *tmp = name;
+            *tmp = tmp_name;
             return f;
         }
         if (errno != EEXIST) break;
 #else
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = open(tmp_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             break;
         }
         FILE* f = NULL;
         // Locked, and still ours at its name (a cleaner may have taken it).
-        if (hold_lock(fd) == 0 && same_file(fd, name)) f = fdopen(fd, mode);
+        if (hold_lock(fd) == 0 && same_file(fd, tmp_name)) f = fdopen(fd, mode);
         if (f) {
-            *tmp = name;
+            *tmp = tmp_name;
             return f;
         }
-        if (same_file(fd, name)) unlink(name);
+        if (same_file(fd, tmp_name)) unlink(tmp_name);
         close(fd);
         break;
 #endif
     }
-    free(name);
+    free(tmp_name);
     return NULL;
 }
 
@@ -221,7 +263,9 @@ static entry_kind kind_at(const char* path)
                                                                                                   : ENTRY_FILE;
 #else
     struct stat st;
-    if (lstat(path, &st) != 0) return errno == ENOENT ? ENTRY_NONE : ENTRY_OTHER;
+    // A name too long for the folder holds nothing: its write fails as
+    // one, without taking it for something else.
+    if (lstat(path, &st) != 0) return errno == ENOENT || errno == ENAMETOOLONG ? ENTRY_NONE : ENTRY_OTHER;
     if (S_ISREG(st.st_mode)) return ENTRY_FILE;
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return ENTRY_STREAM;
     return ENTRY_OTHER;
@@ -425,12 +469,23 @@ int host_write_file_replace(const char* path, const void* data, size_t size)
 #ifdef _WIN32
 static HANDLE folder_lock = INVALID_HANDLE_VALUE;
 
-int host_folder_lock(const char* path)
+static int folder_take(const char* path)
 {
     host_folder_unlock();
+    DWORD a = GetFileAttributesA(path);
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        if (a & FILE_ATTRIBUTE_REPARSE_POINT) return HOST_LOCK_LINK;
+        if (a & FILE_ATTRIBUTE_DIRECTORY) return HOST_LOCK_FOLDER;
+        if (a & FILE_ATTRIBUTE_DEVICE) return HOST_LOCK_DEVICE;
+    }
     // Opened without sharing: a second program cannot open it while held.
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? HOST_LOCK_BUSY : HOST_LOCK_NONE;
+    // Reading is enough, so a file only others may write locks too.
+    HANDLE h = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) return HOST_LOCK_BUSY;
+        return a == INVALID_FILE_ATTRIBUTES ? HOST_LOCK_NO_ROOM : HOST_LOCK_UNOPENED;
+    }
     folder_lock = h;
     return HOST_LOCK_HELD;
 }
@@ -443,20 +498,63 @@ void host_folder_unlock(void)
 #else
 static int folder_lock = -1;
 
-int host_folder_lock(const char* path)
+// What stands at the lock's name when it is no regular file.
+static int lock_refusal(mode_t mode)
+{
+    if (S_ISLNK(mode)) return HOST_LOCK_LINK;
+    if (S_ISFIFO(mode)) return HOST_LOCK_PIPE;
+    if (S_ISDIR(mode)) return HOST_LOCK_FOLDER;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return HOST_LOCK_DEVICE;
+    if (S_ISSOCK(mode)) return HOST_LOCK_SOCKET;
+    return HOST_LOCK_UNOPENED;
+}
+
+// The lock file into *fd (HOST_LOCK_HELD), opened only once it is known to
+// be a regular file: a link is never followed, a FIFO or a device never
+// opened; else why there is none. Write access is asked for first, since
+// some network file systems lock only such a file, and done without when
+// only others may write it.
+static int lock_open(const char* path, int* fd)
+{
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // Something may be put at the name between the look and the open: the
+    // look is taken again.
+    for (int attempt = 0; attempt < 8; attempt++) {
+        struct stat st;
+        if (lstat(path, &st) != 0) {
+            if (errno != ENOENT) return HOST_LOCK_NO_ROOM;
+            *fd = open(path, O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+            if (*fd >= 0) return HOST_LOCK_HELD;
+            if (errno == EEXIST) continue;
+            return HOST_LOCK_NO_ROOM;
+        }
+        if (!S_ISREG(st.st_mode)) return lock_refusal(st.st_mode);
+        *fd = open(path, O_RDWR | flags);
+        if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) *fd = open(path, O_RDONLY | flags);
+        if (*fd < 0) {
+            if (errno == ENOENT || errno == ELOOP) continue;
+            return HOST_LOCK_UNOPENED;
+        }
+        if (fstat(*fd, &st) == 0 && S_ISREG(st.st_mode)) return HOST_LOCK_HELD;
+        close(*fd);   // changed at the name meanwhile
+    }
+    *fd = -1;
+    return HOST_LOCK_UNOPENED;
+}
+
+static int folder_take(const char* path)
 {
     host_folder_unlock();
-    int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return HOST_LOCK_NONE;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return HOST_LOCK_NONE;
+    int fd = -1;
+    int r = lock_open(path, &fd);
+    if (r != HOST_LOCK_HELD) return r;
+    int locked;
+    while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (locked != 0) {
         int e = errno;
         close(fd);
-        return e == EWOULDBLOCK ? HOST_LOCK_BUSY : HOST_LOCK_NONE;
+        return e == EWOULDBLOCK ? HOST_LOCK_BUSY : HOST_LOCK_UNSUPPORTED;
     }
     folder_lock = fd;
     return HOST_LOCK_HELD;
@@ -468,3 +566,10 @@ void host_folder_unlock(void)
     folder_lock = -1;
 }
 #endif
+
+int host_folder_lock(const char* path, const char* folder)
+{
+    int r = folder_take(path);
+    if (r != HOST_LOCK_HELD) host_protect_folder(folder);
+    return r;
+}

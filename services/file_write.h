@@ -1,8 +1,9 @@
 // Whole-file writes that never leave a half-written file behind.
 //
 // Every file is written under a temporary name of its own beside its final
-// one (the path followed by ".kpPID-XXXXXXXX.tmp", created anew, locked while
-// it is written) and renamed over it only once every write, the flush and
+// one (the path followed by ".kpPID-XXXXXXXX.tmp", the name cut short before
+// that where the whole would not fit the folder's name limit; created anew,
+// locked while it is written) and renamed over it only once every write, the flush and
 // the close have succeeded; on any failure the temporary file is removed and
 // the earlier file, if any, stays as it was. Two programs writing one file
 // never touch each other's temporary file; the first write into a folder
@@ -60,12 +61,26 @@ void host_protect_folder(const char* folder);
 int host_write_refused(const char* path);
 
 enum : int {
-    HOST_LOCK_HELD = 0,    // this process holds the folder
-    HOST_LOCK_BUSY = 1,    // another process holds it
-    HOST_LOCK_NONE = 2,    // no lock could be made there (the folder is used unlocked)
+    HOST_LOCK_HELD = 0,          // this process holds the folder
+    HOST_LOCK_BUSY = 1,          // another process holds it
+    // Something that is not a lock file stands at the name (it is neither
+    // followed nor opened):
+    HOST_LOCK_LINK = 2,          // a link, to anything or to nothing
+    HOST_LOCK_PIPE = 3,          // a FIFO
+    HOST_LOCK_FOLDER = 4,
+    HOST_LOCK_DEVICE = 5,
+    HOST_LOCK_SOCKET = 6,
+    // No lock can be had there at all:
+    HOST_LOCK_NO_ROOM = 7,       // no file can be made at the name (the folder is missing or takes none)
+    HOST_LOCK_UNOPENED = 8,      // a lock file this user may not even read
+    HOST_LOCK_UNSUPPORTED = 9,   // the file system keeps no locks
+    HOST_LOCK_RESULTS = 10,
 };
-// Takes the lock file at path for the rest of the process (a lock left by
-// an ended process is free again); an earlier lock of this process is let
-// go first.
-int host_folder_lock(const char* path);
+// Takes the lock file at path for folder (as host_protect_folder names it)
+// for the rest of the process (a lock left by an ended process is free
+// again); an earlier lock of this process is let go first. The file is made
+// when missing; one that only others may write locks as well, as a lock
+// needs no write access. Unless it answers HOST_LOCK_HELD, the folder may be
+// another copy's, and nothing under it is written in this run.
+int host_folder_lock(const char* path, const char* folder);
 void host_folder_unlock(void);

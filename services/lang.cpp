@@ -415,6 +415,20 @@ constexpr tr_pair TABLE[] = {
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
     // A second copy on one folder.
     {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
+    // 414: no lock on the folder, so no saves either
+    {"The lock file is a link: this copy saves nothing", "El archivo de bloqueo es un enlace: esta copia no guarda nada"},
+    {"The lock file is a pipe: this copy saves nothing", "El archivo de bloqueo es una tubería: esta copia no guarda nada"},
+    {"The lock file is a folder: this copy saves nothing",
+     "El archivo de bloqueo es una carpeta: esta copia no guarda nada"},
+    {"The lock file is a device: this copy saves nothing",
+     "El archivo de bloqueo es un dispositivo: esta copia no guarda nada"},
+    {"The lock file is a socket: this copy saves nothing", "El archivo de bloqueo es un socket: esta copia no guarda nada"},
+    {"The preferences folder cannot be written: this copy saves nothing",
+     "No se puede escribir en la carpeta de preferencias: esta copia no guarda nada"},
+    {"The lock file cannot be opened: this copy saves nothing",
+     "No se puede abrir el archivo de bloqueo: esta copia no guarda nada"},
+    {"The preferences folder cannot be locked: this copy saves nothing",
+     "No se puede bloquear la carpeta de preferencias: esta copia no guarda nada"},
 };
 
 const int TR_ROWS = (int)std::size(TABLE);

@@ -91,17 +91,53 @@ void pref_dir_resolve(const char* base)
     }
 }
 
+// Why this copy writes nothing in the folder, in one sentence each, and
+// whether stderr names the lock file after it (else the folder).
+struct lock_sentence {
+    int result;
+    const char* text;
+    bool names_file;
+};
+static const lock_sentence LOCK_SENTENCES[] = {
+    {HOST_LOCK_BUSY, "The game is already open: this copy saves nothing", false},
+    {HOST_LOCK_LINK, "The lock file is a link: this copy saves nothing", true},
+    {HOST_LOCK_PIPE, "The lock file is a pipe: this copy saves nothing", true},
+    {HOST_LOCK_FOLDER, "The lock file is a folder: this copy saves nothing", true},
+    {HOST_LOCK_DEVICE, "The lock file is a device: this copy saves nothing", true},
+    {HOST_LOCK_SOCKET, "The lock file is a socket: this copy saves nothing", true},
+    {HOST_LOCK_NO_ROOM, "The preferences folder cannot be written: this copy saves nothing", false},
+    {HOST_LOCK_UNOPENED, "The lock file cannot be opened: this copy saves nothing", true},
+    {HOST_LOCK_UNSUPPORTED, "The preferences folder cannot be locked: this copy saves nothing", false},
+};
+static const lock_sentence* lock_said;
+static char lock_path[PREF_PATH_SIZE];
+
+static const lock_sentence* lock_sentence_of(int result)
+{
+    if (result == HOST_LOCK_HELD) return nullptr;
+    for (const lock_sentence& s : LOCK_SENTENCES)
+        if (s.result == result) return &s;
+    return lock_sentence_of(HOST_LOCK_UNOPENED);   // not held either way
+}
+
+const char* pref_lock_sentence(int lock_result)
+{
+    const lock_sentence* s = lock_sentence_of(lock_result);
+    return s ? s->text : nullptr;
+}
+
 // Two copies on one folder would each replace the other's saves: the one
-// that comes second plays, reads the files, and writes nothing there.
+// that comes second plays, reads the files, and writes nothing there. So
+// does every copy that cannot hold the folder's lock, whatever stands in
+// its way: it cannot know that it is alone.
 static void pref_lock(void)
 {
-    pref_in_use = 0;
+    pref_read_only = nullptr;
+    lock_said = nullptr;
     if (pref_none) return;
-    char path[PREF_PATH_SIZE];
-    snprintf(path, sizeof path, "%s%s.lock", pref_dir, vx_game->name);
-    if (host_folder_lock(path) != HOST_LOCK_BUSY) return;
-    pref_in_use = 1;
-    host_protect_folder(pref_dir);
+    snprintf(lock_path, sizeof lock_path, "%s%s.lock", pref_dir, vx_game->name);
+    lock_said = lock_sentence_of(host_folder_lock(lock_path, pref_dir));
+    if (lock_said) pref_read_only = lock_said->text;
 }
 
 static int load_path(const char* path, char* err)
@@ -327,17 +363,17 @@ static void start_notices(void)
         fe_notify(tr("%s: menu   %s/%s: save/load game"), menu, save, load);
     }
     if (!profile_supported()) fe_notify("%s", tr("Unrecognized game version: cheats and debug are off"));
-    if (pref_in_use) {
-        fprintf(stderr, "%s (%s)\n", tr("The game is already open: this copy saves nothing"), pref_dir);
-        fe_notify("%s", tr("The game is already open: this copy saves nothing"));
+    if (lock_said) {
+        fprintf(stderr, "%s (%s)\n", tr(lock_said->text), lock_said->names_file ? lock_path : pref_dir);
+        fe_notify("%s", tr(lock_said->text));
     }
 }
 
 static void backup_ram_keep(void)
 {
-    // The window is closing: no notice would be seen. A copy on a folder in
-    // use said at start that it saves nothing.
-    if (!options->empty_sram && !pref_in_use && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
+    // The window is closing: no notice would be seen. A copy that writes
+    // nothing in its folder said so at start.
+    if (!options->empty_sram && !pref_read_only && sram_write() != 0) fprintf(stderr, "%s\n", tr("Could not save the backup RAM"));
 }
 
 // The display went away: the process ends when this returns. The files that

@@ -34,6 +34,10 @@ void window_wire(void);
 // (base, "" when unknown) or SDL's per-user folder. One that does not fit
 // pref_dir is refused with a message: pref_none is then set.
 void pref_dir_resolve(const char* base);
+// The sentence that says why this copy writes nothing in its preferences
+// folder for a result of host_folder_lock (services/file_write.h), in
+// English; null for a lock held.
+const char* pref_lock_sentence(int lock_result);
 // The game data: the path of the options alone, else the remembered path,
 // then each place of the install search; the finder when nothing loads.
 // 1 when a copy is in vx_roms.

@@ -304,6 +304,30 @@ TEST(HostileRun, LongPathsAreOpened)
     EXPECT_TRUE(fs::exists(deep + "/port_000000.bmp"));
 }
 
+// An output named as long as its folder allows, in one-byte or in two-byte
+// letters, is written; one byte more fails cleanly, and says so.
+TEST(HostileRun, OutputNamesAsLongAsTheFolderAllowsAreWritten)
+{
+    std::string dir = fresh("long_names");
+    const size_t limit = (size_t)pathconf(dir.c_str(), _PC_NAME_MAX);
+    std::string letters;
+    while (letters.size() + 2 + 4 <= limit) letters += "\xC3\xA9";
+    letters += std::string(limit - letters.size() - 4, 'w') + ".wav";
+    const std::string names[] = {std::string(limit - 4, 'w') + ".wav", letters};
+    for (const std::string& name : names) {
+        std::string wav = dir + "/" + name;
+        program_result r = headless({"--frames", "2", "--wav", wav});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(read_file(wav).substr(0, 4), "RIFF") << name.size() << " bytes";
+        EXPECT_TRUE(temporaries(dir).empty());
+    }
+    std::string too_long = dir + "/" + std::string(limit - 3, 'w') + ".wav";
+    program_result r = headless({"--frames", "2", "--wav", too_long});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(too_long), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 uint32_t le32(const std::string& d, size_t at)
 {
     return (uint8_t)d[at] | (uint8_t)d[at + 1] << 8 | (uint8_t)d[at + 2] << 16 | (uint32_t)(uint8_t)d[at + 3] << 24;

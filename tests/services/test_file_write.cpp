@@ -1,14 +1,22 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +50,163 @@ int in_child(const std::function<int()>& f, double seconds)
         usleep(10000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const uid_t NOBODY = 65534;
+
+// The same as another user (nobody), when other is set.
+int in_child_as(const std::function<int()>& f, double seconds, bool other)
+{
+    return in_child(
+        [&] {
+            if (other && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 120;
+            return f();
+        },
+        seconds);
+}
+
+// A process of its own holding the folder lock at path until it is killed;
+// -1 when it could not take it within ten seconds.
+pid_t lock_holder(const std::string& path)
+{
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        std::string folder = path.substr(0, path.rfind('/') + 1);
+        if (host_folder_lock(path.c_str(), folder.c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    struct pollfd p = {ready[0], POLLIN, 0};
+    char c;
+    bool held = poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (!held) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// From here on flock fails in this process with ENOLCK, as on a file
+// system that keeps no locks; false where no such filter can be set.
+bool without_locks(void)
+{
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog prog = {(unsigned short)(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+// Whether s is well-formed UTF-8.
+bool utf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (!n || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; k++)
+            if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A writer of data to path in a child process of its own, driven one step
+// at a time through pipes: the test sends a step's letter, the child
+// answers 'k' once it is done or 'f' when it failed.
+//   o  host_atomic_open
+//   p  a piece of 1000 bytes, flushed
+//   w  all the rest, flushed
+//   c  host_atomic_commit
+struct stepped_writer {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+};
+
+stepped_writer stepped_start(const std::string& path, const std::string& data)
+{
+    int down[2], up[2];
+    if (pipe(down) != 0) return {};
+    if (pipe(up) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return {};
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        host_atomic_file f = {};
+        size_t at = 0;
+        char c;
+        while (read(down[0], &c, 1) == 1) {
+            bool ok = c == 'o' ? host_atomic_open(&f, path.c_str(), "wb") == 0 : c == 'c' ? host_atomic_commit(&f, 1) == 0 : true;
+            if (c == 'p' || c == 'w') {
+                size_t n = c == 'p' ? std::min<size_t>(1000, data.size() - at) : data.size() - at;
+                ok = f.f && fwrite(data.data() + at, 1, n, f.f) == n && fflush(f.f) == 0;
+                at += n;
+            }
+            char answer = ok ? 'k' : 'f';
+            if (write(up[1], &answer, 1) != 1) break;
+        }
+        _exit(0);
+    }
+    close(down[0]);
+    close(up[1]);
+    return {pid, down[1], up[0]};
+}
+
+// One step and its answer, waited for ten seconds at most: 'k', 'f', or 0
+// when the child did not answer.
+char stepped_do(const stepped_writer& w, char step)
+{
+    if (w.pid < 0 || write(w.to, &step, 1) != 1) return 0;
+    struct pollfd p = {w.from, POLLIN, 0};
+    char answer = 0;
+    if (poll(&p, 1, 10000) != 1 || read(w.from, &answer, 1) != 1) return 0;
+    return answer;
+}
+
+void stepped_kill(stepped_writer& w)
+{
+    if (w.pid > 0) {
+        kill(w.pid, SIGKILL);
+        waitpid(w.pid, nullptr, 0);
+    }
+    close(w.to);
+    close(w.from);
+    w = {};
+}
+
+bool make_socket(const std::string& path)
+{
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    if (s < 0 || path.size() >= sizeof a.sun_path) return false;
+    memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    bool made = bind(s, (struct sockaddr*)&a, sizeof a) == 0;
+    close(s);
+    return made;
 }
 
 }  // namespace
@@ -281,15 +446,47 @@ TEST(FileWriteAtomic, DevicesAndFifosAtTheFinalName)
     if (!nodes) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
 }
 
-// Two writers of one file killed together at any moment: the file is
-// always the earlier one or one writer's whole data, never cut.
+// Two writers of one file, killed together at any moment: the file is
+// always the earlier one or one writer's whole data, never cut. First the
+// moments that break writers sharing one temporary file, step by step: A
+// commits while B, who opened after A, has written a piece, or B has a
+// piece when A opens; B writes on after A's commit and is killed. Then the
+// two are killed at random moments.
 TEST(FileWriteAtomic, TwoWritersKilledTogetherLeaveTheFileWhole)
 {
     std::string dir = fresh_dir("two_writers");
     std::string path = dir + "/state_1.bin";
     const std::string first(300000, '0');
-    ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
     const std::string a(200000, 'a'), b(250000, 'b');
+    struct interleaving {
+        const char* what;
+        const char* steps;   // pairs: the writer (A or B) and its step
+    };
+    const interleaving orders[] = {
+        {"B opens after A wrote all, A commits", "AoAwBoBpAcBp"},
+        {"A opens after B wrote a piece, A commits", "BoBpAoAwAcBp"},
+    };
+    sighandler_t was = signal(SIGPIPE, SIG_IGN);   // a child that ended answers nothing
+    for (const interleaving& o : orders) {
+        SCOPED_TRACE(o.what);
+        ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
+        stepped_writer w[2] = {stepped_start(path, a), stepped_start(path, b)};
+        for (const char* s = o.steps; s[0] && s[1]; s += 2) {
+            // A commit may fail; every step answers in time.
+            char answer = stepped_do(w[s[0] - 'A'], s[1]);
+            EXPECT_NE(answer, 0) << s[0] << "'s step " << s[1] << " had no answer in time";
+            if (s[1] != 'c') {
+                EXPECT_EQ(answer, 'k') << s[0] << "'s step " << s[1];
+            }
+        }
+        stepped_kill(w[1]);
+        stepped_kill(w[0]);
+        std::string now = read_file(path);
+        EXPECT_TRUE(now == first || now == a) << now.size() << " bytes, " << std::count(now.begin(), now.end(), 'b')
+                                              << " of them B's";
+    }
+    signal(SIGPIPE, was);
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), first.data(), first.size()), 0);
     for (int round = 0; round < 30; round++) {
         pid_t writers[2];
         for (int w = 0; w < 2; w++) {
@@ -366,7 +563,8 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     ASSERT_EQ(pipe(ready), 0);
     pid_t first = fork();
     if (first == 0) {
-        if (host_folder_lock(lock.c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1) _exit(1);
+        if (host_folder_lock(lock.c_str(), (dir + "/").c_str()) != HOST_LOCK_HELD || write(ready[1], "r", 1) != 1)
+            _exit(1);
         pause();
         _exit(0);
     }
@@ -374,8 +572,7 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_EQ(in_child([&] {
-                  if (host_folder_lock(lock.c_str()) != HOST_LOCK_BUSY) return 1;
-                  host_protect_folder((dir + "/").c_str());
+                  if (host_folder_lock(lock.c_str(), (dir + "/").c_str()) != HOST_LOCK_BUSY) return 1;
                   bool refused = host_write_file_atomic((dir + "/sram.bin").c_str(), "x", 1) == -1 &&
                                  host_write_file_replace((dir + "/shots/a.bmp").c_str(), "x", 1) == -1 &&
                                  host_write_refused((dir + "/korvan4.ini").c_str()) &&
@@ -387,8 +584,212 @@ TEST(FileWriteAtomic, AFolderInUseIsNeverWritten)
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     // A lock whose holder has ended is free again.
-    EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10), 0);
+    EXPECT_EQ(in_child([&] { return host_folder_lock(lock.c_str(), (dir + "/").c_str()) == HOST_LOCK_HELD ? 0 : 1; }, 10),
+              0);
     std::filesystem::remove_all(dir);
+}
+
+// Every name the folder allows is written, by each way of writing: the
+// temporary's own name is cut short where the whole would not fit, at a
+// character boundary, and still reads as this program's temporary, so that
+// one a killed writer left is cleaned as any other. A name longer than the
+// folder allows fails cleanly, leaving nothing and saying nothing.
+TEST(FileWriteAtomic, EveryNameTheFolderAllowsIsWritten)
+{
+    std::string dir = fresh_dir("long_names");
+    const size_t limit = (size_t)pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 100u);
+    auto ascii = [](size_t n) { return std::string(n - 4, 'n') + ".bin"; };
+    std::string two, two_odd = "a", three;   // letters of two bytes, from an even and an odd byte; of three
+    while (two.size() + 2 + 5 <= limit) two += "\xC3\xBC";
+    two += std::string(limit - two.size() - 4, 'x') + ".bin";
+    while (two_odd.size() + 2 + 4 <= limit) two_odd += "\xC3\xBC";
+    two_odd += std::string(limit - two_odd.size() - 4, 'x') + ".bin";
+    while (three.size() + 3 <= limit) three += "\xE2\x82\xAC";
+    const std::string names[] = {ascii(200), ascii(236), ascii(240), ascii(limit), two, two_odd, three};
+    enum way { ATOMIC, REPLACE, STREAM };
+    const char* const WAY[] = {"host_write_file_atomic", "host_write_file_replace", "host_atomic_open"};
+    for (const std::string& name : names) {
+        for (way w : {ATOMIC, REPLACE, STREAM}) {
+            SCOPED_TRACE(std::to_string(name.size()) + " bytes, " + WAY[w]);
+            std::string path = dir + "/" + name, data = "written " + std::to_string(w);
+            int r = -1;
+            if (w == ATOMIC) r = host_write_file_atomic(path.c_str(), data.data(), data.size());
+            if (w == REPLACE) r = host_write_file_replace(path.c_str(), data.data(), data.size());
+            if (w == STREAM) {
+                host_atomic_file a;
+                ASSERT_EQ(host_atomic_open(&a, path.c_str(), "wb"), 0);
+                std::string tmp = a.tmp ? std::filesystem::path(a.tmp).filename().string() : "";
+                EXPECT_LE(tmp.size(), limit);
+                EXPECT_TRUE(utf8(tmp)) << "cut inside a letter";
+                size_t kp = tmp.rfind(".kp");
+                ASSERT_NE(kp, std::string::npos) << tmp;
+                EXPECT_GT(kp, 0u);
+                EXPECT_EQ(name.compare(0, kp, tmp, 0, kp), 0) << "the temporary begins with the name";
+                std::string tail = tmp.substr(kp);   // .kpPID-XXXXXXXX.tmp
+                EXPECT_EQ(tail, ".kp" + std::to_string(getpid()) + tail.substr(tail.size() - 13)) << tail;
+                EXPECT_EQ(tail.substr(tail.size() - 4), ".tmp");
+                EXPECT_EQ(tail.find_first_not_of("0123456789abcdef", tail.size() - 12), tail.size() - 4) << tail;
+                fputs(data.c_str(), a.f);
+                r = host_atomic_commit(&a, 1);
+            }
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(read_file(path), data);
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{name}) << "a temporary left";
+            remove(path.c_str());
+        }
+    }
+    // A killed writer's temporary of the longest name is cleaned by a later
+    // program's first write there, once it is old enough (in a folder this
+    // process has not written, as the children then clean it).
+    std::string stale = fresh_dir("long_names_stale");
+    const std::string longest = stale + "/" + ascii(limit);
+    ASSERT_EQ(in_child([&] {
+                  host_atomic_file a;
+                  return host_atomic_open(&a, longest.c_str(), "wb") == 0 ? 0 : 1;
+              }, 10),
+              0);
+    std::vector<std::string> left = names_in(stale);
+    ASSERT_EQ(left.size(), 1u);
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimes((stale + "/" + left[0]).c_str(), old);
+    EXPECT_EQ(in_child([&] { return host_write_file_atomic((stale + "/other").c_str(), "o", 1) == 0 ? 0 : 1; }, 10), 0);
+    EXPECT_EQ(names_in(stale), std::vector<std::string>{"other"});
+    std::filesystem::remove_all(stale);
+    // One byte more than the folder allows.
+    std::string too_long = dir + "/" + ascii(limit + 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_write_file_atomic(too_long.c_str(), "x", 1), -1);
+    EXPECT_EQ(host_write_file_replace(too_long.c_str(), "x", 1), -1);
+    host_atomic_file a;
+    EXPECT_EQ(host_atomic_open(&a, too_long.c_str(), "wb"), -1);
+    EXPECT_EQ(host_output_open(&a, too_long.c_str(), "wb"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(names_in(dir).empty());
+    std::filesystem::remove_all(dir);
+}
+
+// The folder lock against whatever stands at its name and whatever folder
+// it is in: it is held, found held by another copy, or the answer says why
+// no lock can be had (the caller then writes nothing there). A link is
+// never followed, a FIFO or a device never opened, and every try has a
+// time limit. A lock file only others may write still locks. Run as root,
+// whom permissions do not stop, the rows about permissions lock as nobody
+// on root's files in a folder all may write.
+TEST(FolderLock, EveryNameLocksOrSaysWhyNot)
+{
+    const bool root = geteuid() == 0;
+    chmod(scratch_root().c_str(), 0755);
+    const std::string outside = fresh_dir("lock_outside");
+    const std::string target = outside + "/target";
+    write_file(target, "keep me");
+    struct timeval old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimes(target.c_str(), old);
+    using plant = std::function<bool(const std::string& dir, const std::string& lock)>;
+    const plant nothing = [](const std::string&, const std::string&) { return true; };
+    const plant others_write = [root](const std::string&, const std::string& lock) {
+        write_file(lock, "");
+        return chmod(lock.c_str(), root ? 0644 : 0444) == 0;
+    };
+    struct lock_case {
+        const char* what;
+        plant put;
+        int want;
+        bool held = false;     // another copy holds the lock first
+        bool other = false;    // as root: the locker is another user
+        const char* name = "korvan4.lock";
+        bool no_locks = false; // flock fails as on a file system without locks
+    };
+    const lock_case cases[] = {
+        {"nothing at the name", nothing, HOST_LOCK_HELD},
+        {"a free lock file", [](auto&, auto& lock) { return !write_file(lock, "").empty(); }, HOST_LOCK_HELD},
+        {"a lock file another copy holds", nothing, HOST_LOCK_BUSY, true},
+        {"a lock file only others may write, held", others_write, HOST_LOCK_BUSY, true, true},
+        {"a lock file only others may write, free", others_write, HOST_LOCK_HELD, false, true},
+        {"a link to a file outside", [&](auto&, auto& lock) { return symlink(target.c_str(), lock.c_str()) == 0; },
+         HOST_LOCK_LINK},
+        {"a dangling link",
+         [&](auto&, auto& lock) { return symlink((outside + "/created").c_str(), lock.c_str()) == 0; },
+         HOST_LOCK_LINK},
+        {"a FIFO", [](auto&, auto& lock) { return mkfifo(lock.c_str(), 0666) == 0; }, HOST_LOCK_PIPE},
+        {"a folder", [](auto&, auto& lock) { return mkdir(lock.c_str(), 0777) == 0; }, HOST_LOCK_FOLDER},
+        {"a device", [](auto&, auto& lock) { return mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         HOST_LOCK_DEVICE},
+        {"a socket", [](auto&, auto& lock) { return make_socket(lock); }, HOST_LOCK_SOCKET},
+        {"a missing folder", nothing, HOST_LOCK_NO_ROOM, false, false, "missing/korvan4.lock"},
+        {"a folder that takes no new file", [](auto& dir, auto&) { return chmod(dir.c_str(), 0555) == 0; },
+         HOST_LOCK_NO_ROOM, false, true},
+        {"a lock file nobody lets this user open",
+         [root](auto&, auto& lock) { return !write_file(lock, "").empty() && chmod(lock.c_str(), root ? 0600 : 0) == 0; },
+         HOST_LOCK_UNOPENED, false, true},
+        {"a file system without locks", nothing, HOST_LOCK_UNSUPPORTED, false, false, "korvan4.lock", true},
+    };
+    std::vector<std::string> not_run;
+    int row = 0;
+    for (const lock_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = fresh_dir("lock_" + std::to_string(row++));
+        chmod(dir.c_str(), 0777);
+        std::string lock = dir + "/" + c.name;
+        std::string folder = lock.substr(0, lock.rfind('/') + 1), sram = folder + "sram.bin";
+        if (!c.put(dir, lock)) {
+            not_run.push_back(c.what);
+            chmod(dir.c_str(), 0755);
+            continue;
+        }
+        pid_t holder = c.held ? lock_holder(lock) : 0;
+        ASSERT_GE(holder, 0) << "the first copy could not take the lock";
+        std::error_code ec;
+        auto kind = std::filesystem::symlink_status(lock, ec).type();
+        int got = in_child_as(
+            [&] {
+                if (c.no_locks && !without_locks()) return 98;
+                int r = host_folder_lock(lock.c_str(), folder.c_str());
+                // Only a copy that holds the folder writes there.
+                bool wrote = host_write_file_atomic(sram.c_str(), "x", 1) == 0;
+                if (r != HOST_LOCK_HELD) return wrote ? 97 : r;
+                // Held indeed: another open of the file finds it locked.
+                int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW);
+                bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                return !taken ? 99 : wrote ? r : 96;
+            },
+            10, c.other && root);
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+        chmod(dir.c_str(), 0755);
+        if (got == 98) {
+            not_run.push_back(c.what);
+            continue;
+        }
+        EXPECT_EQ(got, c.want) << "(-1: it hung; 99: not held after all; 97: it wrote there; 96: it could not)";
+        EXPECT_EQ(file_exists(sram), c.want == HOST_LOCK_HELD);
+        if (c.want == HOST_LOCK_HELD) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock, ec)));
+        } else {
+            // Left as it was; a lock file made where none was stays.
+            auto now = std::filesystem::symlink_status(lock, ec).type();
+            EXPECT_TRUE(now == kind || (kind == std::filesystem::file_type::not_found &&
+                                        now == std::filesystem::file_type::regular))
+                << "left as it was";
+        }
+        EXPECT_EQ(read_file(target), "keep me");
+        struct stat st;
+        EXPECT_TRUE(stat(target.c_str(), &st) == 0 && st.st_mtime == old[1].tv_sec) << "the target was written";
+        EXPECT_FALSE(file_exists(outside + "/created"));
+    }
+    // A lock whose holder has ended is free again, also to another user.
+    std::string dir = fresh_dir("lock_free_again");
+    chmod(dir.c_str(), 0777);
+    pid_t holder = lock_holder(dir + "/korvan4.lock");
+    ASSERT_GT(holder, 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(in_child_as([&] { return host_folder_lock((dir + "/korvan4.lock").c_str(), (dir + "/").c_str()); }, 10, root),
+              HOST_LOCK_HELD);
+    std::filesystem::remove_all(outside);
+    for (const std::string& w : not_run) printf("not run here: %s\n", w.c_str());
 }
 
 TEST(FileWriteAtomic, RefusesAMissingFolderOrPath)

@@ -4,6 +4,7 @@
 // continues the last game. Captures go to window-captures/ of the build
 // folder for a person to look at. One window_run per process: each case is
 // its own CTest entry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -256,6 +257,65 @@ TEST_F(WindowSlots, ASecondCopyOnTheSameFolderWritesNothingThere)
     for (const auto& e : fs::directory_iterator(pref)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
+int window_with(const std::function<void()>& drive) { return ::window_with(COPY.c_str(), drive); }
+
+// The window program run in this process on SDL's software renderer, with
+// its files in pref, ended by its driver.
+void window_in_process(const std::string& pref)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("QM_PREF", pref.c_str(), 1);
+    unsetenv("QM_QUIT_AFTER");
+}
+
+int times_said(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// A link at the lock's name, to a file elsewhere: the program says what
+// stands there, once on stderr and as the notice, and again when F5 saves
+// nothing; it neither follows the link nor writes anything in the folder,
+// not even at its end (no backup RAM, no settings).
+TEST_F(WindowSlots, ALinkAtTheLockIsNeverFollowedAndNothingIsWritten)
+{
+    std::string pref = fresh_dir("lock_link") + "/";
+    std::string outside = fresh_dir("lock_link_outside") + "/";
+    write_file(pref + "korvan4.ini", SETTINGS);
+    write_file(outside + "korvan4.lock", "another program's file");
+    struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, (outside + "korvan4.lock").c_str(), old, 0);
+    fs::create_symlink(outside + "korvan4.lock", pref + "korvan4.lock");
+    std::map<std::string, std::string> before = folder_state(pref), outside_before = folder_state(outside);
+    const std::string sentence = "The lock file is a link: this copy saves nothing";
+
+    window_in_process(pref);
+    testing::internal::CaptureStderr();
+    int code = window_with([&] {
+        ASSERT_TRUE(wait_for([] { return window && vx.frame > boot_until + 30; }, 30));
+        EXPECT_EQ(notice, sentence);
+        std::string id = game_window_id();
+        ASSERT_FALSE(id.empty());
+        // Once the start notice is gone, F5 brings it back.
+        ASSERT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until; }, 5));
+        x_keys(id, "key F5");
+        EXPECT_TRUE(wait_for([&] { return SDL_GetTicksNS() < notice_until && sentence == notice; }, 5)) << notice;
+        sleep_ms(200);
+        grab(id, "lock-link-saves-nothing");
+        EXPECT_FALSE(file_exists(pref + "state_1.bin"));
+    });
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(times_said(said, sentence + " (" + pref + "korvan4.lock)\n"), 1) << said;
+    EXPECT_EQ(times_said(said, "Could not save"), 0) << said;
+    EXPECT_EQ(folder_state(pref), before) << "written in the folder";
+    EXPECT_EQ(folder_state(outside), outside_before) << "written through the link";
+    EXPECT_EQ(read_file(outside + "korvan4.lock"), "another program's file");
+}
 
 std::string ini_value(const std::string& ini, const std::string& key)
 {
@@ -264,8 +324,6 @@ std::string ini_value(const std::string& ini, const std::string& key)
     size_t end = ini.find('\n', at);
     return ini.substr(at + key.size() + 1, end - at - key.size() - 1);
 }
-
-int window_with(const std::function<void()>& drive) { return ::window_with(COPY.c_str(), drive); }
 
 TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
 {
