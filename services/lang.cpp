@@ -415,7 +415,7 @@ constexpr tr_pair TABLE[] = {
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
     // A second copy on one folder.
     {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
-    // 414: no lock on the folder, so no saves either
+    // No lock on the folder, so no saves either.
     {"The lock file is a link: this copy saves nothing", "El archivo de bloqueo es un enlace: esta copia no guarda nada"},
     {"The lock file is a pipe: this copy saves nothing", "El archivo de bloqueo es una tubería: esta copia no guarda nada"},
     {"The lock file is a folder: this copy saves nothing",
