@@ -380,15 +380,47 @@ int host_output_open(host_atomic_file* a, const char* path, const char* mode)
 #endif
 }
 
-// Replaces an existing file too (plain rename does not on Windows).
-static int replace_file(const char* from, const char* to)
-{
 #ifdef _WIN32
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+// Replaces an existing file too (plain rename does not on Windows).
+static int publish(const char* tmp, const char* path)
+{
+    return MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
 #else
-    return rename(from, to) == 0 ? 0 : -1;
+static bool same_entry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts our file (mine) at path. The temporary name can be swapped in the
+// moment between the last check and the rename, so what the rename put in
+// place is checked after it: when it is not our file, the earlier entry is
+// put back, the stranger goes back to the temporary name, and the write
+// fails. Where names cannot be exchanged, a plain rename.
+static int publish(const char* tmp, const char* path, const struct stat& mine)
+{
+#ifdef RENAME_EXCHANGE
+    struct stat old;
+    bool exists = lstat(path, &old) == 0;
+    if (renameat2(AT_FDCWD, tmp, AT_FDCWD, path, exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+        return rename(tmp, path) == 0 ? 0 : -1;
+    }
+    struct stat now;
+    if (lstat(path, &now) == 0 && same_entry(now, mine)) {
+        // The earlier entry now stands at the temporary name.
+        if (exists && lstat(tmp, &now) == 0 && same_entry(now, old)) unlink(tmp);
+        return 0;
+    }
+    if (exists) renameat2(AT_FDCWD, path, AT_FDCWD, tmp, RENAME_EXCHANGE);
+    else renameat2(AT_FDCWD, path, AT_FDCWD, tmp, RENAME_NOREPLACE);
+    return -1;
+#else
+    (void)mine;
+    return rename(tmp, path) == 0 ? 0 : -1;
 #endif
 }
+#endif
 
 int host_atomic_commit(host_atomic_file* a, int durable)
 {
@@ -408,6 +440,10 @@ int host_atomic_commit(host_atomic_file* a, int durable)
     if (ok && durable) ok = fsync(fileno(a->f)) == 0;
     struct stat mine;
     bool ours = fstat(fileno(a->f), &mine) == 0 && same_file(fileno(a->f), a->tmp);
+    // Held open to the end: a closed file's inode number could be given to
+    // whatever is put at its name next, which would then pass for ours.
+    int pin = ours ? dup(fileno(a->f)) : -1;
+    if (pin < 0) ours = false;
 #else
     (void)durable;
     bool ours = true;
@@ -419,12 +455,19 @@ int host_atomic_commit(host_atomic_file* a, int durable)
     // renamed over, and nothing put at our name is ever published.
 #ifndef _WIN32
     struct stat now;
-    ours = ours && lstat(a->tmp, &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino;
+    ours = ours && lstat(a->tmp, &now) == 0 && same_entry(now, mine);
 #endif
     if (!ours) ok = 0;
     if (ok) ok = player_replaceable(a->path);
-    if (ok) ok = replace_file(a->tmp, a->path) == 0;
-    if (!ok && ours) remove(a->tmp);
+#ifdef _WIN32
+    if (ok) ok = publish(a->tmp, a->path) == 0;
+    if (!ok) remove(a->tmp);
+#else
+    if (ok) ok = publish(a->tmp, a->path, mine) == 0;
+    // Only our own file is removed from the temporary name.
+    if (!ok && lstat(a->tmp, &now) == 0 && same_entry(now, mine)) unlink(a->tmp);
+    if (pin >= 0) close(pin);
+#endif
     release(a);
     return ok ? 0 : -1;
 }

@@ -343,10 +343,66 @@ TEST(FileWriteAtomic, ALinkRacingInAtTheTemporaryNameIsNeverFollowedNorPublished
         swaps = racer.stop();
     }
     EXPECT_GT(swaps, 0) << "the racer never got in";
-    EXPECT_EQ(failed, swaps) << "each write the racer got into fails, and only those";
+    // A swap late enough to meet the earlier file at the temporary name,
+    // once the new one is in place, costs no write.
+    EXPECT_LE(failed, swaps) << "a write failed that the racer never got into";
     EXPECT_EQ(read_file(victim), "keep me");
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(outside);
+}
+
+// The racer's worst moment, made to order: the linker hands this binary's
+// renames to these, which put a link at the name being renamed once armed.
+static std::string link_before_rename;
+extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __real_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags);
+static void swap_in_link(const char* from)
+{
+    if (link_before_rename.empty()) return;
+    unlink(from);
+    if (symlink(link_before_rename.c_str(), from) != 0) ADD_FAILURE() << "no link at " << from;
+    link_before_rename.clear();
+}
+extern "C" int __wrap_rename(const char* from, const char* to)
+{
+    swap_in_link(from);
+    return __real_rename(from, to);
+}
+extern "C" int __wrap_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags)
+{
+    swap_in_link(from);
+    return __real_renameat2(from_dir, from, to_dir, to, flags);
+}
+
+// A link put at the temporary name after its last check, right before the
+// rename: it is never published, and the earlier file (or nothing) stays.
+TEST(FileWriteAtomic, ALinkSwappedInRightBeforeTheRenameIsNeverPublished)
+{
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "where nothing stood");
+        std::string dir = fresh_dir("swapped"), outside = fresh_dir("swapped_outside");
+        std::string path = dir + "/sram.bin", victim = outside + "/victim";
+        write_file(victim, "keep me");
+        if (earlier) {
+            ASSERT_EQ(host_write_file_atomic(path.c_str(), "0", 1), 0);
+        }
+        link_before_rename = victim;
+        EXPECT_EQ(host_write_file_atomic(path.c_str(), "new", 3), -1);
+        EXPECT_TRUE(link_before_rename.empty()) << "nothing was renamed";
+        link_before_rename.clear();
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        if (earlier) {
+            EXPECT_EQ(read_file(path), "0");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+        }
+        EXPECT_EQ(read_file(victim), "keep me");
+        // The next write is the player's file again.
+        EXPECT_EQ(host_write_file_atomic(path.c_str(), "next", 4), 0);
+        EXPECT_EQ(read_file(path), "next");
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(outside);
+    }
 }
 
 // Device nodes made in a scratch folder (never the system's own), FIFOs and

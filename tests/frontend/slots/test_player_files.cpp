@@ -386,7 +386,8 @@ TEST_F(PlayerFiles, APictureIsNeverWrittenThroughALinkRacingIn)
                 if (fs::is_symlink(path)) return 3;
             }
             int swaps = racer.stop();
-            if (swaps == 0 || swaps != failed) return 4;
+            // A swap that comes once the picture is in place costs no save.
+            if (swaps == 0 || failed > swaps) return 4;
         }
         // Each save either lands whole or leaves the earlier picture; with
         // the racer gone the next one lands.
