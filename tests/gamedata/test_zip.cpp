@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "gamedata/zip.h"
 #include "tests/support/gamedata_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -112,11 +114,20 @@ TEST(Zip, MissingFileAndFifoFailCleanly)
     EXPECT_EQ(zip_list("/nonexistent/x.zip", &entries), -1);
     std::string fifo = gd_temp_dir() + "/pipe.zip";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(zip_list(fifo.c_str(), &entries), -1);  // must not block
-    EXPECT_EQ(entries, nullptr);
-    zip_entry e = {};
-    e.size = e.compressed_size = 4;
-    EXPECT_EQ(zip_read(fifo.c_str(), &e), nullptr);
+    // Nobody ever writes the FIFO: an open that waited for a writer would
+    // never return, so the calls run in a child with a limit.
+    std::string said;
+    int code = run_in_child("zip_list and zip_read of a FIFO nobody writes", 20, [&](std::string* say) {
+        zip_entry* listed = (zip_entry*)1;
+        int32_t n = zip_list(fifo.c_str(), &listed);
+        zip_entry e = {};
+        e.size = e.compressed_size = 4;
+        uint8_t* data = zip_read(fifo.c_str(), &e);
+        *say = "zip_list " + std::to_string(n) + (listed ? ", entries" : ", no entries") +
+               (data ? "; zip_read gave data" : "; zip_read gave none");
+        return n == -1 && !listed && !data ? 0 : 1;
+    }, &said);
+    EXPECT_EQ(code, 0) << said;
     unlink(fifo.c_str());
 }
 

@@ -104,7 +104,8 @@ TEST(HostileRun, EmptyFolderValuesMeanTheCurrentFolder)
 }
 
 // A recording is read once: through a named pipe its change lines count as
-// they do from a file (and the run does not wait for a second reader).
+// they do from a file (and the run does not wait for a second reader: a run
+// that did would be ended at its limit, named).
 TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
 {
     std::string dir = fresh("fifo");
@@ -115,13 +116,23 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
     std::string fifo = dir + "/rec.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
+        // A run that closes the pipe unread gives this thread an error, not the test its end.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
         FILE* f = fopen(fifo.c_str(), "w");
         if (!f) return;
         fputs(rec.c_str(), f);
         fclose(f);
     });
-    program_result b = headless({"--frames", "16", "--inputs", fifo, "--fingerprints", dir + "/b.txt"});
+    program_result b = run_program(BIN, with_copy({"--frames", "16", "--inputs", fifo, "--fingerprints", dir + "/b.txt"}),
+                                   {}, "", 60);
+    // A run that never opened the pipe leaves the writer waiting for a
+    // reader: this one lets it go (its few bytes fit in the pipe).
+    int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
+    if (unblock >= 0) close(unblock);
     ASSERT_EQ(b.code, 0) << b.err;
     std::string fa = read_file(dir + "/a.txt"), fb = read_file(dir + "/b.txt");
     EXPECT_FALSE(fa.empty());
@@ -359,7 +370,8 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
     }
     kill(pid, SIGINT);
     int status = 0;
-    waitpid(pid, &status, 0);
+    // A run that let the interrupt pass would go on for hours.
+    ASSERT_NE(program_wait(pid, 120, &status), -1) << "the interrupted run did not end within 120 s (killed)";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     std::string d = read_file(wav);
     ASSERT_GT(d.size(), 44u);

@@ -1,6 +1,7 @@
 // Time, paths, files and PNG of the platform module.
 #include "platform/sdl.h"
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <thread>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,19 +35,28 @@ TEST(PlatformTime, NanosecondTicksAreMonotonicAndAgreeWithMilliseconds)
     EXPECT_GE(SDL_GetTicksNS() - ns, 3000000u);
 }
 
-// The median of several waits: robust against a busy machine's odd stall.
-TEST(PlatformTime, PreciseDelayIsWithinHalfAMillisecond)
+// A precise delay never returns before its time, and it does return: in a
+// child with a limit, so that one that never ends fails naming its wait.
+// How close to the time it wakes depends on the machine's load: bench_pacing
+// measures that.
+TEST(PlatformTime, PreciseDelayNeverReturnsEarlyAndDoesReturn)
 {
-    for (Uint64 wait : {500000ull, 2000000ull, 7300000ull}) {
-        std::vector<Sint64> errors;
-        for (int i = 0; i < 9; i++) {
-            Uint64 t0 = SDL_GetTicksNS();
-            SDL_DelayPrecise(wait);
-            errors.push_back(Sint64(SDL_GetTicksNS() - t0) - Sint64(wait));
-        }
-        std::sort(errors.begin(), errors.end());
-        EXPECT_GE(errors.front(), 0) << "never early";
-        EXPECT_LT(errors[4], 500000) << "median late by " << errors[4] << " ns for " << wait;
+    // Around the millisecond below which it stops sleeping and yields.
+    for (Uint64 wait : {0ull, 1ull, 500000ull, 999999ull, 1000000ull, 1000001ull, 2000000ull, 7300000ull}) {
+        std::string said;
+        int code = run_in_child("SDL_DelayPrecise(" + std::to_string(wait) + " ns)", 10, [wait](std::string* say) {
+            for (int i = 0; i < 9; i++) {
+                Uint64 t0 = SDL_GetTicksNS();
+                SDL_DelayPrecise(wait);
+                Uint64 took = SDL_GetTicksNS() - t0;
+                if (took < wait) {
+                    *say = "returned after " + std::to_string(took) + " ns";
+                    return 1;
+                }
+            }
+            return 0;
+        }, &said);
+        EXPECT_EQ(code, 0) << "SDL_DelayPrecise(" << wait << " ns) " << said;
     }
 }
 

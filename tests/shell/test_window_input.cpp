@@ -28,6 +28,7 @@
 #include "services/notice.h"
 #include "shell/frame_loop.h"
 #include "shell/window.h"
+#include "tests/support/program_run.h"
 #include "tests/support/window_run.h"
 
 namespace fs = std::filesystem;
@@ -58,14 +59,11 @@ void sleep_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::string run(const std::string& command)
+// What a shell command prints; one that has not ended within the seconds is
+// ended and fails the test, named.
+std::string run(const std::string& command, double seconds = 60)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
+    std::string out = shell_output(command, seconds);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
 }
@@ -79,7 +77,8 @@ std::string x_window()
 // Real key events through the X server, to the focused window.
 void xkey(const std::string& xwin, const std::string& what)
 {
-    run("xdotool windowfocus --sync " + xwin + " 2>/dev/null; xdotool " + what);
+    run("xdotool windowfocus --sync " + xwin + " 2>/dev/null", 20);
+    run("xdotool " + what);
 }
 
 // A capture of the window as the X server shows it.

@@ -350,11 +350,17 @@ TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)
     program_result h = run_program(BIN, {"--headless", "--frames", "6", "--roms", COPY},
                                    {{"QM_SAVE_STATE", "5," + pref + "s.state"}});
     ASSERT_EQ(h.code, 0) << h.err;
-    // With the hidden boot the first passes run 301 frames at once.
+    // Frames per pass, whatever the machine's speed: the hidden boot's
+    // passes run up to 120 frames each, every other pass one (vsync off).
+    auto frames_per_pass = [](const std::string& t) {
+        double loops = number_after(t, "vsync 0, ([0-9.]+) loops/s");
+        double frames = number_after(t, "loops/s, ([0-9.]+) emulated frames/s");
+        return loops > 0 ? frames / loops : -1;
+    };
     std::string t = trace_run(pref, {}, {{"QM_QUIT_AFTER", "1.5"}});
-    EXPECT_GT(number_after(t, "([0-9.]+) emulated frames/s"), 150) << t;
+    EXPECT_GT(frames_per_pass(t), 2) << "the boot ran hidden\n" << t;
     t = trace_run(pref, {}, {{"QM_QUIT_AFTER", "1.5"}, {"QM_LOAD_STATE", pref + "s.state"}});
-    EXPECT_LT(number_after(t, "([0-9.]+) emulated frames/s"), 80) << t;
+    EXPECT_NEAR(frames_per_pass(t), 1, 0.01) << "no hidden boot after the load\n" << t;
 }
 
 // Stereo 16-bit frames of a raw recording or a WAV's data.

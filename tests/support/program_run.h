@@ -1,4 +1,5 @@
-// Runs the fixture program as a child process and collects what it says.
+// Runs the fixture program as a child process and collects what it says,
+// and a test's own call in a child, each with a time limit.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,19 +56,27 @@ inline pid_t program_start(const std::string& binary, const std::vector<std::str
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 // Its exit code (128 + the signal for one that ended it) once the child ends
-// within the seconds; -1 when it has not (it is then killed).
-inline int program_wait(pid_t pid, double seconds)
+// within the seconds, its wait status in *status when asked; -1 when it has
+// not (it is then killed); 127, as for a binary that cannot be run, when
+// there is no child (pid -1).
+inline int program_wait(pid_t pid, double seconds, int* status_out = nullptr)
 {
+    if (pid <= 0) return 127;
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
+    // Short runs are seen at once, long ones looked at every 50 ms.
+    int nap_ms = 1;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > end) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+            if (status_out) *status_out = status;
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(nap_ms));
+        nap_ms = std::min(nap_ms * 2, 50);
     }
+    if (status_out) *status_out = status;
     return exit_code(status);
 }
 
@@ -102,21 +113,110 @@ inline int closed_pipe(void)
     return p[1];
 }
 
-// env: NAME=VALUE pairs added to a copy of the test's own environment.
+// The binary and its arguments (and the environment it was given), as a
+// failure names a run.
+inline std::string program_call(const std::string& binary, const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::string>>& env = {})
+{
+    std::string s;
+    for (const auto& [k, v] : env) s += k + "=" + v + " ";
+    s += binary;
+    for (const std::string& a : args) s += " " + a;
+    return s;
+}
+
+// How long run_program waits unless told otherwise. A run of the fixture
+// program takes seconds; the longest (the sound catalogue) took 24 s under
+// the sanitizers on a machine loaded three times over: this leaves room for
+// a busier and smaller one, and names a hang well before the test runner's
+// own limit ends the whole test.
+inline constexpr double RUN_PROGRAM_SECONDS = 300;
+// The code of a run that had not ended within its limit: no exit code or
+// signal reads as it.
+inline constexpr int RUN_TIMED_OUT = -2;
+
+// env: NAME=VALUE pairs added to a copy of the test's own environment. A
+// run that has not ended within the seconds is killed, fails the test with
+// its command line and gives RUN_TIMED_OUT.
 inline program_result run_program(const std::string& binary, const std::vector<std::string>& args,
                                   const std::vector<std::pair<std::string, std::string>>& env = {},
-                                  const std::string& dir = "")
+                                  const std::string& dir = "", double seconds = RUN_PROGRAM_SECONDS)
 {
     std::string base = scratch_path("run_" + std::to_string(getpid()));
     std::string out_path = base + ".out", err_path = base + ".err";
     pid_t pid = program_start(binary, args, env, out_path, err_path, dir);
     program_result r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = exit_code(status);
+    r.code = program_wait(pid, seconds);
     r.out = read_file(out_path);
     r.err = read_file(err_path);
+    if (r.code == -1) {
+        r.code = RUN_TIMED_OUT;
+        ADD_FAILURE() << "did not end within " << seconds << " s (killed): " << program_call(binary, args, env)
+                      << "\nits standard error: " << r.err;
+    }
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return r;
+}
+
+// Runs fn in a child process with a limit of its own, so that a call which
+// blocks (an open of a FIFO nobody writes, a wait that never ends) fails the
+// test naming `what` instead of holding it. fn returns the child's exit code
+// (0-255) and may put a line for the test into *said; it must not use the
+// test framework's assertions, which the child cannot report. The exit code
+// (128 + the signal for one that ended it), or RUN_TIMED_OUT.
+inline int run_in_child(const std::string& what, double seconds, const std::function<int(std::string* said)>& fn,
+                        std::string* said = nullptr)
+{
+    static int calls = 0;
+    std::string said_path = scratch_path("child_" + std::to_string(getpid()) + "_" + std::to_string(calls++));
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string s;
+        int code = fn(&s);
+        FILE* f = fopen(said_path.c_str(), "w");
+        if (f) {
+            fputs(s.c_str(), f);
+            fclose(f);
+        }
+        _exit(code & 0xFF);
+    }
+    int code = program_wait(pid, seconds);
+    std::string s = read_file(said_path);
+    unlink(said_path.c_str());
+    if (said) *said = s;
+    if (code == -1) {
+        ADD_FAILURE() << what << ": did not end within " << seconds << " s (killed)";
+        return RUN_TIMED_OUT;
+    }
+    return code;
+}
+
+// A shell command's standard output. It runs under coreutils' timeout, in a
+// process group of the timeout's own that it ends whole, so a command that
+// waits for ever (xdotool's --sync for a window that never comes) fails the
+// test naming it once the seconds have passed. *status gets the shell's wait
+// status (-1 when the command could not be started).
+inline std::string shell_output(const std::string& command, double seconds, int* status = nullptr)
+{
+    std::string quoted = "'";
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    char limit[32];
+    snprintf(limit, sizeof limit, "%g", seconds);
+    std::string out;
+    FILE* p = popen(("timeout -k 2 " + std::string(limit) + " sh -c " + quoted).c_str(), "r");
+    if (!p) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int s = pclose(p);
+    // 124: ended by the timeout; 137: killed after it, for ignoring the end.
+    if (WIFEXITED(s) && (WEXITSTATUS(s) == 124 || WEXITSTATUS(s) == 137))
+        ADD_FAILURE() << "did not end within " << limit << " s (ended): " << command;
+    if (status) *status = s;
+    return out;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/sdl.h"
+#include "tests/support/program_run.h"
 
 picture load_png(const std::string& path)
 {
@@ -22,15 +23,13 @@ picture load_png(const std::string& path)
     return p;
 }
 
-std::string shell_line(const std::string& command)
+std::string shell_line(const std::string& command, double seconds)
 {
-    FILE* f = popen(command.c_str(), "r");
-    if (!f) return "";
-    char line[256] = "";
-    if (!fgets(line, sizeof line, f)) line[0] = 0;
-    int status = pclose(f);
-    std::string s = status == 0 ? line : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    int status = 0;
+    std::string out = shell_output(command, seconds, &status);
+    if (status != 0) return "";
+    std::string s = out.substr(0, out.find('\n'));
+    while (!s.empty() && s.back() == '\r') s.pop_back();
     return s;
 }
 
@@ -61,5 +60,6 @@ std::string captures_dir(void)
 
 void x_keys(const std::string& id, const std::string& what)
 {
-    shell_line("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool " + what + "; echo");
+    shell_line("xdotool windowfocus --sync " + id + " 2>/dev/null; echo", 20);
+    shell_line("xdotool " + what + "; echo");
 }

@@ -13,8 +13,9 @@ struct picture {
 
 // The pixels of a PNG file; w and h 0 when it cannot be read.
 picture load_png(const std::string& path);
-// The first line a shell command prints ("" when it fails).
-std::string shell_line(const std::string& command);
+// The first line a shell command prints ("" when it fails); one that has not
+// ended within the seconds is ended and fails the test, named.
+std::string shell_line(const std::string& command, double seconds = 60);
 // The X id of the visible game window, waiting up to 10 s for it ("" if none).
 std::string game_window_id(void);
 // The window's contents saved as a PNG file; false when that failed.

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,46 @@
 
 namespace fs = std::filesystem;
 
+// A disk that fills at one file of the streamed writes (the resume picture
+// and text): once the temporary file of the name armed here is open, a
+// file-size limit of 0 makes every write into it fail (SIGXFSZ ignored, so
+// the write fails as on a full disk); the next file opened lifts it. The
+// opens reach it through the link's --wrap.
+static const char* full_at;   // a file name; null: none
+static rlimit full_lifted;
+static bool full_on;
+
+extern "C" int __real__Z16host_atomic_openP16host_atomic_filePKcS2_(host_atomic_file* a, const char* path,
+                                                                   const char* mode);
+extern "C" int __wrap__Z16host_atomic_openP16host_atomic_filePKcS2_(host_atomic_file* a, const char* path,
+                                                                   const char* mode)
+{
+    if (full_on) setrlimit(RLIMIT_FSIZE, &full_lifted);
+    full_on = false;
+    int r = __real__Z16host_atomic_openP16host_atomic_filePKcS2_(a, path, mode);
+    const char* name = strrchr(path, '/');
+    if (r == 0 && full_at && strcmp(name ? name + 1 : path, full_at) == 0) {
+        rlimit none = full_lifted;
+        none.rlim_cur = 0;
+        full_on = setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    return r;
+}
+
 namespace {
+
+// Calls f with the disk full at the file name.
+void with_disk_full_at(const char* name, const std::function<void()>& f)
+{
+    getrlimit(RLIMIT_FSIZE, &full_lifted);
+    sighandler_t was = signal(SIGXFSZ, SIG_IGN);
+    full_at = name;
+    f();
+    full_at = nullptr;
+    if (full_on) setrlimit(RLIMIT_FSIZE, &full_lifted);
+    full_on = false;
+    signal(SIGXFSZ, was);
+}
 
 enum : uint32_t { MISSION_BYTE = 0x100BCC, SCORE = 0x1066D8, P2_STATE = SI_PLAYER_STATE + 1 };
 
@@ -397,19 +437,22 @@ TEST_F(Slots, TheDescriptionIsReadOncePerSave)
 // the picture and the text is of the game that Continue loads.
 TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
 {
+    enum how { PROTECTED, FOLDER, FULL };
     struct row {
         const char* what;
         const char* name;   // where the failure is planted; null: none
-        bool folder;        // a folder at the name, else a file this run may not write
+        how way;            // a file this run may not write, a folder at the name, or a full disk there
         bool saved;         // Continue loads the new game
         bool picture, text; // the card shows them
     } rows[] = {
-        {"the picture", "resume.png", false, true, false, true},
-        {"the text", "resume.ini", false, true, true, false},
-        {"the state", "resume.bin", false, false, true, true},
-        {"a folder at the picture's name", "resume.png", true, true, false, true},
-        {"a folder at the text's name", "resume.ini", true, true, true, false},
-        {"nothing in the way", nullptr, false, true, true, true},
+        {"the picture", "resume.png", PROTECTED, true, false, true},
+        {"the text", "resume.ini", PROTECTED, true, true, false},
+        {"the state", "resume.bin", PROTECTED, false, true, true},
+        {"a folder at the picture's name", "resume.png", FOLDER, true, false, true},
+        {"a folder at the text's name", "resume.ini", FOLDER, true, true, false},
+        {"the disk full at the picture", "resume.png", FULL, true, false, true},
+        {"the disk full at the text", "resume.ini", FULL, true, true, false},
+        {"nothing in the way", nullptr, PROTECTED, true, true, true},
     };
     SDL_Surface* target = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(target, nullptr);
@@ -429,13 +472,17 @@ TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
         set_ram(MISSION_BYTE, 2);
         vx.frame_argb[0] = 0x222222;
         std::vector<uint8_t> new_state = state_now();
-        if (r.name && r.folder) {
+        if (r.name && r.way == FOLDER) {
             fs::remove(dir + r.name);
             fs::create_directory(dir + r.name);
-        } else if (r.name) {
+        } else if (r.name && r.way == PROTECTED) {
             host_protect_path((dir + r.name).c_str());
         }
-        resume_save();
+        if (r.way == FULL) {
+            with_disk_full_at(r.name, resume_save);
+        } else {
+            resume_save();
+        }
         std::vector<uint8_t> state = read_bytes(dir + "resume.bin");
         bool saved = state == new_state;
         EXPECT_EQ(saved, r.saved);
