@@ -21,25 +21,6 @@
 
 namespace {
 
-// f's result as the exit code of a child, or -1 when it has not ended
-// within the seconds (it is then killed).
-int in_child(const std::function<int()>& f, double seconds)
-{
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(f());
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > seconds * 1000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A Z80 program that writes YM2610 register 0x28 with 0, again and again.
 const uint8_t YM_LOOP[] = {0x3E, 0x28, 0xD3, 0x04, 0x3E, 0x00, 0xD3, 0x05, 0x18, 0xF6};
 

@@ -32,26 +32,6 @@
 
 namespace {
 
-// f's result as the exit code of a child process, or -1 when it has not
-// ended within the seconds (it is then killed): a write that blocks cannot
-// hold the test.
-int in_child(const std::function<int()>& f, double seconds)
-{
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(f());
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > seconds * 1000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 const uid_t NOBODY = 65534;
 
 // The same as another user (nobody), when other is set.

@@ -334,7 +334,7 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
         std::string pressed = captures_dir() + "finder_no_dialog_" + language + ".png";
         // A PATH with the capture's tools and no dialog program.
         std::string tools = fresh_dir(std::string("finder_tools_") + language);
-        for (const char* t : {"xdotool", "xwd", "convert", "timeout"}) {
+        for (const char* t : {"xdotool", "xwd", "convert", "timeout", "sh"}) {
             std::string at = shell_line(std::string("command -v ") + t);
             if (!at.empty()) fs::create_symlink(at, tools + "/" + t);
         }

@@ -1,6 +1,7 @@
 #include "tests/support/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -223,4 +225,21 @@ no_new_files::~no_new_files()
     getrlimit(RLIMIT_NOFILE, &r);
     r.rlim_cur = (rlim_t)cur_;
     setrlimit(RLIMIT_NOFILE, &r);
+}
+
+int in_child(const std::function<int()>& f, double seconds)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(f());
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > seconds * 1000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,3 +82,8 @@ public:
 private:
     unsigned long long cur_ = 0;
 };
+
+// f's result as the exit code of a child process, or -1 when it has not
+// ended within the seconds (it is then killed): a call that blocks cannot
+// hold the test.
+int in_child(const std::function<int()>& f, double seconds);
