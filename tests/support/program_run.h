@@ -25,6 +25,17 @@ struct program_result {
     std::string err;
 };
 
+// In a child: becomes binary with its arguments, or ends with 127.
+[[noreturn]] inline void program_exec(const std::string& binary, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
 // Starts binary in the background: env (NAME=VALUE pairs) added to a copy
 // of the test's own environment, its standard output and error streams into
 // the files named ("" for /dev/null), in dir when one is given. With
@@ -43,12 +54,7 @@ inline pid_t program_start(const std::string& binary, const std::vector<std::str
         int e = open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        program_exec(binary, args);
     }
     return pid;
 }
@@ -93,12 +99,7 @@ inline pid_t program_start_fds(const std::string& binary, const std::vector<std:
         int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(out_fd >= 0 ? out_fd : null, 1) < 0 || dup2(err_fd >= 0 ? err_fd : null, 2) < 0)
             _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        program_exec(binary, args);
     }
     return pid;
 }
