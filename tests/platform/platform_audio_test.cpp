@@ -2,7 +2,7 @@
 // fast the device drains it at a frequency ratio, and what the device
 // records at a gain.
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -101,7 +101,7 @@ TEST_F(PlatformAudio, QueueFallsAtTheRateTimesTheRatio)
         // The device takes its second in buffers of 1024 frames.
         for (int done = 0; done < RATE; done += 1024) {
             int n = RATE - done < 1024 ? RATE - done : 1024;
-            kp3test_audio_pull(s, second_of_output.data() + size_t(done) * 2, n);
+            platform_test_audio_pull(s, second_of_output.data() + size_t(done) * 2, n);
         }
         const double fallen = double(before - SDL_GetAudioStreamQueued(s)) / FRAME;
         EXPECT_NEAR(fallen, RATE * double(ratio), 1.0) << "ratio " << ratio;
@@ -118,7 +118,7 @@ TEST_F(PlatformAudio, AnEmptyQueuePlaysSilence)
     std::vector<Sint16> in = ramp(100);
     ASSERT_TRUE(SDL_PutAudioStreamData(s, in.data(), int(in.size() * 2)));
     std::vector<Sint16> out(1024 * 2, 1);
-    kp3test_audio_pull(s, out.data(), 1024);
+    platform_test_audio_pull(s, out.data(), 1024);
     EXPECT_EQ(SDL_GetAudioStreamQueued(s), 0);
     EXPECT_EQ(out[99 * 2], in[99 * 2]);
     for (size_t i = 200; i < out.size(); i++) ASSERT_EQ(out[i], 0) << i;

@@ -152,9 +152,9 @@ TEST(PlatformPng, ExactRoundTrip)
         SDL_Surface* s = SDL_CreateSurfaceFrom(w, h, fmt, px.data(), w * 4);
         ASSERT_NE(s, nullptr) << SDL_GetError();
         std::string path = dir + "/round.png";
-        ASSERT_TRUE(SDL_SavePNG(s, path.c_str())) << SDL_GetError();
+        ASSERT_TRUE(platform_save_png(s, path.c_str())) << SDL_GetError();
         SDL_DestroySurface(s);
-        SDL_Surface* loaded = SDL_LoadPNG(path.c_str());
+        SDL_Surface* loaded = platform_load_png(path.c_str());
         ASSERT_NE(loaded, nullptr) << SDL_GetError();
         SDL_Surface* back = loaded;
         if (loaded->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -175,7 +175,7 @@ TEST(PlatformPng, ExactRoundTrip)
         EXPECT_EQ(bad, 0) << "format " << std::hex << fmt;
         SDL_DestroySurface(back);
     }
-    EXPECT_EQ(SDL_LoadPNG((dir + "/missing.png").c_str()), nullptr);
+    EXPECT_EQ(platform_load_png((dir + "/missing.png").c_str()), nullptr);
     EXPECT_STRNE(SDL_GetError(), "");
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
@@ -230,11 +230,13 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
+#if SDL_VERSION_ATLEAST(3, 4, 0)
         // SDL3's header: "for GameCube controllers this would be A/X/B/Y".
         {SDL_GAMEPAD_TYPE_GAMECUBE, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_X, SDL_GAMEPAD_BUTTON_LABEL_B,
          SDL_GAMEPAD_BUTTON_LABEL_Y},
         {SDL_GAMEPAD_TYPE_STEAM, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_X,
          SDL_GAMEPAD_BUTTON_LABEL_Y},
+#endif
     };
     for (const Row& r : rows) {
         EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_SOUTH), r.south) << r.type;

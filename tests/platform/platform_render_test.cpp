@@ -58,9 +58,9 @@ TEST_F(PlatformRender, NewTexturesScaleLinearly)
     EXPECT_GT(mid, 0x10u);
     EXPECT_LT(mid, 0xF0u) << "blended between the texels";
 
-    ASSERT_TRUE(SDL_SetTextureScaleMode(t, SDL_SCALEMODE_PIXELART));
+    ASSERT_TRUE(SDL_SetTextureScaleMode(t, PLATFORM_SCALEMODE_PIXELART));
     ASSERT_TRUE(SDL_GetTextureScaleMode(t, &mode));
-    EXPECT_EQ(mode, SDL_SCALEMODE_PIXELART);
+    EXPECT_EQ(mode, PLATFORM_SCALEMODE_PIXELART);
     ASSERT_TRUE(SDL_SetTextureScaleMode(t, SDL_SCALEMODE_NEAREST));
     ASSERT_TRUE(SDL_RenderTexture(renderer, t, nullptr, &dst));
     EXPECT_EQ(at(1, 0), 0x000000u);

@@ -172,7 +172,7 @@ protected:
         const char* b = getenv("KP_BUILD_DIR");
         const std::string dir = std::string(b ? b : ".") + "/crt-captures/";
         std::filesystem::create_directories(dir);
-        SDL_SavePNG(surface, (dir + name + ".png").c_str());
+        platform_save_png(surface, (dir + name + ".png").c_str());
     }
 
     SDL_Surface* surface = nullptr;
