@@ -24,8 +24,10 @@ protected:
         SDL_DestroyRenderer(renderer);  // takes its textures along, as in SDL3
         SDL_DestroySurface(surface);
     }
+    // SDL batches draws: they reach the surface once flushed.
     Uint32 at(int x, int y) const
     {
+        SDL_FlushRenderer(renderer);
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFFu;
     }
     SDL_Texture* texture(int w, int h, const Uint32* px)
@@ -165,7 +167,7 @@ TEST_F(PlatformRender, DebugTextDrawsInTheDrawColourOnAnEightPixelGrid)
             }
     EXPECT_GT(lit[0], 6);
     EXPECT_GT(lit[1], 4);
-    EXPECT_EQ(lit[2], lit[1]) << "a character outside the font shows as '?'";
+    EXPECT_GT(lit[2], 4) << "Latin-1 is in the font";
     for (int x = 0; x < 64; x++) EXPECT_EQ(at(x, 7), 0u);
 }
 

@@ -385,7 +385,7 @@ TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
     write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
     env_list env = window_env(pref, "3");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
-    env.push_back({"SDL_DISKAUDIOFILE", pref + "out.raw"});
+    env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", pref + "out.raw"});
     program_result r = run_program(BIN, {"--roms", COPY}, env);
     ASSERT_EQ(r.code, 0) << r.err;
     std::string rec = read_file(pref + "out.raw");

@@ -189,7 +189,7 @@ TEST_F(SelfTest, TheSoundPagePlaysItsSecondRow)
     // machine's speed (on a fast one, none), so only the sound is checked.
     self_test_run t = page("sounds", 600, settings());
     std::string raw = scratch_path("selftest_sounds.raw");
-    t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}};
+    t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_AUDIO_DISK_OUTPUT_FILE", raw}};
     self_test_result r = run(t);
     expect_captured(r);
     expect_report(r, {{"sounds", "1"}, {"sound_row", "0:1"}, {"playing", "1"}});
