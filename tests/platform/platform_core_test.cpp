@@ -185,7 +185,7 @@ TEST(PlatformPng, ExactRoundTrip)
 
 namespace {
 
-// SDL3's names, which the settings file stores; SDL2 lacks misc2-6.
+// SDL3's names, which the settings file stores.
 TEST(PlatformGamepadNames, ButtonsAndAxesByNameAndBack)
 {
     struct Row { int code; const char* name; };

@@ -142,8 +142,8 @@ TEST_F(PlatformEvents, MouseMotionButtonsAndWheel)
     ASSERT_TRUE(SDL_SetRenderScale(renderer, 1.0f, 1.0f));
 }
 
-// SDL3 owns a dropped path (the receiver frees nothing); SDL2's copy is
-// freed by the module, which the sanitizer build's leak check watches.
+// SDL owns a dropped path: the receiver frees nothing, and the sanitizer
+// build's leak check watches that nothing is left behind.
 TEST_F(PlatformEvents, DroppedFileArrivesAndNothingLeaks)
 {
     for (int i = 0; i < 6; i++) {

@@ -44,7 +44,7 @@ protected:
     SDL_Renderer* renderer = nullptr;
 };
 
-// SDL3 scales new textures linearly (SDL2 starts at nearest).
+// New textures scale linearly.
 TEST_F(PlatformRender, NewTexturesScaleLinearly)
 {
     const Uint32 px[2] = {0xFF000000u, 0xFFFFFFFFu};

@@ -1,5 +1,5 @@
 // The window program under Xvfb, driven as a player drives it: real X key
-// presses from xdotool, SDL2's virtual joysticks attached in this process,
+// presses from xdotool, SDL's virtual joysticks attached in this process,
 // and captures of the window (into window-captures/ of the build folder,
 // for a person to look at). window_run runs on the main thread; a driver
 // thread acts and looks, then ends the program. One window_run per process:

@@ -2,7 +2,7 @@
 // running behind it, the pause chord of a virtual gamepad, a press made in
 // the menu reaching the first game frame after it, and a key rebound on the
 // keyboard tab moving the stand-in game's input bit. Real X key presses
-// (xdotool), SDL2's virtual joysticks attached in this process, captures
+// (xdotool), SDL's virtual joysticks attached in this process, captures
 // into window-captures/. window_run runs on the main thread, the driver on
 // its own; a vblank hook logs what every emulated frame was given. One
 // window_run per process: each test is its own CTest entry.

@@ -1,5 +1,5 @@
 // The small front-end operations in the running window program, under the
-// X server of the window tests: the players' gamepads cycled among SDL2's
+// X server of the window tests: the players' gamepads cycled among SDL's
 // virtual gamepads attached in this process, the largest window scale and
 // the window's size on the Xvfb screen, the blood entry and developer mode
 // at start-up. window_run runs on the main thread; the driver thread hands
