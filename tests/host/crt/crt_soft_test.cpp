@@ -158,8 +158,10 @@ protected:
         SDL_RenderPresent(renderer);
         return drawn;
     }
+    // SDL batches draws until it presents or reads back; the surface is read directly.
     std::vector<uint32_t> pixels() const
     {
+        SDL_FlushRenderer(renderer);
         std::vector<uint32_t> out(size_t(surface->w) * surface->h);
         for (int y = 0; y < surface->h; y++)
             for (int x = 0; x < surface->w; x++)
