@@ -12,13 +12,24 @@ enum : int {
     GD_KIND_OTHER = 3,  // pipe, device, socket...
 };
 
-// Kind of the entry at path; *size gets a regular file's length.
+// Kind of the entry at path (a link followed); *size gets a regular file's
+// length.
 int gd_kind(const char* path, uint64_t* size);
 
 // Opens a regular file for binary reading; a pipe or device is never opened
 // in a way that could block. NULL with errno set: ENOENT when there is no
 // such file, EISDIR for a folder, ENODEV for any other kind.
 FILE* gd_open_regular(const char* path);
+
+// Opens a regular file or a pipe for reading its bytes as they are (also
+// on Windows, where no line ends are changed); a folder, a device or a
+// socket is refused: NULL.
+FILE* gd_open_input(const char* path);
+
+// Positions of any size, also where long is 32 bits: as fseek (0 or -1) and
+// ftell (-1 on failure).
+int gd_seek(FILE* f, int64_t offset, int whence);
+int64_t gd_tell(FILE* f);
 
 // Length of an open file, or -1 when it cannot be told or is 2 GiB or more.
 int64_t gd_file_length(FILE* f);

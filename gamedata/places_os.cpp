@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "gamedata/file_io.h"
 
@@ -66,11 +65,7 @@ static uint32_t sys_drive_type(const char*) { return 0; }
 static const char SEP = '/';
 #endif
 
-static int sys_exists(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
+static int sys_exists(const char* path) { return gd_kind(path, NULL) != GD_KIND_NONE; }
 
 static FILE* sys_open_text(const char* path) { return gd_open_regular(path); }
 static const char* sys_env(const char* name) { return getenv(name); }
