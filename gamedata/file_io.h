@@ -1,9 +1,15 @@
 // The few file-system calls the game data makes, in one place so that only
-// regular files are ever opened as game files.
+// regular files are ever opened as game files. It is also the bottom of
+// every file the program opens: paths are UTF-8 throughout the program, and
+// on Windows they become UTF-16 only here (file_io_windows.cpp).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+
+#ifdef _WIN32
+#include <string>
+#endif
 
 enum : int {
     GD_KIND_NONE = 0,   // no such entry, or its status cannot be read
@@ -46,3 +52,20 @@ void* gd_alloc(size_t n);
 // Folder listing: calls fn for every entry except "." and "..", in the
 // order the system returns them; returns -1 when the folder cannot be opened.
 int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx);
+
+#ifdef _WIN32
+// UTF-8 text as UTF-16 and back; false for text that is no UTF-8, or that
+// holds a lone surrogate, which UTF-8 cannot carry (a name Windows returns
+// may).
+bool gd_utf16(const char* text, std::wstring* out);
+bool gd_utf8(const wchar_t* text, std::string* out);
+// The path as Windows' wide calls take it: UTF-16, and from MAX_PATH on
+// made absolute with the \\?\ prefix, which lifts that limit.
+bool gd_path_w(const char* path, std::wstring* out);
+// Whether the path's last name is one of the devices every folder holds
+// (NUL, CON, PRN, AUX, COM1-9, LPT1-9 and their kin), also with an
+// extension or a stream after it, in any case: "nul.txt" is NUL.
+bool gd_device_name(const char* path);
+// The errno value for a Windows error code.
+int gd_errno(unsigned long error);
+#endif

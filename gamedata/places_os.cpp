@@ -8,34 +8,34 @@
 #ifdef _WIN32
 #include <windows.h>
 
-static int utf8_to_wide(const char* s, wchar_t* out, int units)
-{
-    return MultiByteToWideChar(65001, 0, s, -1, out, units) > 0 ? 0 : -1;
-}
-
+// Converted as paths are (gamedata/file_io.h); into out's size.
 static int wide_to_utf8(const wchar_t* s, char* out, int32_t size)
 {
-    return WideCharToMultiByte(65001, 0, s, -1, out, size, NULL, NULL) > 0 ? 0 : -1;
+    std::string text;
+    if (!gd_utf8(s, &text) || text.size() >= (size_t)size) return -1;
+    memcpy(out, text.c_str(), text.size() + 1);
+    return 0;
 }
 
 static int open_key(int hive, const char* key, HKEY* out)
 {
-    wchar_t wkey[512];
-    if (utf8_to_wide(key, wkey, 512) != 0) return -1;
+    std::wstring wkey;
+    if (!gd_utf16(key, &wkey)) return -1;
     HKEY root = hive == REG_HIVE_USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     REGSAM sam = KEY_READ | (hive == REG_HIVE_MACHINE_32 ? KEY_WOW64_32KEY : 0);
-    return RegOpenKeyExW(root, wkey, 0, sam, out) == ERROR_SUCCESS ? 0 : -1;
+    return RegOpenKeyExW(root, wkey.c_str(), 0, sam, out) == ERROR_SUCCESS ? 0 : -1;
 }
 
 static int sys_reg_string(int hive, const char* key, const char* value, char* out, int32_t out_size)
 {
     HKEY k;
     if (open_key(hive, key, &k) != 0) return -1;
-    wchar_t wvalue[256], data[1024];
+    std::wstring wvalue;
+    wchar_t data[1024];
     DWORD bytes = sizeof data;  // 2,048 bytes
     int r = -1;
-    if (utf8_to_wide(value, wvalue, 256) == 0 &&
-        RegGetValueW(k, NULL, wvalue, RRF_RT_REG_SZ, NULL, data, &bytes) == ERROR_SUCCESS)
+    if (gd_utf16(value, &wvalue) &&
+        RegGetValueW(k, NULL, wvalue.c_str(), RRF_RT_REG_SZ, NULL, data, &bytes) == ERROR_SUCCESS)
         r = wide_to_utf8(data, out, out_size);
     RegCloseKey(k);
     return r;
