@@ -127,8 +127,9 @@ build_googletest() {
 }
 
 # stamp NAME VERSION [BUILT_ON...]: what NAME's .version holds once built:
-# the version, then a digest of its recipe, of the toolchain file and of the
-# libraries it is built on, so that a change to any of them builds it anew.
+# the version, then a digest of its recipe, of the toolchain file (its
+# comments aside) and of the libraries it is built on, so that a change to
+# any of them builds it anew.
 stamp() {
   local name=$1 version=$2
   shift 2
