@@ -16,23 +16,7 @@ deps="${KP_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps}"
 export KP_WIN_DEPS="$deps"
 work="$deps/.work"
 jobs="$(nproc)"
-
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-install_missing() {
-  local missing=()
-  for p in "$@"; do installed "$p" || missing+=("$p"); done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
-# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
-# a 64-bit prefix (the wine package brings the wine command).
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+mkdir -p "$work"
 
 # run LOG COMMAND...: the command's output goes to LOG, shown if it fails.
 run() {
@@ -44,6 +28,31 @@ run() {
     exit 1
   fi
 }
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}"
+  run "$work/apt-update.log" $sudo apt-get update -qq
+  run "$work/apt-install.log" $sudo env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
+}
+
+# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
+# a 64-bit prefix (the wine package brings the wine command).
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+
+# One run at a time builds in the folder: every clone shares it.
+exec 9> "$deps/.lock"
+if ! flock -n 9; then
+  echo "Waiting for the other run that builds in $deps"
+  flock 9
+fi
 
 # The sources are fetched through one apt folder per suite, $work/SUITE.
 
@@ -163,7 +172,6 @@ dependency() {
   rm -rf "$work/$name-build" "$work"/*/src
 }
 
-mkdir -p "$work"
 zlib_version=$(source_version zlib zlib bookworm)
 libpng_version=$(source_version libpng libpng1.6 bookworm)
 sdl3_version=$(source_version sdl3 libsdl3 trixie)
