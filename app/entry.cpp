@@ -87,6 +87,10 @@ static void hangup_as_terminate(int)
 }
 #endif
 
+#ifdef SIGPIPE
+static void pipe_closed(int) {}
+#endif
+
 // The window program with its traces, completed when it ends.
 static int window_program(run_options* o, const launch_traces* t)
 {
@@ -126,9 +130,9 @@ int entry_run(int argc, char** argv)
 #ifdef SIGPIPE
     // A write to a pipe whose reader has gone fails, as on a full disk,
     // instead of ending the program before its saves; the command-line
-    // tools then end with 1. A child the program starts gets it back at its
-    // default.
-    signal(SIGPIPE, SIG_IGN);
+    // tools then end with 1. Caught rather than ignored: a child the program
+    // starts (the folder dialog) gets it back at its default on exec.
+    signal(SIGPIPE, pipe_closed);
 #endif
     // The machine's Z80 trace is one of the outputs.
     vx_open_z80_trace = outputs_trace_stream;

@@ -122,11 +122,7 @@ int logo_prepare(SDL_Renderer* renderer, const char* path)
     tex = SDL_CreateTextureFromSurface(renderer, s);
     SDL_DestroySurface(s);
     if (!tex) return -1;
-#if defined(KP_SDL3)
-    SDL_SetTextureScaleMode(tex, SDL_SCALEMODE_PIXELART);
-#else
-    SDL_SetTextureScaleMode(tex, SDL_SCALEMODE_NEAREST);  // SDL2's nearest is its pixel-art mode
-#endif
+    SDL_SetTextureScaleMode(tex, PLATFORM_SCALEMODE_PIXELART);
     return 0;
 }
 

@@ -31,7 +31,7 @@ inline SDL_Surface* host_load_png(const char* path, uint32_t max_w, uint32_t max
         // Bytes that are no PNG fail in the decoder, as a damaged file does.
         bool png = host_png_size(data, n, &w, &h);
         bool fits = !png || (w <= max_w && h <= max_h && (!exact || (w == max_w && h == max_h)));
-        if (fits) s = SDL_LoadPNG_IO(SDL_IOFromConstMem(data, n), true);
+        if (fits) s = platform_load_png_io(SDL_IOFromConstMem(data, n), true);
         else *sized = PNG_SIZE_OTHER;
     }
     free(data);
@@ -66,7 +66,7 @@ inline int host_png_into(SDL_Surface* s, host_atomic_file* a)
     io.seek = host_png_seek;
     io.close = host_png_keep;
     SDL_IOStream* stream = SDL_OpenIO(&io, a->f);
-    if (!stream || !SDL_SavePNG_IO(s, stream, true)) {
+    if (!stream || !platform_save_png_io(s, stream, true)) {
         host_atomic_discard(a);
         return -1;
     }

@@ -194,7 +194,7 @@ int ask_for_game(char* error)
                 no_dialog = !choose_folder(w, pending);
             }
         }
-        const char* test = SDL_getenv("QM_FIND_TEST");
+        const char* test = getenv("QM_FIND_TEST");
         if (test) close = true;
         draw(r, no_dialog ? tr(NO_DIALOG) : error, loading);
         if (test) save_frame(r, test);

@@ -106,8 +106,9 @@ TEST(ProgramCommandLine, VersionUsageAndTheWindowProgram)
     // start; on SDL's dummy drivers the finder closes after its first frame
     // without a copy, and a copy runs until QM_QUIT_AFTER.
     std::string dir = fresh_dir("window") + "/";
-    const env_list no_display = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
-                                 {"QM_PREF", dir}};
+    // An empty SDL_VIDEODRIVER names a driver of that name, so it goes.
+    unsetenv("SDL_VIDEODRIVER");
+    const env_list no_display = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QM_PREF", dir}};
     r = run_program(BIN, {}, no_display);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("SDL_Init: No available video device\n"), std::string::npos) << r.err;

@@ -167,7 +167,7 @@ TEST_F(Logo, ThePictureIsKeptAndLoadedOnLaterStarts)
     logo_destroy();
     EXPECT_EQ(logo_texture(), nullptr);
 
-    SDL_Surface* png = SDL_LoadPNG(path.c_str());
+    SDL_Surface* png = platform_load_png(path.c_str());
     ASSERT_NE(png, nullptr);
     SDL_Surface* argb = SDL_ConvertSurface(png, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(argb, nullptr);
@@ -184,7 +184,7 @@ TEST_F(Logo, ThePictureIsKeptAndLoadedOnLaterStarts)
     const char* build = getenv("KP_BUILD_DIR");
     std::string captures = std::string(build && *build ? build : ".") + "/window-captures";
     mkdir(captures.c_str(), 0755);
-    SDL_SavePNG(png, (captures + "/title_logo.png").c_str());
+    platform_save_png(png, (captures + "/title_logo.png").c_str());
     SDL_DestroySurface(argb);
     SDL_DestroySurface(png);
 

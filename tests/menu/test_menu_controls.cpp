@@ -12,7 +12,7 @@
 #include "menu/menu_clock.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/lang.h"
 #include "services/ui_text.h"
 #include "menu_draw_record.h"
@@ -61,8 +61,10 @@ TEST(PadNames, FamilyPerSdl3Type)
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT, PAD_FAMILY_NINTENDO, "left Joy-Con"},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT, PAD_FAMILY_NINTENDO, "right Joy-Con"},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, PAD_FAMILY_NINTENDO, "Joy-Con pair"},
+#if SDL_VERSION_ATLEAST(3, 4, 0)
         {SDL_GAMEPAD_TYPE_GAMECUBE, PAD_FAMILY_XBOX, "GameCube"},
         {SDL_GAMEPAD_TYPE_STEAM, PAD_FAMILY_XBOX, "Steam"},
+#endif
     };
     for (const Row& r : rows) EXPECT_EQ(pad_family(r.type), r.family) << r.what;
 }
@@ -91,7 +93,7 @@ TEST_F(MenuControls, AutomaticStyleFollowsTheConnectedPad)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
-    SDL_JoystickID id = kp3test_attach_virtual_gamepad("Menu Pad", 0x054c, 0x09cc);
+    SDL_JoystickID id = platform_test_attach_virtual_gamepad("Menu Pad", 0x054c, 0x09cc);
     ASSERT_NE(id, 0u);
     SDL_Gamepad* pad = SDL_OpenGamepad(id);
     ASSERT_TRUE(pad);
@@ -103,7 +105,7 @@ TEST_F(MenuControls, AutomaticStyleFollowsTheConnectedPad)
     EXPECT_EQ(pad_type(), SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO) << "a chosen style wins over the pad";
     fe_answers.gamepad[0] = nullptr;
     SDL_CloseGamepad(pad);
-    kp3test_detach_virtual_gamepad(id);
+    platform_test_detach_virtual_gamepad(id);
     SDL_Quit();
 }
 
@@ -142,7 +144,9 @@ TEST_F(MenuControls, ButtonNamesPerFamily)
         EXPECT_STREQ(pad_label_for(SDL_GAMEPAD_TYPE_PS5, row.input), row.ps5) << row.input;
         EXPECT_STREQ(pad_label_for(SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, row.input), row.nintendo) << row.input;
     }
+#if SDL_VERSION_ATLEAST(3, 4, 0)
     EXPECT_STREQ(pad_label_for(SDL_GAMEPAD_TYPE_GAMECUBE, 1), "X") << "GameCube: A X B Y by position";
+#endif
     // Through the edited player's style.
     cfg.style[0] = PAD_STYLE_XBOX;
     EXPECT_STREQ(pad_label(4), "Back");

@@ -15,7 +15,7 @@
 #include "menu/menu.h"
 #include "menu/menu_item.h"
 #include "menu/rumble.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/lang.h"
 #include "menu_items_fixture.h"
@@ -425,7 +425,7 @@ TEST_F(ItemActions, ProfileLoadsItsBindingsAndTheStyleIsStored)
 TEST_F(ItemActions, ProfileTakesThePlayersGamepadWithIt)
 {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
-    SDL_JoystickID id = kp3::kp3test_attach_virtual_gamepad("Item Pad", 0x045e, 0x028e);
+    SDL_JoystickID id = platform_test_attach_virtual_gamepad("Item Pad", 0x045e, 0x028e);
     ASSERT_NE(id, 0u);
     SDL_Gamepad* pad = SDL_OpenGamepad(id);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -466,7 +466,7 @@ TEST_F(ItemActions, ProfileTakesThePlayersGamepadWithIt)
     EXPECT_STREQ(cfg.profiles[1].device, "");
 
     SDL_CloseGamepad(pad);
-    kp3::kp3test_detach_virtual_gamepad(id);
+    platform_test_detach_virtual_gamepad(id);
     SDL_Quit();
 }
 
@@ -474,7 +474,7 @@ TEST_F(ItemActions, GamepadValueNamesThePlayersOwnPad)
 {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     SDL_JoystickID id =
-        kp3::kp3test_attach_virtual_gamepad("A Gamepad With A Very Long Name Indeed", 0x045e, 0x028e);
+        platform_test_attach_virtual_gamepad("A Gamepad With A Very Long Name Indeed", 0x045e, 0x028e);
     ASSERT_NE(id, 0u);
     SDL_Gamepad* pad = SDL_OpenGamepad(id);
     ASSERT_NE(pad, nullptr);
@@ -486,7 +486,7 @@ TEST_F(ItemActions, GamepadValueNamesThePlayersOwnPad)
     value(ITEM_GAMEPAD, b, sizeof b);
     EXPECT_EQ(std::string(b), std::string(SDL_GetGamepadName(pad)).substr(0, 30));
     SDL_CloseGamepad(pad);
-    kp3::kp3test_detach_virtual_gamepad(id);
+    platform_test_detach_virtual_gamepad(id);
     SDL_Quit();
 }
 

@@ -111,7 +111,7 @@ struct LayoutPixels : MenuModel {
         menu_draw(renderer, w, h);
         SDL_RenderPresent(renderer);
         k = K;
-        ASSERT_TRUE(SDL_SavePNG(surface, (captures_dir() + name + ".png").c_str()));
+        ASSERT_TRUE(platform_save_png(surface, (captures_dir() + name + ".png").c_str()));
     }
     uint32_t pixel(float x, float y) const
     {

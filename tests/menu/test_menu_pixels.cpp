@@ -54,7 +54,7 @@ struct MenuPixels : FrameFixture {
     }
     // A canvas point's pixel.
     uint32_t at(float x, float y) { return pixel(surface, (int)(x * K), (int)(y * K)); }
-    void save(const char* name) { EXPECT_TRUE(SDL_SavePNG(surface, (captures_dir() + name).c_str())); }
+    void save(const char* name) { EXPECT_TRUE(platform_save_png(surface, (captures_dir() + name).c_str())); }
 
     // Compares with the committed reference: at most 0.5 % of the pixels
     // differ by more than 40 in a channel. KP_MENU_REFERENCE_WRITE=1 writes it.
@@ -63,10 +63,10 @@ struct MenuPixels : FrameFixture {
         std::string ref = std::string(KP_MENU_REFERENCE_DIR) + "/" + name;
         const char* write = getenv("KP_MENU_REFERENCE_WRITE");
         if (write && *write == '1') {
-            ASSERT_TRUE(SDL_SavePNG(surface, ref.c_str()));
+            ASSERT_TRUE(platform_save_png(surface, ref.c_str()));
             return;
         }
-        SDL_Surface* want = SDL_LoadPNG(ref.c_str());
+        SDL_Surface* want = platform_load_png(ref.c_str());
         ASSERT_TRUE(want) << ref;
         SDL_Surface* w = SDL_ConvertSurface(want, SDL_PIXELFORMAT_ARGB8888);
         SDL_DestroySurface(want);

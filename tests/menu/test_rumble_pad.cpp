@@ -9,7 +9,7 @@
 #include "menu/rumble.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "test_profile.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(RumblePad, EachEffectReachesTheMotorWithItsLevelsForItsDuration)
     profile_install(&own.p);
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     std::vector<motor_call> calls;
-    SDL_JoystickID id = kp3test_attach_virtual_gamepad_rumble("Rumble Pad", 0x045e, 0x028e, motor, &calls);
+    SDL_JoystickID id = platform_test_attach_virtual_gamepad_rumble("Rumble Pad", 0x045e, 0x028e, motor, &calls);
     ASSERT_NE(id, 0u);
     SDL_Gamepad* pad = SDL_OpenGamepad(id);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -83,7 +83,7 @@ TEST(RumblePad, EachEffectReachesTheMotorWithItsLevelsForItsDuration)
     vx_on_sound_command = NULL;
     rumble_init(NULL, 0);
     SDL_CloseGamepad(pad);
-    kp3test_detach_virtual_gamepad(id);
+    platform_test_detach_virtual_gamepad(id);
     SDL_Quit();
     profile_install(NULL);
     sounds_forget();

@@ -100,7 +100,7 @@ TEST_F(PageDrawing, TwoSizesPlayingAndRenamingInBothLanguages)
                 char name[128];
                 snprintf(name, sizeof name, "/sound_page_%dx%d_%s_%s.png", size.w, size.h,
                          renaming ? "renaming" : "playing", language ? "es" : "en");
-                EXPECT_TRUE(SDL_SavePNG(s, (dir + name).c_str())) << name;
+                EXPECT_TRUE(platform_save_png(s, (dir + name).c_str())) << name;
                 // The page darkens the backdrop; the title is amber.
                 float e = std::max(0.5f, std::min(size.w / 480.0f, size.h / 300.0f));
                 uint32_t corner = pixel(s, size.w - 2, size.h - 2);
@@ -125,7 +125,7 @@ TEST_F(PageDrawing, TwoSizesPlayingAndRenamingInBothLanguages)
     sounds_show();
     sounds_navigate(NAV_LEFT);
     SDL_Surface* s = draw(960, 600);
-    EXPECT_TRUE(SDL_SavePNG(s, (dir + "/sound_page_960x600_recent_es.png").c_str()));
+    EXPECT_TRUE(platform_save_png(s, (dir + "/sound_page_960x600_recent_es.png").c_str()));
     SDL_DestroySurface(s);
     sounds_close();
     sound_page.window = NULL;

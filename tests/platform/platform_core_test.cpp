@@ -152,9 +152,9 @@ TEST(PlatformPng, ExactRoundTrip)
         SDL_Surface* s = SDL_CreateSurfaceFrom(w, h, fmt, px.data(), w * 4);
         ASSERT_NE(s, nullptr) << SDL_GetError();
         std::string path = dir + "/round.png";
-        ASSERT_TRUE(SDL_SavePNG(s, path.c_str())) << SDL_GetError();
+        ASSERT_TRUE(platform_save_png(s, path.c_str())) << SDL_GetError();
         SDL_DestroySurface(s);
-        SDL_Surface* loaded = SDL_LoadPNG(path.c_str());
+        SDL_Surface* loaded = platform_load_png(path.c_str());
         ASSERT_NE(loaded, nullptr) << SDL_GetError();
         SDL_Surface* back = loaded;
         if (loaded->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -175,7 +175,7 @@ TEST(PlatformPng, ExactRoundTrip)
         EXPECT_EQ(bad, 0) << "format " << std::hex << fmt;
         SDL_DestroySurface(back);
     }
-    EXPECT_EQ(SDL_LoadPNG((dir + "/missing.png").c_str()), nullptr);
+    EXPECT_EQ(platform_load_png((dir + "/missing.png").c_str()), nullptr);
     EXPECT_STRNE(SDL_GetError(), "");
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
@@ -185,7 +185,7 @@ TEST(PlatformPng, ExactRoundTrip)
 
 namespace {
 
-// SDL3's names, which the settings file stores; SDL2 lacks misc2-6.
+// SDL3's names, which the settings file stores.
 TEST(PlatformGamepadNames, ButtonsAndAxesByNameAndBack)
 {
     struct Row { int code; const char* name; };
@@ -230,11 +230,13 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
         {SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_A,
          SDL_GAMEPAD_BUTTON_LABEL_Y, SDL_GAMEPAD_BUTTON_LABEL_X},
+#if SDL_VERSION_ATLEAST(3, 4, 0)
         // SDL3's header: "for GameCube controllers this would be A/X/B/Y".
         {SDL_GAMEPAD_TYPE_GAMECUBE, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_X, SDL_GAMEPAD_BUTTON_LABEL_B,
          SDL_GAMEPAD_BUTTON_LABEL_Y},
         {SDL_GAMEPAD_TYPE_STEAM, SDL_GAMEPAD_BUTTON_LABEL_A, SDL_GAMEPAD_BUTTON_LABEL_B, SDL_GAMEPAD_BUTTON_LABEL_X,
          SDL_GAMEPAD_BUTTON_LABEL_Y},
+#endif
     };
     for (const Row& r : rows) {
         EXPECT_EQ(SDL_GetGamepadButtonLabelForType(r.type, SDL_GAMEPAD_BUTTON_SOUTH), r.south) << r.type;
@@ -246,7 +248,6 @@ TEST(PlatformGamepadNames, FaceLabelsPerFamily)
     EXPECT_EQ(SDL_GetGamepadButtonLabel(nullptr, SDL_GAMEPAD_BUTTON_SOUTH), SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN);
 }
 
-#if !defined(KP_SDL3)
 // The folder dialog never leaves its caller waiting: the desktop's dialog
 // answers on its own thread, and without one the answer is an instant
 // failure (no list), which a caller can tell from a cancel.
@@ -311,7 +312,8 @@ TEST_F(PlatformDialog, WithoutADialogProgramItFailsAtOnce)
 TEST_F(PlatformDialog, TheChosenFolderArrivesOnAnotherThread)
 {
     // The default folder reaches the program as one argument, never through a shell.
-    fake_zenity("for a in \"$@\"; do case \"$a\" in --filename=*) echo \"${a#--filename=}picked\";; esac; done");
+    fake_zenity("next=; for a in \"$@\"; do [ -n \"$next\" ] && echo \"${a}picked\"; next=; "
+                "case \"$a\" in --filename=*) echo \"${a#--filename=}picked\";; --filename) next=1;; esac; done");
     DialogResult r;
     SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, "/games/it's $(here)/", false);
     ASSERT_TRUE(wait_for(r));
@@ -330,13 +332,14 @@ TEST_F(PlatformDialog, ClosingTheDialogIsACancel)
     EXPECT_TRUE(r.first.empty());
 }
 
-// The program ignores SIGPIPE for itself; the dialog it starts gets the
+// The program catches SIGPIPE with a handler that does nothing, so that a
+// write to a closed pipe fails for itself; the dialog it starts gets the
 // signal at its default, as any program expects.
 TEST_F(PlatformDialog, TheDialogDoesNotInheritAnIgnoredSigpipe)
 {
     // Its answer is the mask of the signals the dialog ignores (shell builtins alone).
     fake_zenity("while read k v; do [ \"$k\" = SigIgn: ] && echo \"$v\"; done < /proc/$$/status; exit 0");
-    sighandler_t was = signal(SIGPIPE, SIG_IGN);
+    sighandler_t was = signal(SIGPIPE, [](int) {});
     DialogResult r;
     SDL_ShowOpenFolderDialog(on_folder, &r, nullptr, nullptr, false);
     bool answered = wait_for(r);
@@ -346,7 +349,5 @@ TEST_F(PlatformDialog, TheDialogDoesNotInheritAnIgnoredSigpipe)
     unsigned long long ignored = strtoull(r.first.c_str(), nullptr, 16);
     EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "ignored signals: " << r.first;
 }
-
-#endif
 
 }  // namespace

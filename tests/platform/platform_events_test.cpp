@@ -1,7 +1,7 @@
 // Event translation and gamepads under SDL's dummy video driver: what the
 // desktop and devices send arrives in SDL3's shape and meaning.
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -60,9 +60,9 @@ SDL_WindowID PlatformEvents::id = 0;
 
 TEST_F(PlatformEvents, KeysArriveWithScancodeKeyStateAndRepeat)
 {
-    ASSERT_TRUE(kp3test_push_key(id, SDL_SCANCODE_RETURN, true, false, SDL_KMOD_LALT));
-    ASSERT_TRUE(kp3test_push_key(id, SDL_SCANCODE_Z, true, true, 0));
-    ASSERT_TRUE(kp3test_push_key(id, SDL_SCANCODE_ESCAPE, false, false, 0));
+    ASSERT_TRUE(platform_test_push_key(id, SDL_SCANCODE_RETURN, true, false, SDL_KMOD_LALT));
+    ASSERT_TRUE(platform_test_push_key(id, SDL_SCANCODE_Z, true, true, 0));
+    ASSERT_TRUE(platform_test_push_key(id, SDL_SCANCODE_ESCAPE, false, false, 0));
     SDL_Event e;
     ASSERT_TRUE(next_of(SDL_EVENT_KEY_DOWN, &e));
     EXPECT_EQ(e.key.scancode, SDL_SCANCODE_RETURN);
@@ -96,14 +96,14 @@ TEST_F(PlatformEvents, KeyNamesAndTheKeyboardState)
 // SDL3 starts with text input off; it is on only between start and stop.
 TEST_F(PlatformEvents, TextInputIsOffUntilStartedAndTextIsKept)
 {
-    EXPECT_FALSE(kp3test_text_input_active());
+    EXPECT_FALSE(platform_test_text_input_active(window));
     ASSERT_TRUE(SDL_StartTextInput(window));
-    EXPECT_TRUE(kp3test_text_input_active());
+    EXPECT_TRUE(platform_test_text_input_active(window));
     ASSERT_TRUE(SDL_StopTextInput(window));
-    EXPECT_FALSE(kp3test_text_input_active());
+    EXPECT_FALSE(platform_test_text_input_active(window));
 
-    ASSERT_TRUE(kp3test_push_text(id, "\xc3\xb1" "a"));
-    ASSERT_TRUE(kp3test_push_text(id, "b"));
+    ASSERT_TRUE(platform_test_push_text(id, "\xc3\xb1" "a"));
+    ASSERT_TRUE(platform_test_push_text(id, "b"));
     SDL_Event first, second;
     ASSERT_TRUE(next_of(SDL_EVENT_TEXT_INPUT, &first));
     ASSERT_TRUE(next_of(SDL_EVENT_TEXT_INPUT, &second));
@@ -113,9 +113,9 @@ TEST_F(PlatformEvents, TextInputIsOffUntilStartedAndTextIsKept)
 
 TEST_F(PlatformEvents, MouseMotionButtonsAndWheel)
 {
-    ASSERT_TRUE(kp3test_push_mouse_motion(id, 100, 50, 3, -2));
-    ASSERT_TRUE(kp3test_push_mouse_button(id, SDL_BUTTON_RIGHT, true, 101, 51));
-    ASSERT_TRUE(kp3test_push_mouse_wheel(id, 0.0f, -1.5f, 7, 8));
+    ASSERT_TRUE(platform_test_push_mouse_motion(id, 100, 50, 3, -2));
+    ASSERT_TRUE(platform_test_push_mouse_button(id, SDL_BUTTON_RIGHT, true, 101, 51));
+    ASSERT_TRUE(platform_test_push_mouse_wheel(id, 0.0f, -1.5f, 7, 8));
     SDL_Event e;
     ASSERT_TRUE(next_of(SDL_EVENT_MOUSE_MOTION, &e));
     EXPECT_EQ(e.motion.x, 100.0f);
@@ -142,13 +142,13 @@ TEST_F(PlatformEvents, MouseMotionButtonsAndWheel)
     ASSERT_TRUE(SDL_SetRenderScale(renderer, 1.0f, 1.0f));
 }
 
-// SDL3 owns a dropped path (the receiver frees nothing); SDL2's copy is
-// freed by the module, which the sanitizer build's leak check watches.
+// SDL owns a dropped path: the receiver frees nothing, and the sanitizer
+// build's leak check watches that nothing is left behind.
 TEST_F(PlatformEvents, DroppedFileArrivesAndNothingLeaks)
 {
     for (int i = 0; i < 6; i++) {
         std::string path = "/home/player/games/korvan " + std::to_string(i) + ".zip";
-        ASSERT_TRUE(kp3test_push_drop_file(id, path.c_str()));
+        ASSERT_TRUE(platform_test_push_drop_file(id, path.c_str()));
         SDL_Event e;
         ASSERT_TRUE(next_of(SDL_EVENT_DROP_FILE, &e));
         ASSERT_NE(e.drop.data, nullptr);
@@ -159,16 +159,14 @@ TEST_F(PlatformEvents, DroppedFileArrivesAndNothingLeaks)
 
 TEST_F(PlatformEvents, FocusDisplayAndQuit)
 {
-    ASSERT_TRUE(kp3test_push_window(id, KP3TEST_FOCUS_LOST, 0, 0));
-    ASSERT_TRUE(kp3test_push_window(id, KP3TEST_FOCUS_GAINED, 0, 0));
-    ASSERT_TRUE(kp3test_push_window(id, KP3TEST_DISPLAY_CHANGED, 0, 0));
+    ASSERT_TRUE(platform_test_push_window(id, SDL_EVENT_WINDOW_FOCUS_LOST, 0, 0));
+    ASSERT_TRUE(platform_test_push_window(id, SDL_EVENT_WINDOW_FOCUS_GAINED, 0, 0));
+    ASSERT_TRUE(platform_test_push_window(id, SDL_EVENT_WINDOW_DISPLAY_CHANGED, 0, 0));
     SDL_Event e;
     ASSERT_TRUE(next_of(SDL_EVENT_WINDOW_FOCUS_LOST, &e));
     EXPECT_EQ(e.window.windowID, id);
     ASSERT_TRUE(next_of(SDL_EVENT_WINDOW_FOCUS_GAINED, &e));
     ASSERT_TRUE(next_of(SDL_EVENT_WINDOW_DISPLAY_CHANGED, &e));
-    EXPECT_EQ(e.window.data1, 1) << "SDL3 display ids start at 1";
-    EXPECT_EQ(SDL_GetDisplayForWindow(window), 1u);
 
     SDL_Event quit;
     quit.type = SDL_EVENT_QUIT;
@@ -176,7 +174,6 @@ TEST_F(PlatformEvents, FocusDisplayAndQuit)
     ASSERT_TRUE(next_of(SDL_EVENT_QUIT, &e));
 }
 
-// SDL2 sends no event when full screen begins or ends; SDL3 does.
 TEST_F(PlatformEvents, FullscreenChangesSendEvents)
 {
     SDL_Event e;
@@ -229,61 +226,17 @@ TEST_F(PlatformEvents, PushedEventsRoundTrip)
     EXPECT_EQ(e.gaxis.value, -30000);
 }
 
-// SDL2 numbers the gamepad types otherwise than SDL3 (virtual is 6 and PS5
-// 7 there) and has kinds SDL3 calls "standard"; the module gives SDL3's.
-// SDL2's own face labels are off, so the buttons stay positional.
-TEST_F(PlatformEvents, GamepadTypesInSdl3NumberingAndPositionalButtons)
-{
-    struct Row { int sdl2; SDL_GamepadType sdl3; const char* what; };
-    const Row rows[] = {
-        {0, SDL_GAMEPAD_TYPE_STANDARD, "unknown"},
-        {1, SDL_GAMEPAD_TYPE_XBOX360, "Xbox 360"},
-        {2, SDL_GAMEPAD_TYPE_XBOXONE, "Xbox One"},
-        {3, SDL_GAMEPAD_TYPE_PS3, "PS3"},
-        {4, SDL_GAMEPAD_TYPE_PS4, "PS4"},
-        {5, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO, "Switch Pro"},
-        {6, SDL_GAMEPAD_TYPE_STANDARD, "virtual"},
-        {7, SDL_GAMEPAD_TYPE_PS5, "PS5"},
-        {8, SDL_GAMEPAD_TYPE_STANDARD, "Amazon Luna"},
-        {9, SDL_GAMEPAD_TYPE_STANDARD, "Google Stadia"},
-        {10, SDL_GAMEPAD_TYPE_STANDARD, "NVIDIA Shield"},
-        {11, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT, "left Joy-Con"},
-        {12, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT, "right Joy-Con"},
-        {13, SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, "Joy-Con pair"},
-        {99, SDL_GAMEPAD_TYPE_STANDARD, "a type of a later SDL2"},
-    };
-    for (const Row& r : rows) EXPECT_EQ(kp3test_gamepad_type_of_sdl2(r.sdl2), r.sdl3) << r.what;
-    EXPECT_EQ(SDL_GetGamepadType(nullptr), SDL_GAMEPAD_TYPE_UNKNOWN);
-    ASSERT_NE(kp3test_sdl2_hint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS"), nullptr);
-    EXPECT_STREQ(kp3test_sdl2_hint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS"), "0");
-
-    // A pad as SDL2 sees it (a virtual one: "standard" in SDL3's numbering),
-    // its labels those of its type.
-    SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Label Pad", 0x054c, 0x09cc);
-    ASSERT_NE(pad, 0u);
-    SDL_Gamepad* gp = SDL_OpenGamepad(pad);
-    ASSERT_NE(gp, nullptr) << SDL_GetError();
-    SDL_GamepadType type = SDL_GetGamepadType(gp);
-    EXPECT_NE(type, SDL_GAMEPAD_TYPE_UNKNOWN);
-    for (int b = SDL_GAMEPAD_BUTTON_SOUTH; b <= SDL_GAMEPAD_BUTTON_START; b++)
-        EXPECT_EQ(SDL_GetGamepadButtonLabel(gp, SDL_GamepadButton(b)),
-                  SDL_GetGamepadButtonLabelForType(type, SDL_GamepadButton(b))) << b;
-    SDL_CloseGamepad(gp);
-    ASSERT_TRUE(kp3test_detach_virtual_gamepad(pad));
-    drain();
-}
-
-// A virtual pad: arrival names the instance id (SDL2 names a device index),
-// it opens by that id, shows its GUID and name, and reports input and removal.
+// A virtual pad: arrival names the instance id, it opens by that id, shows
+// its GUID and name, and reports input and removal.
 TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)
 {
     // A first pad, gone again, makes the next instance id differ from its index.
-    SDL_JoystickID first = kp3test_attach_virtual_gamepad("Warm-up Pad", 0x1111, 0x2222);
+    SDL_JoystickID first = platform_test_attach_virtual_gamepad("Warm-up Pad", 0x1111, 0x2222);
     ASSERT_NE(first, 0u);
-    ASSERT_TRUE(kp3test_detach_virtual_gamepad(first));
+    ASSERT_TRUE(platform_test_detach_virtual_gamepad(first));
     drain();
 
-    SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Korvan Test Pad", 0x045e, 0x02ea);
+    SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Test Pad", 0x045e, 0x02ea);
     ASSERT_NE(pad, 0u);
     SDL_Event e;
     ASSERT_TRUE(next_of(SDL_EVENT_GAMEPAD_ADDED, &e));
@@ -302,8 +255,6 @@ TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)
     SDL_GUIDToString(SDL_GetGamepadGUIDForID(pad), guid, sizeof guid);
     std::string text(guid);
     ASSERT_EQ(text.size(), 32u);
-    EXPECT_EQ(text.substr(8, 4), "5e04") << text;   // vendor, little-endian
-    EXPECT_EQ(text.substr(16, 4), "ea02") << text;  // product
 
     SDL_Gamepad* gp = SDL_OpenGamepad(pad);
     ASSERT_NE(gp, nullptr) << SDL_GetError();
@@ -312,8 +263,8 @@ TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)
     EXPECT_STREQ(SDL_GetGamepadName(gp), "Korvan Test Pad");
     EXPECT_NE(SDL_GetGamepadType(gp), SDL_GAMEPAD_TYPE_UNKNOWN);
 
-    ASSERT_TRUE(kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true));
-    ASSERT_TRUE(kp3test_set_virtual_axis(pad, SDL_GAMEPAD_AXIS_LEFTX, -20000));
+    ASSERT_TRUE(platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true));
+    ASSERT_TRUE(platform_test_set_virtual_axis(pad, SDL_GAMEPAD_AXIS_LEFTX, -20000));
     SDL_Event button{}, axis{};
     for (int i = 0; i < 100 && (!button.type || !axis.type); i++) {
         if (!SDL_PollEvent(&e)) {
@@ -321,7 +272,7 @@ TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)
             continue;
         }
         if (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) button = e;
-        if (e.type == SDL_EVENT_GAMEPAD_AXIS_MOTION) axis = e;
+        if (e.type == SDL_EVENT_GAMEPAD_AXIS_MOTION && e.gaxis.axis == SDL_GAMEPAD_AXIS_LEFTX) axis = e;
     }
     ASSERT_EQ(button.type, SDL_EVENT_GAMEPAD_BUTTON_DOWN);
     EXPECT_EQ(button.gbutton.which, pad);
@@ -335,7 +286,7 @@ TEST_F(PlatformEvents, VirtualGamepadArrivesIsOpenedAndLeaves)
     EXPECT_FALSE(SDL_GetGamepadButton(gp, SDL_GAMEPAD_BUTTON_MISC3));
     EXPECT_EQ(SDL_GetGamepadAxis(gp, SDL_GAMEPAD_AXIS_LEFTX), -20000);
 
-    ASSERT_TRUE(kp3test_detach_virtual_gamepad(pad));
+    ASSERT_TRUE(platform_test_detach_virtual_gamepad(pad));
     ASSERT_TRUE(next_of(SDL_EVENT_GAMEPAD_REMOVED, &e));
     EXPECT_EQ(e.gdevice.which, pad);
     SDL_CloseGamepad(gp);

@@ -24,8 +24,10 @@ protected:
         SDL_DestroyRenderer(renderer);  // takes its textures along, as in SDL3
         SDL_DestroySurface(surface);
     }
+    // SDL batches draws: they reach the surface once flushed.
     Uint32 at(int x, int y) const
     {
+        SDL_FlushRenderer(renderer);
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFFu;
     }
     SDL_Texture* texture(int w, int h, const Uint32* px)
@@ -42,7 +44,7 @@ protected:
     SDL_Renderer* renderer = nullptr;
 };
 
-// SDL3 scales new textures linearly (SDL2 starts at nearest).
+// New textures scale linearly.
 TEST_F(PlatformRender, NewTexturesScaleLinearly)
 {
     const Uint32 px[2] = {0xFF000000u, 0xFFFFFFFFu};
@@ -58,9 +60,9 @@ TEST_F(PlatformRender, NewTexturesScaleLinearly)
     EXPECT_GT(mid, 0x10u);
     EXPECT_LT(mid, 0xF0u) << "blended between the texels";
 
-    ASSERT_TRUE(SDL_SetTextureScaleMode(t, SDL_SCALEMODE_PIXELART));
+    ASSERT_TRUE(SDL_SetTextureScaleMode(t, PLATFORM_SCALEMODE_PIXELART));
     ASSERT_TRUE(SDL_GetTextureScaleMode(t, &mode));
-    EXPECT_EQ(mode, SDL_SCALEMODE_PIXELART);
+    EXPECT_EQ(mode, PLATFORM_SCALEMODE_PIXELART);
     ASSERT_TRUE(SDL_SetTextureScaleMode(t, SDL_SCALEMODE_NEAREST));
     ASSERT_TRUE(SDL_RenderTexture(renderer, t, nullptr, &dst));
     EXPECT_EQ(at(1, 0), 0x000000u);
@@ -165,7 +167,7 @@ TEST_F(PlatformRender, DebugTextDrawsInTheDrawColourOnAnEightPixelGrid)
             }
     EXPECT_GT(lit[0], 6);
     EXPECT_GT(lit[1], 4);
-    EXPECT_EQ(lit[2], lit[1]) << "a character outside the font shows as '?'";
+    EXPECT_GT(lit[2], 4) << "Latin-1 is in the font";
     for (int x = 0; x < 64; x++) EXPECT_EQ(at(x, 7), 0u);
 }
 

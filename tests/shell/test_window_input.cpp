@@ -1,5 +1,5 @@
 // The window program under Xvfb, driven as a player drives it: real X key
-// presses from xdotool, SDL2's virtual joysticks attached in this process,
+// presses from xdotool, SDL's virtual joysticks attached in this process,
 // and captures of the window (into window-captures/ of the build folder,
 // for a person to look at). window_run runs on the main thread; a driver
 // thread acts and looks, then ends the program. One window_run per process:
@@ -22,7 +22,7 @@
 #include "host/launch_options.h"
 #include "machine/vx.h"
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/notice.h"
@@ -162,7 +162,7 @@ capture grab(const std::string& xwin, const std::string& name, bool whole_screen
         }
     SDL_Surface* s = SDL_CreateSurfaceFrom(c.w, c.h, SDL_PIXELFORMAT_XRGB8888, c.px.data(), c.w * 4);
     if (s) {
-        SDL_SavePNG(s, (captures_dir() + "/" + name + ".png").c_str());
+        platform_save_png(s, (captures_dir() + "/" + name + ".png").c_str());
         SDL_DestroySurface(s);
     }
     return c;
@@ -335,12 +335,12 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
     setenv("QM_PREF", pref.c_str(), 1);
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     // Pad B's GUID, for the profile it brings: attached once to learn it.
-    SDL_JoystickID probe = kp3test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
+    SDL_JoystickID probe = platform_test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
     ASSERT_NE(probe, 0u);
     std::string guid_b = guid_of(probe);
-    kp3test_detach_virtual_gamepad(probe);
+    platform_test_detach_virtual_gamepad(probe);
     // Pad A is there before the program starts, and the finder opens first.
-    SDL_JoystickID pad_a = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    SDL_JoystickID pad_a = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
     ASSERT_NE(pad_a, 0u);
     write_settings(pref, [&](config* c) {
         snprintf(c->profiles[2].device, sizeof c->profiles[2].device, "%s", guid_b.c_str());
@@ -354,23 +354,23 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
         ASSERT_FALSE(finder.empty());
         sleep_ms(300);
         grab(finder, "pads-finder");
-        ASSERT_TRUE(kp3test_push_drop_file(0, copy.c_str()));
+        ASSERT_TRUE(platform_test_push_drop_file(0, copy.c_str()));
         ASSERT_TRUE(wait_for(running_game, 20));
         std::string xw = x_window();
 
         // The pad that was there before is player 1's once the game runs.
         ASSERT_TRUE(wait_for([&] { return pads[0] && SDL_GetGamepadID(pads[0]) == pad_a; }, 5));
         EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 1: Korvan Pad A") == 0; }, 5)) << notice;
-        kp3test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, true);   // A by default
+        platform_test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, true);   // A by default
         EXPECT_TRUE(wait_for([] { return (vx.p1_joy & 0x10) != 0; }, 5));
         sleep_ms(300);
         capture a = grab(xw, "pads-player1-a");
-        kp3test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, false);
+        platform_test_set_virtual_button(pad_a, SDL_GAMEPAD_BUTTON_WEST, false);
         EXPECT_GT(red(backdrop(a)), 0x80) << std::hex << backdrop(a);
 
         // Pad B arrives during the game: slot 2, announced, with its profile.
         capture before = grab(xw, "pads-before-b");
-        SDL_JoystickID pad_b = kp3test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
+        SDL_JoystickID pad_b = platform_test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
         ASSERT_NE(pad_b, 0u);
         ASSERT_TRUE(wait_for([&] { return pads[1] && SDL_GetGamepadID(pads[1]) == pad_b; }, 5));
         EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 2: Korvan Pad B") == 0; }, 5)) << notice;
@@ -380,17 +380,17 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
         capture announced = grab(xw, "pads-b-announced");
 
         // It drives player 2 by its profile's binding.
-        kp3test_set_virtual_button(pad_b, SDL_GAMEPAD_BUTTON_NORTH, true);
+        platform_test_set_virtual_button(pad_b, SDL_GAMEPAD_BUTTON_NORTH, true);
         EXPECT_TRUE(wait_for([] { return (vx.p2_joy & 0x10) != 0; }, 5));
         sleep_ms(300);
         capture p2 = grab(xw, "pads-player2-a");
         EXPECT_EQ(vx.p1_joy & 0x10, 0);
-        kp3test_set_virtual_button(pad_b, SDL_GAMEPAD_BUTTON_NORTH, false);
+        platform_test_set_virtual_button(pad_b, SDL_GAMEPAD_BUTTON_NORTH, false);
         EXPECT_LT(red(backdrop(p2)), 0x40) << "player 1's A is not pressed";
         EXPECT_TRUE(rows_differ(announced, p2, 0, p2.h / 4)) << "player 2's byte shows in the text rows";
 
         // It leaves: announced, and player 1's pad stays.
-        kp3test_detach_virtual_gamepad(pad_b);
+        platform_test_detach_virtual_gamepad(pad_b);
         ASSERT_TRUE(wait_for([] { return pads[1] == nullptr; }, 5));
         EXPECT_TRUE(wait_for([] { return strcmp(notice, "Gamepad 2 disconnected") == 0; }, 5)) << notice;
         EXPECT_EQ(SDL_GetGamepadID(pads[0]), pad_a);

@@ -2,7 +2,7 @@
 // running behind it, the pause chord of a virtual gamepad, a press made in
 // the menu reaching the first game frame after it, and a key rebound on the
 // keyboard tab moving the stand-in game's input bit. Real X key presses
-// (xdotool), SDL2's virtual joysticks attached in this process, captures
+// (xdotool), SDL's virtual joysticks attached in this process, captures
 // into window-captures/. window_run runs on the main thread, the driver on
 // its own; a vblank hook logs what every emulated frame was given. One
 // window_run per process: each test is its own CTest entry.
@@ -27,7 +27,7 @@
 #include "menu/menu.h"
 #include "menu/menu_item.h"
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/loop_math.h"
@@ -195,7 +195,7 @@ TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
     setenv("QM_PREF", pref.c_str(), 1);
     write_settings(pref, [](config* c) { c->start_screen = 0; });
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
-    SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
     ASSERT_NE(pad, 0u);
     int code = window_with([&] {
         ASSERT_TRUE(wait_for(booted, 20));
@@ -207,12 +207,12 @@ TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
 
         // Back held, start pressed: the pause page opens and the game stops.
         // (a few passes between the two, so the first press is handled alone)
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, true);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, true);
         settle();
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true);
         ASSERT_TRUE(wait_for([] { return menu_open() == 1; }, 5));
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, false);
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, false);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, false);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, false);
         EXPECT_EQ(m.stack[0], &P_PAUSE);
         EXPECT_EQ(menu_game_runs(), 0);
         sleep_ms(200);
@@ -224,16 +224,16 @@ TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
         EXPECT_FALSE(rows_differ(a, b)) << "the frame counter in the picture stands still";
 
         // The chord inside the menu goes back: the pause page closes, the game goes on.
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, true);
         settle();
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, true);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, true);
         ASSERT_TRUE(wait_for([] { return menu_open() == 0; }, 5));
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, false);
-        kp3test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, false);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_BACK, false);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_START, false);
         EXPECT_TRUE(wait_for([&] { return vx.frame > stopped + 30; }, 5));
         (void)running;
     });
-    kp3test_detach_virtual_gamepad(pad);
+    platform_test_detach_virtual_gamepad(pad);
     EXPECT_EQ(code, 0);
 }
 

@@ -73,7 +73,7 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
     for (int i = 0; i < 40 && !id.empty(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         capture_window(id, png);
-        SDL_Surface* s = SDL_LoadPNG(png.c_str());
+        SDL_Surface* s = platform_load_png(png.c_str());
         bool shown = s && probe.x < s->w && probe.y < s->h &&
                      (((const uint32_t*)((const uint8_t*)s->pixels + probe.y * s->pitch))[probe.x] & 0xFFFFFF) != 0;
         if (s) SDL_DestroySurface(s);
@@ -385,7 +385,7 @@ TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
     write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
     env_list env = window_env(pref, "3");
     env.push_back({"SDL_AUDIODRIVER", "disk"});
-    env.push_back({"SDL_DISKAUDIOFILE", pref + "out.raw"});
+    env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", pref + "out.raw"});
     program_result r = run_program(BIN, {"--roms", COPY}, env);
     ASSERT_EQ(r.code, 0) << r.err;
     std::string rec = read_file(pref + "out.raw");

@@ -18,7 +18,7 @@
 #include "frontend/input.h"
 #include "host/launch_options.h"
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/loop_math.h"
 #include "shell/frame_loop.h"
@@ -189,7 +189,7 @@ TEST_F(SelfTest, TheSoundPagePlaysItsSecondRow)
     // machine's speed (on a fast one, none), so only the sound is checked.
     self_test_run t = page("sounds", 600, settings());
     std::string raw = scratch_path("selftest_sounds.raw");
-    t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}};
+    t.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_AUDIO_DISK_OUTPUT_FILE", raw}};
     self_test_result r = run(t);
     expect_captured(r);
     expect_report(r, {{"sounds", "1"}, {"sound_row", "0:1"}, {"playing", "1"}});
@@ -394,7 +394,7 @@ int window_here(const self_test_run& t, self_test_result* out, void (*hook)(void
 void with_pad(const char* name, const report_rows& rows)
 {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
-    SDL_JoystickID pad = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
     ASSERT_NE(pad, 0u);
     self_test_result r;
     window_here(page(name, 600, PAUSE_PAGES), &r, nullptr);

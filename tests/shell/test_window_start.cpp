@@ -9,7 +9,7 @@
 #include "host/launch_options.h"
 #include "machine/vx.h"
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/lang.h"
@@ -182,8 +182,8 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
         bool enter = false;
         for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!enter) enter = kp3test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
-            else kp3test_push_drop_file(0, COPY.c_str());
+            if (!enter) enter = platform_test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
+            else platform_test_push_drop_file(0, COPY.c_str());
         }
     });
     int code = window_run(&o);
@@ -215,8 +215,8 @@ TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
         int dropped = 0;
         for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (dropped == 0 && kp3test_push_drop_file(0, long_path.c_str())) dropped = 1;
-            else if (dropped > 0 && ++dropped >= 4) kp3test_push_drop_file(0, COPY.c_str());
+            if (dropped == 0 && platform_test_push_drop_file(0, long_path.c_str())) dropped = 1;
+            else if (dropped > 0 && ++dropped >= 4) platform_test_push_drop_file(0, COPY.c_str());
         }
     });
     int code = window_run(&o);
@@ -263,13 +263,13 @@ TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
         int step = 0;
         for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (step == 0 && kp3test_push_drop_file(0, dropped.c_str())) step = 1;
+            if (step == 0 && platform_test_push_drop_file(0, dropped.c_str())) step = 1;
             else if (step >= 1 && step < 5) step++;   // a few frames to show the message
             else if (step == 5) {
                 shown = find_roms_error;
                 std::string id = game_window_id();
                 if (!id.empty()) capture_window(id, png);
-                kp3test_push_drop_file(0, COPY.c_str());
+                platform_test_push_drop_file(0, COPY.c_str());
                 step = 6;
             }
         }
@@ -343,10 +343,10 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
             std::string id = game_window_id();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             capture_window(id, first);
-            kp3test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
+            platform_test_push_key(0, SDL_SCANCODE_RETURN, true, false, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             capture_window(id, pressed);
-            kp3test_push_key(0, SDL_SCANCODE_ESCAPE, true, false, 0);
+            platform_test_push_key(0, SDL_SCANCODE_ESCAPE, true, false, 0);
         });
         EXPECT_EQ(window_run(&o), 1) << "closed without a game";
         player.join();
@@ -448,7 +448,7 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_EQ(shots[0].filename().string().rfind("korvan4_", 0), 0u);
-    SDL_Surface* s = SDL_LoadPNG(shots[0].c_str());
+    SDL_Surface* s = platform_load_png(shots[0].c_str());
     ASSERT_TRUE(s);
     ASSERT_EQ(s->w, VX_WIDTH);
     ASSERT_EQ(s->h, VX_HEIGHT);

@@ -13,7 +13,7 @@
 picture load_png(const std::string& path)
 {
     picture p;
-    SDL_Surface* s = SDL_LoadPNG(path.c_str());
+    SDL_Surface* s = platform_load_png(path.c_str());
     if (!s) return p;
     p.w = s->w;
     p.h = s->h;

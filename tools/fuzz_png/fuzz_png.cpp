@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string in = fuzz_dir() + "/in.png", out = fuzz_dir() + "/out.png";
     if (!fuzz_write(in, data, size)) return 0;
-    SDL_Surface* s = SDL_LoadPNG(in.c_str());
+    SDL_Surface* s = platform_load_png(in.c_str());
     if (!s) return 0;
-    if (!SDL_SavePNG(s, out.c_str())) abort();
-    SDL_Surface* t = SDL_LoadPNG(out.c_str());
+    if (!platform_save_png(s, out.c_str())) abort();
+    SDL_Surface* t = platform_load_png(out.c_str());
     if (!t || !same(s, t)) {
         fprintf(stderr, "a picture changed on a round trip\n");
         abort();

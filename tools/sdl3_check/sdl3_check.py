@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Compiles the project's SDL-using sources in the platform module's SDL3 mode.
+"""Compiles the project's SDL-using sources against SDL 3.4's headers.
 
 usage: sdl3_check.py COMPILE_COMMANDS_JSON SOURCE_DIR SDL3_INCLUDE_DIR
 
-Every source of the product's folders above platform/ that the build
-compiles (except the module's own SDL2 implementation) is compiled again with
--fsyntax-only, KP_SDL3 defined and SDL 3's headers on the include path: no
-object files, no linking. SDL3 cannot run here; its headers keep the SDL3
-path honest. Exit 77 (skipped) when the headers are absent outside CI.
+The build uses the SDL 3.2 that Debian ships; every source of platform/ and
+the folders above it that the build compiles is compiled again with
+-fsyntax-only against the newer headers in place of the build's own, so the
+code also builds on a later SDL 3: no object files, no linking. Exit 77
+(skipped) when the headers are absent outside CI.
 """
 import json
 import os
@@ -16,27 +16,33 @@ import subprocess
 import sys
 import tempfile
 
-FOLDERS = ('services', 'host', 'extras', 'frontend', 'menu', 'harness', 'shell', 'app')
-# The module's own probes of SDL3's shapes.
-EXTRA = (os.path.join('tests', 'platform', 'platform_api_usage.cpp'),
-         os.path.join('tests', 'platform', 'platform_main_probe.cpp'))
+FOLDERS = ('platform', 'services', 'host', 'extras', 'frontend', 'menu', 'harness', 'shell', 'app')
+
+
+def is_sdl_root(path):
+    return os.path.isfile(os.path.join(path, 'SDL3', 'SDL.h'))
 
 
 def sdl3_command(entry, include_root):
     args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
     out, skip = [], False
-    for a in args:
+    for i, a in enumerate(args):
         if skip:
             skip = False
             continue
         if a in ('-o', '-MF', '-MT', '-MQ'):
             skip = True
             continue
-        if a in ('-c', '-MD', '-MMD') or 'SDL2' in a:
+        if a in ('-I', '-isystem') and i + 1 < len(args) and is_sdl_root(args[i + 1]):
+            skip = True
+            continue
+        if a.startswith('-I') and is_sdl_root(a[2:]):
+            continue
+        if a in ('-c', '-MD', '-MMD'):
             continue
         out.append(a)
     # SDL's headers as system headers: their warnings are not the project's.
-    return out + ['-fsyntax-only', '-DKP_SDL3=1', '-isystem', include_root]
+    return out + ['-fsyntax-only', '-isystem', include_root]
 
 
 def main(argv):
@@ -57,9 +63,7 @@ def main(argv):
     for e in entries:
         path = os.path.realpath(os.path.join(e.get('directory', ''), e['file']))
         rel = os.path.relpath(path, source_dir)
-        if rel.split(os.sep)[0] not in FOLDERS and rel not in EXTRA:
-            continue
-        if rel.startswith(os.path.join('platform', 'sdl2_')):
+        if rel.split(os.sep)[0] not in FOLDERS:
             continue
         wanted.append((rel, e))
     failed = 0

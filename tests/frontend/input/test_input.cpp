@@ -13,7 +13,7 @@
 #include "frontend/window_handles.h"
 #include "host/debug_overlay.h"
 #include "machine/vx.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "doubles.h"
 
@@ -114,13 +114,13 @@ protected:
             SDL_CloseGamepad(g);
             g = nullptr;
         }
-        for (SDL_JoystickID id : attached) kp3test_detach_virtual_gamepad(id);
+        for (SDL_JoystickID id : attached) platform_test_detach_virtual_gamepad(id);
         attached.clear();
         pump();
     }
     SDL_JoystickID attach(const char* name, Uint16 vendor, Uint16 product)
     {
-        SDL_JoystickID id = kp3test_attach_virtual_gamepad(name, vendor, product);
+        SDL_JoystickID id = platform_test_attach_virtual_gamepad(name, vendor, product);
         EXPECT_NE(id, 0u);
         attached.push_back(id);
         pump();
@@ -128,7 +128,7 @@ protected:
     }
     void detach(SDL_JoystickID id)
     {
-        kp3test_detach_virtual_gamepad(id);
+        platform_test_detach_virtual_gamepad(id);
         std::erase(attached, id);
     }
     // A pad set in player 1's slot, opened as the arrival opens it.
@@ -142,7 +142,7 @@ protected:
     }
     void set_axis(SDL_JoystickID id, int a, int v)
     {
-        kp3test_set_virtual_axis(id, a, (Sint16)v);
+        platform_test_set_virtual_axis(id, a, (Sint16)v);
         pump();
     }
     // The device's trigger runs over the whole axis; the gamepad reads half of it from 0.
@@ -153,7 +153,7 @@ protected:
     }
     void set_button(SDL_JoystickID id, int b, bool down)
     {
-        kp3test_set_virtual_button(id, b, down);
+        platform_test_set_virtual_button(id, b, down);
         pump();
     }
     std::vector<SDL_JoystickID> attached;

@@ -1,5 +1,5 @@
 // The small front-end operations in the running window program, under the
-// X server of the window tests: the players' gamepads cycled among SDL2's
+// X server of the window tests: the players' gamepads cycled among SDL's
 // virtual gamepads attached in this process, the largest window scale and
 // the window's size on the Xvfb screen, the blood entry and developer mode
 // at start-up. window_run runs on the main thread; the driver thread hands
@@ -23,7 +23,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "platform/sdl.h"
-#include "platform/sdl2_testing.h"
+#include "platform/testing.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/loop_math.h"
@@ -122,14 +122,14 @@ TEST_F(WindowOps, CycleGamepadsWrapSwapAndTakeTheirProfiles)
 {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     // The two pads' GUIDs, for the profiles they bring: attached once to learn them.
-    SDL_JoystickID probe_a = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
-    SDL_JoystickID probe_b = kp3test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
+    SDL_JoystickID probe_a = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    SDL_JoystickID probe_b = platform_test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
     ASSERT_NE(probe_a, 0u);
     ASSERT_NE(probe_b, 0u);
     std::string guid_a = guid_of(probe_a), guid_b = guid_of(probe_b);
     ASSERT_NE(guid_a, guid_b);
-    kp3test_detach_virtual_gamepad(probe_a);
-    kp3test_detach_virtual_gamepad(probe_b);
+    platform_test_detach_virtual_gamepad(probe_a);
+    platform_test_detach_virtual_gamepad(probe_b);
     write_settings([&](config* c) {
         snprintf(c->profiles[1].device, sizeof c->profiles[1].device, "%s", guid_a.c_str());
         c->profiles[1].bind[ACT_A] = SDL_GAMEPAD_BUTTON_EAST;
@@ -141,9 +141,9 @@ TEST_F(WindowOps, CycleGamepadsWrapSwapAndTakeTheirProfiles)
         on_main([] { fe_cycle_gamepad(0, 1); });
         EXPECT_EQ(notice_now(), "No gamepad connected");
 
-        SDL_JoystickID a = kp3test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+        SDL_JoystickID a = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
         ASSERT_TRUE(wait_for([&] { return id_of(0) == a; }, 5));
-        SDL_JoystickID b = kp3test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
+        SDL_JoystickID b = platform_test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);
         ASSERT_TRUE(wait_for([&] { return id_of(1) == b; }, 5));
         on_main([] {
             EXPECT_EQ(cfg.profile_of[0], 1);
@@ -185,7 +185,7 @@ TEST_F(WindowOps, CycleGamepadsWrapSwapAndTakeTheirProfiles)
 
         // Player 1's pad leaves; a step for player 1 takes player 2's, and
         // player 2, left without one, keeps its device text.
-        kp3test_detach_virtual_gamepad(a);
+        platform_test_detach_virtual_gamepad(a);
         ASSERT_TRUE(wait_for([&] { return id_of(0) == 0; }, 5));
         on_main([&] {
             EXPECT_EQ(fe_gamepad(0), pads[1]) << "the other player's pad labels the buttons";
@@ -204,7 +204,7 @@ TEST_F(WindowOps, CycleGamepadsWrapSwapAndTakeTheirProfiles)
             EXPECT_STREQ(notice, "before");
             EXPECT_EQ(SDL_GetGamepadID(pads[0]), b);
         });
-        kp3test_detach_virtual_gamepad(b);
+        platform_test_detach_virtual_gamepad(b);
         ASSERT_TRUE(wait_for([&] { return id_of(0) == 0; }, 5));
     });
     EXPECT_EQ(code, 0);

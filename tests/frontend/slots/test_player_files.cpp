@@ -361,7 +361,7 @@ void save_picture(const std::string& path, int w, int h)
     SDL_Surface* s = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);
     memset(s->pixels, 0x80, (size_t)s->pitch * (size_t)h);
-    ASSERT_TRUE(SDL_SavePNG(s, path.c_str()));
+    ASSERT_TRUE(platform_save_png(s, path.c_str()));
     SDL_DestroySurface(s);
 }
 

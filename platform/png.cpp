@@ -1,31 +1,27 @@
-// PNG files through libpng (SDL2 has none). Pictures load as ARGB8888;
-// surfaces with alpha save as RGBA, XRGB8888 saves as RGB.
-#include "platform/sdl2_internal.h"
+// PNG files through libpng (SDL 3.2 has none).
+#include "platform/sdl.h"
 
 #include <png.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
-namespace kp3 {
-
 // The header already read into img: the pixels, as ARGB8888.
 static SDL_Surface* finish_read(png_image& img, const char* name)
 {
     img.format = PNG_FORMAT_BGRA;  // little-endian ARGB8888
-    ::SDL_Surface* s =
-        ::SDL_CreateRGBSurfaceWithFormat(0, int(img.width), int(img.height), 32, ::SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateSurface(int(img.width), int(img.height), SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         png_image_free(&img);
         return nullptr;
     }
     if (!png_image_finish_read(&img, nullptr, s->pixels, s->pitch, nullptr)) {
-        ::SDL_SetError("Couldn't decode PNG %s: %s", name, img.message);
+        SDL_SetError("Couldn't decode PNG %s: %s", name, img.message);
         png_image_free(&img);
-        ::SDL_FreeSurface(s);
+        SDL_DestroySurface(s);
         return nullptr;
     }
-    return surface_wrap(s);
+    return s;
 }
 
 static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -90,77 +86,38 @@ static bool image_data_ends(const uint8_t* p, size_t n)
     return !runs_on;
 }
 
-// Either memory to read, or the caller's own functions.
-struct SDL_IOStream {
-    const void* mem;
-    size_t size;
-    SDL_IOStreamInterface iface;
-    void* userdata;
-    bool own;
-};
-
-SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size)
+SDL_Surface* platform_load_png_io(SDL_IOStream* src, bool closeio)
 {
-    if (!mem) return ::SDL_SetError("Parameter 'mem' is invalid") ? nullptr : nullptr;
-    SDL_IOStream* io = static_cast<SDL_IOStream*>(calloc(1, sizeof(SDL_IOStream)));
-    if (!io) return ::SDL_OutOfMemory() ? nullptr : nullptr;
-    io->mem = mem;
-    io->size = size;
-    return io;
-}
-
-SDL_IOStream* SDL_OpenIO(const SDL_IOStreamInterface* iface, void* userdata)
-{
-    if (!iface) return ::SDL_SetError("Parameter 'iface' is invalid") ? nullptr : nullptr;
-    if (iface->version < sizeof *iface) return ::SDL_SetError("Invalid interface, should be initialized with SDL_INIT_INTERFACE()") ? nullptr : nullptr;
-    SDL_IOStream* io = static_cast<SDL_IOStream*>(calloc(1, sizeof(SDL_IOStream)));
-    if (!io) return ::SDL_OutOfMemory() ? nullptr : nullptr;
-    io->iface = *iface;
-    io->userdata = userdata;
-    io->own = true;
-    return io;
-}
-
-bool SDL_CloseIO(SDL_IOStream* context)
-{
-    if (!context) return ::SDL_SetError("Parameter 'context' is invalid") == 0;
-    bool ok = !context->own || !context->iface.close || context->iface.close(context->userdata);
-    free(context);
-    return ok;
-}
-
-SDL_Surface* SDL_LoadPNG_IO(SDL_IOStream* src, bool closeio)
-{
-    if (!src) return ::SDL_SetError("Parameter 'src' is invalid") ? nullptr : nullptr;
+    if (!src) return SDL_SetError("Parameter 'src' is invalid") ? nullptr : nullptr;
+    size_t n = 0;
+    void* data = SDL_LoadFile_IO(src, &n, closeio);
+    if (!data) return nullptr;
     png_image img;
     memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     SDL_Surface* s = nullptr;
-    if (src->own) ::SDL_SetError("Only memory streams are read here");
-    else if (!image_data_ends(static_cast<const uint8_t*>(src->mem), src->size))
-        ::SDL_SetError("Couldn't read PNG stream: its image data runs on past its rows");
-    else if (png_image_begin_read_from_memory(&img, src->mem, src->size)) s = finish_read(img, "stream");
-    else ::SDL_SetError("Couldn't read PNG stream: %s", img.message);
-    if (closeio) SDL_CloseIO(src);
+    if (!image_data_ends(static_cast<const uint8_t*>(data), n))
+        SDL_SetError("Couldn't read PNG stream: its image data runs on past its rows");
+    else if (png_image_begin_read_from_memory(&img, data, n)) s = finish_read(img, "stream");
+    else SDL_SetError("Couldn't read PNG stream: %s", img.message);
+    SDL_free(data);
     return s;
 }
 
-SDL_Surface* SDL_LoadPNG(const char* file)
+SDL_Surface* platform_load_png(const char* file)
 {
-    if (!file) return ::SDL_SetError("Parameter 'file' is invalid") ? nullptr : nullptr;
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, file)) {
-        ::SDL_SetError("Couldn't read PNG %s: %s", file, img.message);
+    if (!file) return SDL_SetError("Parameter 'file' is invalid") ? nullptr : nullptr;
+    SDL_IOStream* io = SDL_IOFromFile(file, "rb");
+    if (!io) {
+        SDL_SetError("Couldn't read PNG %s: %s", file, SDL_GetError());
         return nullptr;
     }
-    return finish_read(img, file);
+    return platform_load_png_io(io, true);
 }
 
-// Encodes the surface into memory (a buffer of the largest size the picture
-// can need, malloc'd into *png) or, with a file name, into that file.
-static bool encode_png(SDL_Surface* surface, const char* file, void** png, size_t* size)
+// Encodes the surface into memory: a buffer of the largest size the picture
+// can need, malloc'd into *png.
+static bool encode_png(SDL_Surface* surface, void** png, size_t* size)
 {
     png_image img;
     memset(&img, 0, sizeof img);
@@ -175,7 +132,7 @@ static bool encode_png(SDL_Surface* surface, const char* file, void** png, size_
         // Drop the unused byte: three bytes a pixel, B G R in memory.
         const size_t row = size_t(surface->w) * 3;
         rgb = static_cast<Uint8*>(malloc(row * size_t(surface->h) + 1));
-        if (!rgb) return ::SDL_OutOfMemory() == 0;
+        if (!rgb) return SDL_OutOfMemory();
         for (int y = 0; y < surface->h; y++) {
             const Uint8* in = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
             Uint8* out = rgb + row * size_t(y);
@@ -192,54 +149,40 @@ static bool encode_png(SDL_Surface* surface, const char* file, void** png, size_
         pixels = argb->pixels;
         stride = argb->pitch;
     }
-    bool done = false;
-    if (file) {
-        done = png_image_write_to_file(&img, file, 0, pixels, stride, nullptr) != 0;
-    } else {
-        png_alloc_size_t room = PNG_IMAGE_PNG_SIZE_MAX(img);
-        *png = malloc(room);
-        if (*png) done = png_image_write_to_memory(&img, *png, &room, 0, pixels, stride, nullptr) != 0;
-        *size = done ? size_t(room) : 0;
-        if (!done) {
-            free(*png);
-            *png = nullptr;
-        }
+    png_alloc_size_t room = PNG_IMAGE_PNG_SIZE_MAX(img);
+    *png = malloc(room);
+    bool done = *png && png_image_write_to_memory(&img, *png, &room, 0, pixels, stride, nullptr) != 0;
+    *size = done ? size_t(room) : 0;
+    if (!done) {
+        free(*png);
+        *png = nullptr;
+        SDL_SetError("Couldn't write PNG: %s", img.message);
     }
     free(rgb);
     if (argb && argb != surface) SDL_DestroySurface(argb);
-    if (!done) ::SDL_SetError("Couldn't write PNG %s: %s", file ? file : "stream", img.message);
     return done;
 }
 
-bool SDL_SavePNG_IO(SDL_Surface* surface, SDL_IOStream* dst, bool closeio)
+bool platform_save_png_io(SDL_Surface* surface, SDL_IOStream* dst, bool closeio)
 {
     bool ok = false;
     void* png = nullptr;
     size_t size = 0;
-    if (!surface) ::SDL_SetError("Parameter 'surface' is invalid");
-    else if (!dst) ::SDL_SetError("Parameter 'dst' is invalid");
-    else if (!dst->own || !dst->iface.write) ::SDL_SetError("The stream cannot be written");
-    else if (encode_png(surface, nullptr, &png, &size)) {
-        SDL_IOStatus status = SDL_IO_STATUS_READY;
-        size_t at = 0;
-        while (at < size) {
-            size_t n = dst->iface.write(dst->userdata, static_cast<const Uint8*>(png) + at, size - at, &status);
-            if (n == 0) break;
-            at += n;
-        }
-        ok = at == size && (!dst->iface.flush || dst->iface.flush(dst->userdata, &status));
-        if (!ok) ::SDL_SetError("Couldn't write PNG stream");
+    if (!surface) SDL_SetError("Parameter 'surface' is invalid");
+    else if (!dst) SDL_SetError("Parameter 'dst' is invalid");
+    else if (encode_png(surface, &png, &size)) {
+        ok = SDL_WriteIO(dst, png, size) == size && SDL_FlushIO(dst);
+        if (!ok) SDL_SetError("Couldn't write PNG stream");
     }
     free(png);
     if (closeio && dst && !SDL_CloseIO(dst)) ok = false;
     return ok;
 }
 
-bool SDL_SavePNG(SDL_Surface* surface, const char* file)
+bool platform_save_png(SDL_Surface* surface, const char* file)
 {
-    if (!surface) return ::SDL_SetError("Parameter 'surface' is invalid") == 0;
-    if (!file) return ::SDL_SetError("Parameter 'file' is invalid") == 0;
-    return encode_png(surface, file, nullptr, nullptr);
+    if (!surface) return SDL_SetError("Parameter 'surface' is invalid");
+    if (!file) return SDL_SetError("Parameter 'file' is invalid");
+    SDL_IOStream* io = SDL_IOFromFile(file, "wb");
+    return io && platform_save_png_io(surface, io, true);
 }
-
-}  // namespace kp3

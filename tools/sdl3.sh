@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes SDL3 available to the build. Where the distribution has SDL3's
+# development package, that is installed. Otherwise Debian's own source
+# package (the release that ships SDL3) is fetched through tools/apt_source,
+# built once with CMake and installed into a prefix under the user's cache,
+# which later runs reuse while the version is unchanged; cmake/sdl3.cmake
+# finds it there.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+suite=trixie
+cache="${KP_SDL3_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port}"
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+if installed libsdl3-dev; then exit 0; fi
+if [ -n "$(apt-cache policy libsdl3-dev 2>/dev/null | awk '/Candidate:/ && $2 != "(none)"')" ]; then
+  install_missing libsdl3-dev
+  exit 0
+fi
+
+# What SDL's own build uses on Linux: X11, Wayland, the sound servers,
+# udev and D-Bus for the gamepads and the desktop.
+install_missing dpkg-dev cmake ninja-build pkg-config \
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev \
+  libxinerama-dev libxss-dev libxtst-dev libxkbcommon-dev \
+  libwayland-dev wayland-protocols libegl-dev libgl-dev libgles-dev libdrm-dev libgbm-dev \
+  libasound2-dev libpulse-dev libpipewire-0.3-dev libudev-dev libdbus-1-dev
+
+work="$cache/sdl3-work"
+mkdir -p "$work"
+# The version the release ships now; offline, the newest build there is stands.
+if ! version=$(APT_SOURCE_VERSION_ONLY=1 bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" 2>"$work/apt.log" | tail -n 1); then
+  if compgen -G "$cache/sdl3-*/.built" > /dev/null; then
+    echo "SDL3: the source index could not be read (see $work/apt.log); using the build in $cache"
+    exit 0
+  fi
+  cat "$work/apt.log" >&2
+  exit 1
+fi
+prefix="$cache/sdl3-$version"
+if [ -f "$prefix/.built" ]; then exit 0; fi
+
+echo "Building SDL3 $version from Debian's source package into $prefix"
+src=$(bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" | tail -n 1)
+rm -rf "$work/build" "$prefix"
+cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+  -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+  -DSDL_INSTALL_DOCS=OFF -DSDL_X11=ON -DSDL_WAYLAND=ON -DSDL_WAYLAND_LIBDECOR=OFF \
+  -DSDL_JACK=OFF -DSDL_SNDIO=OFF -DSDL_OSS=OFF -DSDL_VIVANTE=OFF -DSDL_RPI=OFF \
+  -DSDL_RPATH=OFF -DSDL_VENDOR_INFO="Debian $version" > "$work/configure.log"
+cmake --build "$work/build" -j "$(nproc)" > "$work/build.log"
+cmake --install "$work/build" > "$work/install.log"
+rm -rf "$work/build" "$work/src"
+touch "$prefix/.built"
