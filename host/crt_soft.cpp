@@ -7,8 +7,10 @@
 // - a linear stretch samples between two source pixels at 7-bit weights,
 //   vertically then horizontally, rounding down once at the end; pixels
 //   past either edge repeat the edge;
-// - colour modulation and the multiply and modulate blends divide by 255
-//   rounding down, additive blending saturates.
+// - colour modulation and the modulate blend divide by 255 rounding down;
+//   the multiply blend rounds its two products (dst × colour and
+//   dst × (1 − alpha)) down apart and adds them, saturating; additive
+//   blending saturates.
 // The CRT look is crt_draw's: the picture times the baked layer `shade`
 // (lines, mask and the sharp glow), plus the blurred picture at half size
 // and doubled, then the border's greys; the curved glass maps each output
@@ -149,10 +151,10 @@ struct tables {
     tap* cols;                    // w: output column to picture columns
     tap* rows;                    // h
     // The CRT look.
-    // w × h × 4, in the pixels' byte order: the low 9 bits 255 + colour −
-    // alpha of crt_shade, the high 7 bits what the border takes (255 − its
-    // grey; the darkest border of the looks takes 66).
+    // w × h × 4, in the pixels' byte order: the low 8 bits the colour of
+    // crt_shade, the high 8 what the border takes (255 − its grey).
     uint16_t* shade;
+    uint16_t room;                // 255 − crt_shade's alpha, the same everywhere: the sharp glow
     tap glow_cols[GLOW_AW], glow_rows[GLOW_AH];
     tap glow_b_cols[GLOW_W], glow_b_rows[GLOW_H];
     int haze_w, haze_h;
@@ -338,12 +340,13 @@ bool make_crt(tables& t)
         crt_shade(s, t.style, t.w, t.h, t.rect_h / 224.0f, texels);
         crt_dim(s, t.w, t.h, greys);
     }
+    if (fits) t.room = uint16_t(255 - (texels[0] >> 24));
     for (size_t i = 0; fits && i < n; i++) {
-        const uint32_t p = texels[i], room = 255 - (p >> 24), taken = 255 - (greys[i] & 0xFF);
-        fits = taken < 128;
+        const uint32_t p = texels[i], taken = 255 - (greys[i] & 0xFF);
+        fits = 255 - (p >> 24) == t.room;
         uint16_t* k = t.shade + 4 * i;
-        for (int c = 0; c < 3; c++) k[c] = uint16_t(((p >> (8 * c) & 0xFF) + room) | taken << 9);
-        k[3] = 510;
+        for (int c = 0; c < 3; c++) k[c] = uint16_t((p >> (8 * c) & 0xFF) | taken << 8);
+        k[3] = 255;
     }
     free(texels);
     free(greys);
@@ -511,25 +514,26 @@ __attribute__((target_clones("avx2", "default"))) void haze_row(const uint16_t* 
     for (int i = 0; i < n; i++) out[i] = uint8_t((a[i] * g + b[i] * f) >> 14);
 }
 
-// One row of the CRT look, byte by byte: the picture times the shade
-// (p × k ÷ 255, rounded down, saturated), plus the blur, saturated, then
-// times the border's grey (÷ 255, rounded down). With k = 255 + j above 255
-// the product is p + p × j ÷ 255, so every product fits 16 bits and the
-// loop runs on 16-bit lanes, twice as many of them where the processor has
-// AVX2.
-__attribute__((target_clones("avx2", "default"))) void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k, const uint8_t* __restrict h,
-             uint8_t* __restrict out, int n)
+// x ÷ 255 rounded down, for x up to 255 × 255, as SDL computes it.
+inline uint16_t div255(uint16_t x) { return uint16_t((x + 1 + (x >> 8)) >> 8); }
+
+// One row of the CRT look, byte by byte: the picture times the shade's
+// colour and the picture times its room, each ÷ 255 rounded down by itself
+// as the multiply blend does, summed and saturated; plus the blur,
+// saturated; then times the border's grey (÷ 255, rounded down). Every
+// product fits 16 bits, so the loop runs on 16-bit lanes, twice as many of
+// them where the processor has AVX2.
+__attribute__((target_clones("avx2", "default"))) void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k,
+                                                               const uint8_t* __restrict h, uint16_t room,
+                                                               uint8_t* __restrict out, int n)
 {
     for (int i = 0; i < n; i++) {
-        const uint16_t word = k[i], kk = word & 511, grey = uint16_t(255 - (word >> 9)), pp = p[i];
-        const uint16_t over = kk > 255;
-        const uint16_t x = uint16_t(pp * uint16_t(over ? kk - 255 : kk));
-        uint16_t v = uint16_t((over ? pp : 0) + ((x + 1 + (x >> 8)) >> 8));
+        const uint16_t word = k[i], colour = word & 255, grey = uint16_t(255 - (word >> 8)), pp = p[i];
+        uint16_t v = uint16_t(div255(uint16_t(pp * colour)) + div255(uint16_t(pp * room)));
         v = v < 255 ? v : 255;
         v = uint16_t(v + h[i]);
         v = v < 255 ? v : 255;
-        const uint16_t y = uint16_t(v * grey);
-        out[i] = uint8_t((y + 1 + (y >> 8)) >> 8);
+        out[i] = uint8_t(div255(uint16_t(v * grey)));
     }
 }
 
@@ -569,7 +573,7 @@ void compose_band(int band, int bands)
             for (int x = 0; x < T.haze_w; x++) s.haze[2 * x] = s.haze[2 * x + 1] = half[x];
         }
         crt_row(reinterpret_cast<const uint8_t*>(s.row), T.shade + size_t(y) * size_t(T.w) * 4,
-                reinterpret_cast<const uint8_t*>(s.haze), reinterpret_cast<uint8_t*>(out), T.w * 4);
+                reinterpret_cast<const uint8_t*>(s.haze), T.room, reinterpret_cast<uint8_t*>(out), T.w * 4);
     }
 }
 

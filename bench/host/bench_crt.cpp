@@ -48,15 +48,20 @@ static double process_cpu(void)
 }
 
 // The best of several rounds, in microseconds per call: the rounds only
-// filter out other load on the machine.
-template <class F> static double best_us(F f)
+// filter out other load on the machine. SDL batches draws until a flush,
+// so each call is flushed: its figure holds its drawing.
+template <class F> static double best_us(SDL_Renderer* to, F f)
 {
     const int rounds = 7, passes = 20;
     double best = 1e9;
-    f();   // textures made on first use stay out of the figure
+    auto drawn = [&] {
+        f();
+        SDL_FlushRenderer(to);
+    };
+    drawn();   // textures made on first use stay out of the figure
     for (int r = 0; r < rounds; r++) {
         double t0 = seconds();
-        for (int i = 0; i < passes; i++) f();
+        for (int i = 0; i < passes; i++) drawn();
         double t = (seconds() - t0) / passes;
         if (t < best) best = t;
     }
@@ -144,7 +149,7 @@ static void picture_looks(const uint32_t* px, bool quick)
         const SDL_FRect all = {0, 0, float(sz.w), float(sz.h)};
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, 14, 16, 18, 215);
-        printf("menu dim %dx%d: %.0f us\n", sz.w, sz.h, best_us([&] { SDL_RenderFillRect(r, &all); }));
+        printf("menu dim %dx%d: %.0f us\n", sz.w, sz.h, best_us(r, [&] { SDL_RenderFillRect(r, &all); }));
         crt_destroy();
         SDL_DestroyRenderer(r);
         SDL_DestroySurface(win);
@@ -179,16 +184,16 @@ int main(void)
     if (const char* only = getenv("BENCH_ONLY")) {
         int style = atoi(only), curved = strchr(only, ',') ? atoi(strchr(only, ',') + 1) : 0;
         enlarge();
-        printf("crt %d %d: %.0f us\n", style, curved, best_us([&] { crt_draw(renderer, big, &DST, style, curved); }));
+        printf("crt %d %d: %.0f us\n", style, curved, best_us(renderer, [&] { crt_draw(renderer, big, &DST, style, curved); }));
         return 0;
     }
-    printf("enlarge 320x224 to 960x672: %.0f us\n", best_us(enlarge));
+    printf("enlarge 320x224 to 960x672: %.0f us\n", best_us(renderer, enlarge));
     enlarge();
     const char* names[4] = {"", "arcade", "tv", "soft"};
     for (int style = 1; style <= 3; style++)
         for (int curved = 0; curved <= 1; curved++)
             printf("crt %-6s %-6s: %.0f us\n", names[style], curved ? "curved" : "flat",
-                   best_us([&] { crt_draw(renderer, big, &DST, style, curved); }));
+                   best_us(renderer, [&] { crt_draw(renderer, big, &DST, style, curved); }));
     crt_destroy();
 
     // The operations alone, each into a 896x672 target.
@@ -234,7 +239,7 @@ int main(void)
         SDL_SetTextureBlendMode(o.tex, o.blend);
         SDL_SetTextureScaleMode(o.tex, strstr(o.name, "nearest") ? SDL_SCALEMODE_NEAREST : SDL_SCALEMODE_LINEAR);
         SDL_SetTextureColorMod(o.tex, o.mod, o.mod, o.mod);
-        printf("%-36s: %.0f us\n", o.name, best_us([&] { SDL_RenderTexture(renderer, o.tex, nullptr, &R); }));
+        printf("%-36s: %.0f us\n", o.name, best_us(renderer, [&] { SDL_RenderTexture(renderer, o.tex, nullptr, &R); }));
         SDL_SetTextureColorMod(o.tex, 255, 255, 255);
     }
     SDL_SetRenderTarget(renderer, nullptr);
@@ -242,7 +247,7 @@ int main(void)
     int idx[CRT_MESH_INDICES];
     crt_mesh(&DST, 0.05f, v, idx);
     printf("%-36s: %.0f us\n", "curved mesh 896x672",
-           best_us([&] { SDL_RenderGeometry(renderer, same, v, CRT_MESH_VERTICES, idx, CRT_MESH_INDICES); }));
+           best_us(renderer, [&] { SDL_RenderGeometry(renderer, same, v, CRT_MESH_VERTICES, idx, CRT_MESH_INDICES); }));
     SDL_DestroyTexture(screen);
     SDL_DestroyTexture(small);
     SDL_DestroyTexture(same);

@@ -158,8 +158,10 @@ protected:
         SDL_RenderPresent(renderer);
         return drawn;
     }
+    // SDL batches draws until it presents or reads back; the surface is read directly.
     std::vector<uint32_t> pixels() const
     {
+        SDL_FlushRenderer(renderer);
         std::vector<uint32_t> out(size_t(surface->w) * surface->h);
         for (int y = 0; y < surface->h; y++)
             for (int x = 0; x < surface->w; x++)
@@ -206,7 +208,7 @@ difference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return d;
 }
 
-// Every look at every size: within 0.2 levels on average and 7 at most.
+// Every look at every size, pixel for pixel.
 TEST_F(CrtSoft, EveryLookMatchesTheTextureDraws)
 {
     const std::vector<uint32_t> px = busy_picture();
@@ -223,8 +225,7 @@ TEST_F(CrtSoft, EveryLookMatchesTheTextureDraws)
             const std::vector<uint32_t> got = pixels();
             const difference d = compare(want, got);
             if (keep || d.changed) save(name + "-composed");
-            EXPECT_LE(d.mean, 0.2) << name;
-            EXPECT_LE(d.max, 7) << name << ": " << d.changed << " pixels differ";
+            EXPECT_EQ(d.changed, 0) << name << ": mean " << d.mean << ", max " << d.max;
             printf("%-28s mean %.4f max %d, %ld pixels differ\n", name.c_str(), d.mean, d.max, d.changed);
         }
     }

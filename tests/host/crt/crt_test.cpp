@@ -113,8 +113,10 @@ protected:
         SDL_DestroyRenderer(renderer);
         SDL_DestroySurface(surface);
     }
+    // SDL batches draws until it presents or reads back; the surface is read directly.
     Uint32 at(int x, int y) const
     {
+        SDL_FlushRenderer(renderer);
         return static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFFu;
     }
     int green(int x, int y) const { return int((at(x, y) >> 8) & 0xFF); }
@@ -300,7 +302,7 @@ TEST(CrtBright, WhiteMeetsTheBorderAfterTheGlows)
     const int corner = crt_vignette_alpha(0, 0);
     for (int style = ARCADE; style <= SOFT; style++) {
         crt_draw(renderer, picture, &dst, style, 0);
-        SDL_RenderPresent(renderer);
+        SDL_FlushRenderer(renderer);
         auto at = [&](int x, int y, int ch) {
             const Uint32 c = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
             return int(c >> (16 - 8 * ch) & 0xFF);
