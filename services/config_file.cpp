@@ -114,11 +114,36 @@ static void set_word(int32_t* field, const char* const* names, const char* const
     if (i >= 0) *field = i;
 }
 
+// SDL2's names of the keys SDL3 renamed, each read as the SDL3 key that the
+// same key press gives now, so that a file of the SDL2 edition keeps its
+// bindings. SDL2's other media keys (WWW, Mail, Calculator, Computer,
+// BrightnessDown, BrightnessUp, DisplaySwitch, KBDIllumToggle, KBDIllumDown,
+// KBDIllumUp, App1, App2) have no scancode in SDL3: they read as unbound.
+// Eject and MediaSelect kept their names. SDL3's own names come first.
+struct key_alias {
+    const char* sdl2_name;
+    SDL_Scancode sdl3_key;
+};
+static const key_alias KEY_ALIAS[] = {
+    {"AudioNext", SDL_SCANCODE_MEDIA_NEXT_TRACK},
+    {"AudioPrev", SDL_SCANCODE_MEDIA_PREVIOUS_TRACK},
+    {"AudioStop", SDL_SCANCODE_MEDIA_STOP},
+    // SDL2 gave it for play/pause and play-only keys alike; SDL3 tells them
+    // apart, and play/pause is the one most keyboards have.
+    {"AudioPlay", SDL_SCANCODE_MEDIA_PLAY_PAUSE},
+    {"AudioMute", SDL_SCANCODE_MUTE},
+    {"AudioRewind", SDL_SCANCODE_MEDIA_REWIND},
+    {"AudioFastForward", SDL_SCANCODE_MEDIA_FAST_FORWARD},
+};
+
 static int32_t scancode_from_name(const char* v)
 {
     if (!*v) return 0;
     int32_t sc = (int32_t)SDL_GetScancodeFromName(v);
-    return sc > 0 ? sc : 0;
+    if (sc > 0) return sc;
+    for (const key_alias& k : KEY_ALIAS)
+        if (same_text_any_case(k.sdl2_name, v)) return (int32_t)k.sdl3_key;
+    return 0;
 }
 
 static const char* scancode_name(int32_t sc)

@@ -3,8 +3,9 @@
 #include "services/config.h"
 
 // Reads the file over a record that already holds its defaults: a missing or
-// unreadable value keeps what the record had. Reads the older Spanish names too
-// and moves files without gamepad profiles to the profile scheme.
+// unreadable value keeps what the record had. Reads the older Spanish names
+// and SDL2's names of the keys SDL3 renamed too, and moves files without
+// gamepad profiles to the profile scheme.
 // -1 when the file cannot be opened (the record is then untouched), else 0.
 int config_load(config* c, const char* path);
 // Rewrites the whole file (through a temporary file, so a failed write keeps

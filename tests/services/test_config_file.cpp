@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/sdl.h"
 #include "services/config_file.h"
 #include "services/config_table.h"
 #include "tests/support/files.h"
@@ -48,6 +49,19 @@ struct field_case {
 };
 
 #define F(expr) [](const config& c) -> int { return c.expr; }
+
+// The value of key in [section] of a settings text; nullptr for no such line.
+const char* value_in(const std::string& text, const char* section, const char* key, std::string* out)
+{
+    size_t at = text.find(std::string("[") + section + "]\n");
+    if (at == std::string::npos) return nullptr;
+    size_t end = text.find("\n[", at + 1);
+    at = text.find(std::string("\n") + key + "=", at);
+    if (at == std::string::npos || at > end) return nullptr;
+    at += strlen(key) + 2;
+    *out = text.substr(at, text.find('\n', at) - at);
+    return out->c_str();
+}
 
 }  // namespace
 
@@ -442,4 +456,60 @@ TEST(PadInputNames, NamesAndTheirInputs)
     EXPECT_EQ(pad_input_from_name(nullptr), -1);
     EXPECT_EQ(pad_input_from_name("leftx"), -1) << "a stick axis is no input";
     EXPECT_EQ(pad_input_from_name("nonsense"), -1);
+}
+
+// A settings file that the SDL2 edition's own writer made, its keys bound to
+// media keys (golden/sdl2_media_keys.ini), read by this edition: a key SDL3
+// renamed keeps its binding, one SDL3 has no scancode for is unbound, and
+// the file is written again with SDL3's names.
+TEST(SettingsFileOfSdl2, MediaKeysKeepTheirBindings)
+{
+    struct key_case {
+        const char* section;
+        const char* key;
+        int (*get)(const config&);
+        const char* sdl2_name;   // as the fixture holds it
+        int want;                // SDL3's scancode, 0 for unbound
+        const char* written;
+    } cases[] = {
+        {"keyboard1", "up", F(keys[0][ACT_UP]), "AudioNext", SDL_SCANCODE_MEDIA_NEXT_TRACK, "MediaTrackNext"},
+        {"keyboard1", "down", F(keys[0][ACT_DOWN]), "AudioPrev", SDL_SCANCODE_MEDIA_PREVIOUS_TRACK,
+         "MediaTrackPrevious"},
+        {"keyboard1", "left", F(keys[0][ACT_LEFT]), "AudioStop", SDL_SCANCODE_MEDIA_STOP, "MediaStop"},
+        {"keyboard1", "right", F(keys[0][ACT_RIGHT]), "AudioPlay", SDL_SCANCODE_MEDIA_PLAY_PAUSE, "MediaPlayPause"},
+        {"keyboard1", "a", F(keys[0][ACT_A]), "AudioMute", SDL_SCANCODE_MUTE, "Mute"},
+        {"keyboard1", "b", F(keys[0][ACT_B]), "AudioRewind", SDL_SCANCODE_MEDIA_REWIND, "MediaRewind"},
+        {"keyboard1", "c", F(keys[0][ACT_C]), "AudioFastForward", SDL_SCANCODE_MEDIA_FAST_FORWARD,
+         "MediaFastForward"},
+        {"keyboard1", "d", F(keys[0][ACT_D]), "MediaSelect", SDL_SCANCODE_MEDIA_SELECT, "MediaSelect"},
+        {"keyboard1", "start", F(keys[0][ACT_START]), "WWW", 0, ""},
+        {"keyboard1", "coin", F(keys[0][ACT_COIN]), "Mail", 0, ""},
+        {"keyboard1", "auto", F(keys[0][ACT_AUTO]), "Calculator", 0, ""},
+        {"keyboard2", "up", F(keys[1][ACT_UP]), "Computer", 0, ""},
+        {"keyboard2", "down", F(keys[1][ACT_DOWN]), "BrightnessDown", 0, ""},
+        {"keyboard2", "left", F(keys[1][ACT_LEFT]), "BrightnessUp", 0, ""},
+        {"keyboard2", "right", F(keys[1][ACT_RIGHT]), "DisplaySwitch", 0, ""},
+        {"keyboard2", "a", F(keys[1][ACT_A]), "KBDIllumToggle", 0, ""},
+        {"keyboard2", "b", F(keys[1][ACT_B]), "KBDIllumDown", 0, ""},
+        {"keyboard2", "c", F(keys[1][ACT_C]), "KBDIllumUp", 0, ""},
+        {"keyboard2", "d", F(keys[1][ACT_D]), "Eject", SDL_SCANCODE_MEDIA_EJECT, "Eject"},
+        {"keyboard2", "start", F(keys[1][ACT_START]), "2", SDL_SCANCODE_2, "2"},
+        {"shortcuts", "menu", F(hotkey_keys[HK_MENU]), "Escape", SDL_SCANCODE_ESCAPE, "Escape"},
+        {"shortcuts", "fast_forward", F(hotkey_keys[HK_FAST_FORWARD]), "App1", 0, ""},
+        {"shortcuts", "screenshot", F(hotkey_keys[HK_SCREENSHOT]), "App2", 0, ""},
+    };
+    const std::string fixture = KP_GOLDEN_DIR "/sdl2_media_keys.ini";
+    const std::string old_text = read_file(fixture);
+    config c;
+    config_defaults(&c);
+    ASSERT_EQ(config_load(&c, fixture.c_str()), 0);
+    std::string path = scratch_path("sdl3_media_keys.ini"), v;
+    ASSERT_EQ(config_save(&c, path.c_str()), 0);
+    const std::string new_text = read_file(path);
+    for (const key_case& k : cases) {
+        SCOPED_TRACE(std::string("[") + k.section + "] " + k.key + "=" + k.sdl2_name);
+        ASSERT_STREQ(value_in(old_text, k.section, k.key, &v), k.sdl2_name) << "the fixture";
+        EXPECT_EQ(k.get(c), k.want) << "read";
+        EXPECT_STREQ(value_in(new_text, k.section, k.key, &v), k.written) << "written";
+    }
 }
