@@ -2,6 +2,7 @@
 #include "host/machine_start.h"
 
 #include "gamedata/digest.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/places.h"
@@ -62,20 +63,20 @@ static int compare_with(const char* other)
         return 1;
     }
     printf("%s\n", second.description);
-    int r = compare_roms(&vx_roms, &second, getenv("QM_COMPARE_KNOWN"));
+    int r = compare_roms(&vx_roms, &second, gd_getenv("QM_COMPARE_KNOWN"));
     vx_roms_free(&second);
     return r;
 }
 
 static int rom_tools(void)
 {
-    if (getenv("QM_ROMS_INFO"))
+    if (gd_getenv("QM_ROMS_INFO"))
         printf("%s\n%s\nprofile %s\n", vx_roms.description,
                machine_recompiled() ? "recompiled" : "interpreter",
                profile_supported() ? "supported" : "not supported");
-    const char* other = getenv("QM_COMPARE_ROMS");
+    const char* other = gd_getenv("QM_COMPARE_ROMS");
     if (other) return compare_with(other);
-    const char* folder = getenv("QM_DUMP_ROMS");
+    const char* folder = gd_getenv("QM_DUMP_ROMS");
     if (folder) return dump_roms(folder);
     return -1;
 }
@@ -156,7 +157,7 @@ int entry_run(int argc, char** argv)
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
-    if (getenv("QM_FIND_PLACES")) return tool_end(print_places(base));
+    if (gd_getenv("QM_FIND_PLACES")) return tool_end(print_places(base));
     if (load_game(&o, base)) return tool_end(1);
     // The ROM tools end before the run.
     int done = rom_tools();
