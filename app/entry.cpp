@@ -1,3 +1,5 @@
+#include "app/console.h"
+#include "app/end_events.h"
 #include "app/entry.h"
 #include "host/machine_start.h"
 
@@ -19,7 +21,6 @@
 #include "platform/sdl.h"
 #include "shell/window.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -81,17 +82,6 @@ static int rom_tools(void)
     return -1;
 }
 
-#ifdef SIGHUP
-static void hangup_as_terminate(int)
-{
-    raise(SIGTERM);
-}
-#endif
-
-#ifdef SIGPIPE
-static void pipe_closed(int) {}
-#endif
-
 // The window program with its traces, completed when it ends.
 static int window_program(run_options* o, const launch_traces* t)
 {
@@ -114,27 +104,8 @@ static int tool_end(int code)
     return code == 0 && (out_lost || ferror(stderr)) ? 1 : code;
 }
 
-int entry_run(int argc, char** argv)
+static int run_program(int argc, char** argv)
 {
-#ifdef SIGHUP
-    // A closed terminal ends the program as the desktop's request does:
-    // SIGTERM's handler (SDL's quit event in the window, the headless run's
-    // own) saves and completes the files. Run under nohup it stays ignored.
-    struct sigaction was;
-    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) signal(SIGHUP, hangup_as_terminate);
-#endif
-#ifdef SIGXFSZ
-    // Past a file-size limit a write then fails and is reported like a full
-    // disk, instead of ending the program with a half-written temporary.
-    signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef SIGPIPE
-    // A write to a pipe whose reader has gone fails, as on a full disk,
-    // instead of ending the program before its saves; the command-line
-    // tools then end with 1. Caught rather than ignored: a child the program
-    // starts (the folder dialog) gets it back at its default on exec.
-    signal(SIGPIPE, pipe_closed);
-#endif
     // The machine's Z80 trace is one of the outputs.
     vx_open_z80_trace = outputs_trace_stream;
     run_options o;
@@ -172,4 +143,15 @@ int entry_run(int argc, char** argv)
     outputs_trace_open(t.trace_io, &vx_trace_io);
     machine_start(&o);
     return tool_end(headless_run(&o));
+}
+
+int entry_run(int argc, char** argv)
+{
+    console_attach();
+    end_events_start();
+    int code = run_program(argc, argv);
+    fflush(stdout);
+    fflush(stderr);
+    end_events_done();
+    return code;
 }
