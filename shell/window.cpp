@@ -82,7 +82,9 @@ void pref_dir_resolve(const char* base)
     }
     const char* env = gd_getenv("QM_PREF");
     if (!env && save[0] && is_directory(save)) {
-        pref_set(save, "/");
+        // The separator the program's folder ends with, a backslash on Windows.
+        const char separator[2] = {base[strlen(base) - 1], 0};
+        pref_set(save, separator);
     } else if (env) {
         pref_set(env, "");
     } else {
