@@ -3,8 +3,8 @@
 # on Windows or under Wine. Installs what is missing (as root or through
 # sudo), then builds the libraries the program links for Windows from
 # Debian's own sources: zlib and libpng of bookworm, SDL3 of trixie (bookworm
-# has none) and GoogleTest from the googletest package. Each goes into a
-# folder of its own under KP_WIN_DEPS (default
+# has none), GoogleTest from the googletest package and the stb headers of
+# libstb-dev. Each goes into a folder of its own under KP_WIN_DEPS (default
 # ${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps), where
 # cmake/mingw-w64-x86_64.cmake finds it; later runs, from any clone, reuse it
 # while its version and its recipe are unchanged.
@@ -16,23 +16,7 @@ deps="${KP_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps}"
 export KP_WIN_DEPS="$deps"
 work="$deps/.work"
 jobs="$(nproc)"
-
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-install_missing() {
-  local missing=()
-  for p in "$@"; do installed "$p" || missing+=("$p"); done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
-# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
-# a 64-bit prefix (the wine package brings the wine command).
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest
+mkdir -p "$work"
 
 # run LOG COMMAND...: the command's output goes to LOG, shown if it fails.
 run() {
@@ -44,6 +28,31 @@ run() {
     exit 1
   fi
 }
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}"
+  run "$work/apt-update.log" $sudo apt-get update -qq
+  run "$work/apt-install.log" $sudo env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
+}
+
+# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
+# a 64-bit prefix (the wine package brings the wine command).
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+
+# One run at a time builds in the folder: every clone shares it.
+exec 9> "$deps/.lock"
+if ! flock -n 9; then
+  echo "Waiting for the other run that builds in $deps"
+  flock 9
+fi
 
 # The sources are fetched through one apt folder per suite, $work/SUITE.
 
@@ -126,14 +135,22 @@ build_googletest() {
   run "$work/googletest-install.log" cmake --install "$build"
 }
 
+# stb: the program compiles the headers' code itself, so the headers are all.
+build_stb() {
+  local prefix=$1
+  mkdir -p "$prefix/include"
+  cp -R /usr/include/stb "$prefix/include/"
+}
+
 # stamp NAME VERSION [BUILT_ON...]: what NAME's .version holds once built:
-# the version, then a digest of its recipe, of the toolchain file and of the
-# libraries it is built on, so that a change to any of them builds it anew.
+# the version, then a digest of its recipe, of the toolchain file (its
+# comments aside) and of the libraries it is built on, so that a change to
+# any of them builds it anew.
 stamp() {
   local name=$1 version=$2
   shift 2
   echo "$version"
-  { declare -f "build_$name"; cat "$toolchain"; for d in "$@"; do cat "$deps/$d/.version"; done; } |
+  { declare -f "build_$name"; grep -v '^ *#' "$toolchain"; for d in "$@"; do cat "$deps/$d/.version"; done; } |
     sha256sum | cut -c 1-16
 }
 
@@ -155,16 +172,17 @@ dependency() {
   rm -rf "$work/$name-build" "$work"/*/src
 }
 
-mkdir -p "$work"
 zlib_version=$(source_version zlib zlib bookworm)
 libpng_version=$(source_version libpng libpng1.6 bookworm)
 sdl3_version=$(source_version sdl3 libsdl3 trixie)
 googletest_version=$(dpkg-query -W -f='${Version}' googletest)
+stb_version=$(dpkg-query -W -f='${Version}' libstb-dev)
 
 dependency zlib "$zlib_version"
 dependency libpng "$libpng_version" zlib
 dependency sdl3 "$sdl3_version"
 dependency googletest "$googletest_version"
+dependency stb "$stb_version"
 
 # ---------------------------------------------------------------------------
 # The program: not built here yet. Its build and the zip will go here:
