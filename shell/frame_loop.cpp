@@ -69,6 +69,8 @@ static void display_changed(loop_state* L)
     L->presents = present_meter{};
 }
 
+void loop_display_changed(void) { display_changed(&loop); }
+
 void loop_events(loop_state* L)
 {
     SDL_Event e;

@@ -427,6 +427,7 @@ void window_wire(void)
 {
     fe_hook_arcade_results = menu_arcade_results;
     fe_hook_game_runs = menu_game_runs;
+    fe_hook_display_changed = loop_display_changed;
     input_pages = {.menu_open = menu_open,
                    .menu_navigate = menu_navigate,
                    .menu_pause = menu_pause,
