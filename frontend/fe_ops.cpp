@@ -106,8 +106,8 @@ int fe_take_settings_write_failed(void)
 // Where nobody answers SDL's request for full screen (platform/window_manager.h),
 // the window itself is laid over the display and its windowed place kept
 // for the way back. Only there: laid over while a slow window manager's
-// answer is on its way, SDL keeps the full-screen size for a window the
-// manager then makes small again, and the picture in it is cut.
+// answer was on its way, the window is made small again by the manager
+// while SDL keeps the full-screen size, and the picture in it is cut.
 static uint8_t laid_over;
 static SDL_Rect windowed;
 
