@@ -32,6 +32,7 @@
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
 #include "platform/display_lost.h"
+#include "platform/frame_latency.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/file_read.h"
@@ -264,13 +265,6 @@ static void machine_prepare(const run_options* o)
     if (!o->empty_sram) sram_read();
 }
 
-// On the Direct3D 11 renderer at most one frame may queue ahead; the other
-// renderers have no such setting.
-static void frame_latency(const char* renderer_name)
-{
-    (void)renderer_name;
-}
-
 static int window_open(void)
 {
     int w, h;
@@ -282,7 +276,7 @@ static int window_open(void)
     SDL_SetWindowMinimumSize(window, VX_WIDTH, VX_HEIGHT);
     const char* name = SDL_GetRendererName(render);
     if (vx_trace) fprintf(vx_trace, "renderer: %s\n", name ? name : "?");
-    frame_latency(name);
+    platform_frame_latency(render);
     tex = SDL_CreateTexture(render, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VX_WIDTH, VX_HEIGHT);
     menu_settings_apply(AT_WINDOW_OPEN);
     return 0;
@@ -450,6 +444,10 @@ int window_run(const run_options* o)
     window_wire();
     options = o;
     quit = 0;
+    // The software renderer's picture goes to the window as an X11 image,
+    // not through a second, OpenGL renderer that costs three times the CPU.
+    // A player's own setting of the hint still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_InitFlags flags = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
     audio_missing = 0;
     if (!SDL_Init(flags | (o->no_audio ? 0 : SDL_INIT_AUDIO))) {
