@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/fill.h"
 #include "services/ui_text.h"
 
 static SDL_Renderer* ren(draw_sink* s) { return (SDL_Renderer*)s->self; }
@@ -11,7 +12,7 @@ static void sdl_blend(draw_sink* s, SDL_BlendMode m) { SDL_SetRenderDrawBlendMod
 static void sdl_fill(draw_sink* s, SDL_FRect r, SDL_Color c)
 {
     SDL_SetRenderDrawColor(ren(s), c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(ren(s), &r);
+    platform_fill_rect(ren(s), &r);
 }
 
 static void sdl_geometry(draw_sink* s, const SDL_Vertex* v, int nv, const int* i, int ni)

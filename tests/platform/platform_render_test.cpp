@@ -1,5 +1,6 @@
 // The renderer, textures and surfaces on SDL's software renderer (no display).
 #include "platform/sdl.h"
+#include "platform/fill.h"
 
 #include <gtest/gtest.h>
 
@@ -297,4 +298,77 @@ TEST(PlatformFill, WindowFillsMatchTargetFills)
         SDL_DestroyRenderer(r);
         SDL_DestroySurface(window);
     }
+}
+
+// On a window of the software renderer a large blended fill is blended in
+// place by our own pass: it must give SDL's own pixels exactly, at every
+// scale, off the edges, opaque and clear, and where it leaves the fill to
+// SDL (a clip, a small fill, no rectangle).
+TEST(PlatformFill, InPlaceFillsAreSdlsOwnPixels)
+{
+    struct fill_case {
+        const char* name;
+        float scale;
+        SDL_FRect rect;
+        SDL_Color colour;
+        bool clip;
+        bool whole;
+    };
+    const fill_case cases[] = {
+        {"whole window", 1.0f, {0, 0, 200, 120}, {10, 12, 14, 215}, false, false},
+        {"fractional at 1.5", 1.5f, {3.3f, 7.7f, 101.6f, 50.2f}, {250, 10, 128, 100}, false, false},
+        {"off the edges", 1.0f, {-30, -10, 300, 160}, {250, 10, 128, 150}, false, false},
+        {"thin and tall", 3.0f, {10.2f, -5, 0.2f, 9000}, {1, 2, 3, 77}, false, false},
+        {"opaque", 1.25f, {10.5f, 5.5f, 120.3f, 70.9f}, {200, 100, 50, 255}, false, false},
+        {"clear", 1.0f, {0, 0, 150, 100}, {200, 100, 50, 0}, false, false},
+        {"clipped", 1.5f, {0, 0, 133, 80}, {40, 200, 90, 235}, true, false},
+        {"small", 1.0f, {5, 5, 20, 20}, {250, 10, 128, 100}, false, false},
+        {"no rectangle", 2.0f, {}, {90, 80, 70, 60}, false, true},
+    };
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("fill", 200, 120, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* r = SDL_CreateRenderer(window, SDL_SOFTWARE_RENDERER);
+    ASSERT_NE(r, nullptr) << SDL_GetError();
+    static Uint32 ground[200 * 120];
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 200; x++) ground[y * 200 + x] = 0xFF000000u | Uint32(x) << 16 | Uint32(x * y) << 8 | Uint32(y);
+    SDL_Texture* g = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 200, 120);
+    ASSERT_TRUE(SDL_UpdateTexture(g, nullptr, ground, 200 * 4));
+    SDL_SetTextureBlendMode(g, SDL_BLENDMODE_NONE);
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static Uint32 drawn[2][200 * 120];
+        for (int pass = 0; pass < 2; pass++) {
+            SDL_SetRenderScale(r, 1, 1);
+            SDL_RenderTexture(r, g, nullptr, nullptr);
+            SDL_SetRenderScale(r, c.scale, c.scale);
+            SDL_Rect clip{20, 30, 60, 40};
+            if (c.clip) SDL_SetRenderClipRect(r, &clip);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+            const SDL_FRect* rect = c.whole ? nullptr : &c.rect;
+            ASSERT_TRUE(pass ? platform_fill_rect(r, rect) : SDL_RenderFillRect(r, rect));
+            SDL_SetRenderClipRect(r, nullptr);
+            SDL_SetRenderScale(r, 1, 1);
+            SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
+            ASSERT_NE(back, nullptr) << SDL_GetError();
+            for (int y = 0; y < 120; y++)
+                memcpy(drawn[pass] + y * 200, static_cast<const Uint8*>(back->pixels) + y * back->pitch, 200 * 4);
+            SDL_DestroySurface(back);
+        }
+        int differ = 0, covered = 0;
+        for (int i = 0; i < 200 * 120; i++) {
+            differ += (drawn[0][i] & 0xFFFFFF) != (drawn[1][i] & 0xFFFFFF);
+            covered += (drawn[0][i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF);
+        }
+        EXPECT_EQ(differ, 0);
+        if (c.colour.a) {
+            EXPECT_GT(covered, 0);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
