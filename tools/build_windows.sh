@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows edition on Debian 12 with mingw-w64, for running
+# on Windows or under Wine. Installs what is missing (as root or through
+# sudo), then builds the libraries the program links for Windows from
+# Debian's own sources: zlib and libpng of bookworm, SDL3 of trixie (bookworm
+# has none), GoogleTest from the googletest package and the stb headers of
+# libstb-dev. Each goes into a folder of its own under KP_WIN_DEPS (default
+# ${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps), where
+# cmake/mingw-w64-x86_64.cmake finds it; later runs, from any clone, reuse it
+# while its version and its recipe are unchanged.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+deps="${KP_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps}"
+export KP_WIN_DEPS="$deps"
+work="$deps/.work"
+jobs="$(nproc)"
+mkdir -p "$work"
+
+# run LOG COMMAND...: the command's output goes to LOG, shown if it fails.
+run() {
+  local log=$1
+  shift
+  if ! "$@" > "$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "Failed: $* (the whole output is in $log)" >&2
+    exit 1
+  fi
+}
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "Installing: ${missing[*]}"
+  run "$work/apt-update.log" $sudo apt-get update -qq
+  run "$work/apt-install.log" $sudo env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
+}
+
+# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
+# a 64-bit prefix (the wine package brings the wine command).
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+
+# One run at a time builds in the folder: every clone shares it.
+exec 9> "$deps/.lock"
+if ! flock -n 9; then
+  echo "Waiting for the other run that builds in $deps"
+  flock 9
+fi
+
+# The sources are fetched through one apt folder per suite, $work/SUITE.
+
+# source_version NAME PACKAGE SUITE: the version SUITE has now; offline, the
+# one already built as NAME stands.
+source_version() {
+  local name=$1 pkg=$2 suite=$3 log="$work/$1-version.log"
+  if APT_SOURCE_VERSION_ONLY=1 bash "$here/apt_source/apt_source.sh" "$pkg" "$suite" "$work/$suite" \
+      > "$log" 2>&1; then
+    tail -n 1 "$log"
+  elif [[ -f $deps/$name/.version ]]; then
+    echo "$pkg: the source index could not be read (see $log); using the build already there" >&2
+    head -n 1 "$deps/$name/.version"
+  else
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+# fetch PACKAGE SUITE: unpacks Debian's source of PACKAGE and prints its folder.
+fetch() {
+  local log="$work/$1-fetch.log"
+  if ! bash "$here/apt_source/apt_source.sh" "$1" "$2" "$work/$2" > "$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "Could not fetch Debian's source of $1 (the whole output is in $log)" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
+}
+
+cmake_for_windows() {
+  cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_LIBDIR=lib "$@"
+}
+
+# Each build_NAME PREFIX BUILD_DIR [SOURCE] installs into PREFIX.
+
+# zlib: the static library only. Debian's source has no win32/ folder, whose
+# resource file the DLL would need.
+build_zlib() {
+  local prefix=$1 build=$2 src
+  src=$(fetch zlib bookworm)
+  run "$work/zlib-configure.log" cmake_for_windows -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix"
+  run "$work/zlib-build.log" cmake --build "$build" --target zlibstatic -j "$jobs"
+  install -D -m 644 "$src/zlib.h" "$prefix/include/zlib.h"
+  install -D -m 644 "$build/zconf.h" "$prefix/include/zconf.h"
+  install -D -m 644 "$build/libzlibstatic.a" "$prefix/lib/libz.a"
+  install -D -m 644 "$build/zlib.pc" "$prefix/lib/pkgconfig/zlib.pc"
+}
+
+build_libpng() {
+  local prefix=$1 build=$2 src
+  src=$(fetch libpng1.6 bookworm)
+  run "$work/libpng-configure.log" cmake_for_windows -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+  run "$work/libpng-build.log" cmake --build "$build" -j "$jobs"
+  run "$work/libpng-install.log" cmake --install "$build"
+}
+
+# SDL3 as SDL3.dll. Debian's source leaves out the compiled Direct3D shaders,
+# so the Direct3D renderers and the GPU API (whose Windows back end is
+# Direct3D 12) are off; the OpenGL, Vulkan and software renderers remain.
+build_sdl3() {
+  local prefix=$1 build=$2 src
+  src=$(fetch libsdl3 trixie)
+  run "$work/sdl3-configure.log" cmake_for_windows -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+    -DSDL_INSTALL_DOCS=OFF -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF \
+    -DSDL_GPU=OFF -DSDL_RENDER_GPU=OFF -DSDL_VENDOR_INFO="Debian $sdl3_version"
+  run "$work/sdl3-build.log" cmake --build "$build" -j "$jobs"
+  run "$work/sdl3-install.log" cmake --install "$build"
+}
+
+# GoogleTest from the sources the googletest package installs.
+build_googletest() {
+  local prefix=$1 build=$2
+  run "$work/googletest-configure.log" cmake_for_windows -S /usr/src/googletest -B "$build" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  run "$work/googletest-build.log" cmake --build "$build" -j "$jobs"
+  run "$work/googletest-install.log" cmake --install "$build"
+}
+
+# stb: the program compiles the headers' code itself, so the headers are all.
+build_stb() {
+  local prefix=$1
+  mkdir -p "$prefix/include"
+  cp -R /usr/include/stb "$prefix/include/"
+}
+
+# stamp NAME VERSION [BUILT_ON...]: what NAME's .version holds once built:
+# the version, then a digest of its recipe, of the toolchain file (its
+# comments aside) and of the libraries it is built on, so that a change to
+# any of them builds it anew.
+stamp() {
+  local name=$1 version=$2
+  shift 2
+  echo "$version"
+  { declare -f "build_$name"; grep -v '^ *#' "$toolchain"; for d in "$@"; do cat "$deps/$d/.version"; done; } |
+    sha256sum | cut -c 1-16
+}
+
+# dependency NAME VERSION [BUILT_ON...]: builds NAME unless its folder holds
+# this build already. .version is written last: the toolchain file takes a
+# folder that has it for a finished one.
+dependency() {
+  local name=$1 version=$2 want
+  want=$(stamp "$@")
+  if [[ -f $deps/$name/.version && $(cat "$deps/$name/.version") == "$want" ]]; then
+    echo "$name $version: built already"
+    return 0
+  fi
+  echo "Building $name $version for Windows into $deps/$name"
+  rm -rf "$deps/$name" "$work/$name-build"
+  "build_$name" "$deps/$name" "$work/$name-build"
+  echo "$want" > "$deps/$name/.version"
+  rm -rf "$work/$name-build" "$work"/*/src
+}
+
+zlib_version=$(source_version zlib zlib bookworm)
+libpng_version=$(source_version libpng libpng1.6 bookworm)
+sdl3_version=$(source_version sdl3 libsdl3 trixie)
+googletest_version=$(dpkg-query -W -f='${Version}' googletest)
+stb_version=$(dpkg-query -W -f='${Version}' libstb-dev)
+
+dependency zlib "$zlib_version"
+dependency libpng "$libpng_version" zlib
+dependency sdl3 "$sdl3_version"
+dependency googletest "$googletest_version"
+dependency stb "$stb_version"
+
+# ---------------------------------------------------------------------------
+# The program: not built here yet. Its build and the zip will go here:
+#
+#   cmake -S "$root" -B "$root/build-win" -G Ninja \
+#     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+#   cmake --build "$root/build-win" -j "$jobs"
+#   (cd "$root/build-win" && ctest)      # under Wine
+# with a WINEPREFIX of its own, made once by wineboot before the build: the
+# build already runs the synthetic copy's writer under Wine.
+#   the zip: korvan-port.exe, SDL3.dll ("$deps/sdl3/bin/SDL3.dll"), README
+# ---------------------------------------------------------------------------
+echo "The Windows libraries are ready in $deps."
+echo "The program itself is not built for Windows yet: this script stops here."
