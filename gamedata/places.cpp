@@ -2,15 +2,34 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
 
 #include "gamedata/game_constants.h"
 #include "gamedata/places_os.h"
 
+// The key two spellings of one folder share, as Windows compares names:
+// letters of either case, "/" for a backslash, a run of separators as one,
+// none at the end but a drive root's. Steam's registry names its root
+// "c:/program files (x86)/steam", its library file "C:\Program Files (x86)\Steam".
+static void place_key(const char* dir, char out[PLACE_PATH_SIZE])
+{
+    int n = 0;
+    for (const char* p = dir; *p && n < PLACE_PATH_SIZE - 1; p++) {
+        char c = *p == '/' ? '\\' : *p >= 'A' && *p <= 'Z' ? (char)(*p - 'A' + 'a') : *p;
+        if (c == '\\' && n > 0 && out[n - 1] == '\\') continue;
+        out[n++] = c;
+    }
+    while (n > 1 && out[n - 1] == '\\' && out[n - 2] != ':') n--;
+    out[n] = 0;
+}
+
 static void append(place_list* list, const char* dir)
 {
-    for (int32_t i = 0; i < list->count; i++)
-        if (strcasecmp(list->items[i], dir) == 0) return;
+    char key[PLACE_PATH_SIZE], held[PLACE_PATH_SIZE];
+    place_key(dir, key);
+    for (int32_t i = 0; i < list->count; i++) {
+        place_key(list->items[i], held);
+        if (strcmp(held, key) == 0) return;
+    }
     if (list->count >= list->capacity) return;
     snprintf(list->items[list->count++], PLACE_PATH_SIZE, "%s", dir);
 }

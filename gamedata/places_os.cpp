@@ -2,21 +2,71 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-
-#include "gamedata/file_io.h"
 
 #ifdef _WIN32
+#include <wchar.h>
 #include <windows.h>
 
+// Every name crosses to the system as UTF-16: the ANSI calls would read
+// UTF-8 in the user's code page. A name that does not fit is refused.
 static int utf8_to_wide(const char* s, wchar_t* out, int units)
 {
-    return MultiByteToWideChar(65001, 0, s, -1, out, units) > 0 ? 0 : -1;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, out, units) > 0 ? 0 : -1;
 }
 
 static int wide_to_utf8(const wchar_t* s, char* out, int32_t size)
 {
-    return WideCharToMultiByte(65001, 0, s, -1, out, size, NULL, NULL) > 0 ? 0 : -1;
+    return WideCharToMultiByte(CP_UTF8, 0, s, -1, out, size, NULL, NULL) > 0 ? 0 : -1;
+}
+
+enum { PATH_UNITS = 2048 };  // the search's longest probe, 2,047 bytes
+
+static int sys_exists(const char* path)
+{
+    wchar_t w[PATH_UNITS];
+    return utf8_to_wide(path, w, PATH_UNITS) == 0 && GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES;
+}
+
+static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
+{
+    wchar_t w[PATH_UNITS + 2];
+    if (utf8_to_wide(path, w, PATH_UNITS) != 0) return -1;
+    wcscat(w, L"\\*");
+    WIN32_FIND_DATAW e;
+    HANDLE h = FindFirstFileW(w, &e);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    do {
+        char name[MAX_PATH * 3];
+        if (wcscmp(e.cFileName, L".") == 0 || wcscmp(e.cFileName, L"..") == 0) continue;
+        if (wide_to_utf8(e.cFileName, name, sizeof name) == 0) fn(ctx, name);
+    } while (FindNextFileW(h, &e));
+    FindClose(h);
+    return 0;
+}
+
+static FILE* sys_open_text(const char* path)
+{
+    wchar_t w[PATH_UNITS];
+    if (utf8_to_wide(path, w, PATH_UNITS) != 0) return NULL;
+    DWORD a = GetFileAttributesW(w);
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
+    return _wfopen(w, L"rb");
+}
+
+// The caller copies the value at once; one buffer serves every call.
+static const char* sys_env(const char* name)
+{
+    enum { CUT = 1023 };  // characters, as the caller cuts the value
+    static char value[CUT * 3 + 1];
+    wchar_t wname[256];
+    if (utf8_to_wide(name, wname, 256) != 0) return NULL;
+    const wchar_t* w = _wgetenv(wname);
+    if (!w) return NULL;
+    int units = (int)wcsnlen(w, CUT);
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, units, value, sizeof value - 1, NULL, NULL);
+    if (n == 0 && units > 0) return NULL;
+    value[n] = 0;
+    return value;
 }
 
 static int open_key(int hive, const char* key, HKEY* out)
@@ -56,15 +106,18 @@ static int sys_reg_subkey(int hive, const char* key, uint32_t index, char* out, 
 }
 
 static uint32_t sys_drives(void) { return (uint32_t)GetLogicalDrives(); }
-static uint32_t sys_drive_type(const char* root) { return (uint32_t)GetDriveTypeA(root); }
+
+static uint32_t sys_drive_type(const char* root)
+{
+    wchar_t w[8];
+    return utf8_to_wide(root, w, 8) == 0 ? (uint32_t)GetDriveTypeW(w) : 0;
+}
+
 static const char SEP = '\\';
 #else
-static int sys_reg_string(int, const char*, const char*, char*, int32_t) { return -1; }
-static int sys_reg_subkey(int, const char*, uint32_t, char*, int32_t) { return -1; }
-static uint32_t sys_drives(void) { return 0; }
-static uint32_t sys_drive_type(const char*) { return 0; }
-static const char SEP = '/';
-#endif
+#include <sys/stat.h>
+
+#include "gamedata/file_io.h"
 
 static int sys_exists(const char* path)
 {
@@ -72,11 +125,22 @@ static int sys_exists(const char* path)
     return stat(path, &st) == 0;
 }
 
+static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
+{
+    return gd_list_dir(path, fn, ctx);
+}
+
 static FILE* sys_open_text(const char* path) { return gd_open_regular(path); }
 static const char* sys_env(const char* name) { return getenv(name); }
+static int sys_reg_string(int, const char*, const char*, char*, int32_t) { return -1; }
+static int sys_reg_subkey(int, const char*, uint32_t, char*, int32_t) { return -1; }
+static uint32_t sys_drives(void) { return 0; }
+static uint32_t sys_drive_type(const char*) { return 0; }
+static const char SEP = '/';
+#endif
 
 const places_os PLACES_SYSTEM = {
-    SEP,           sys_exists,     gd_list_dir, sys_open_text, sys_env,
+    SEP,            sys_exists,     sys_list_dir, sys_open_text, sys_env,
     sys_reg_string, sys_reg_subkey, sys_drives, sys_drive_type,
 };
 

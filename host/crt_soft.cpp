@@ -27,6 +27,14 @@
 
 #include "host/crt.h"
 
+// Clones for AVX2 are picked at load time through an ELF indirect function;
+// a Windows program has none, and runs the plain loops.
+#ifdef __ELF__
+#define CRT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CRT_CLONES
+#endif
+
 namespace {
 
 const int PW = 320, PH = 224;
@@ -506,9 +514,8 @@ void make_glow(const uint32_t* picture, const crt_style* s)
 }
 
 // One row of the blur at half size from two of the wide rows, byte by byte.
-__attribute__((target_clones("avx2", "default"))) void haze_row(const uint16_t* __restrict a,
-                                                                const uint16_t* __restrict b, uint32_t f,
-                                                                uint8_t* __restrict out, int n)
+CRT_CLONES void haze_row(const uint16_t* __restrict a, const uint16_t* __restrict b, uint32_t f,
+                         uint8_t* __restrict out, int n)
 {
     const uint32_t g = 128 - f;
     for (int i = 0; i < n; i++) out[i] = uint8_t((a[i] * g + b[i] * f) >> 14);
@@ -523,9 +530,8 @@ inline uint16_t div255(uint16_t x) { return uint16_t((x + 1 + (x >> 8)) >> 8); }
 // saturated; then times the border's grey (÷ 255, rounded down). Every
 // product fits 16 bits, so the loop runs on 16-bit lanes, twice as many of
 // them where the processor has AVX2.
-__attribute__((target_clones("avx2", "default"))) void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k,
-                                                               const uint8_t* __restrict h, uint16_t room,
-                                                               uint8_t* __restrict out, int n)
+CRT_CLONES void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict k,
+                        const uint8_t* __restrict h, uint16_t room, uint8_t* __restrict out, int n)
 {
     for (int i = 0; i < n; i++) {
         const uint16_t word = k[i], colour = word & 255, grey = uint16_t(255 - (word >> 8)), pp = p[i];
@@ -579,9 +585,8 @@ void compose_band(int band, int bands)
 
 // The curved glass: each output pixel the screen pixel it shows; outside
 // the glass clear, so that what lies beneath stays. AVX2 gathers them.
-__attribute__((target_clones("avx2", "default"))) void glass_row(const int32_t* __restrict g,
-                                                                 const uint32_t* __restrict screen,
-                                                                 uint32_t* __restrict out, int n)
+CRT_CLONES void glass_row(const int32_t* __restrict g, const uint32_t* __restrict screen,
+                          uint32_t* __restrict out, int n)
 {
     for (int x = 0; x < n; x++) out[x] = g[x] >= 0 ? screen[g[x]] : 0;
 }

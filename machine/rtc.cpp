@@ -149,6 +149,16 @@ void vx_rtc_set(int year, int month, int day, int weekday, int hour, int minute,
     rtc.fixed = 1;
 }
 
+// The local time of day; the reentrant call is named differently on Windows.
+static void local_time(time_t t, struct tm* out)
+{
+#ifdef _WIN32
+    localtime_s(out, &t);
+#else
+    localtime_r(&t, out);
+#endif
+}
+
 void vx_rtc_init(void)
 {
     uint8_t kept[6];
@@ -161,7 +171,7 @@ void vx_rtc_init(void)
     } else {
         time_t now = time(NULL);
         struct tm tm;
-        localtime_r(&now, &tm);
+        local_time(now, &tm);
         rtc.time[0] = bcd(tm.tm_sec);
         rtc.time[1] = bcd(tm.tm_min);
         rtc.time[2] = bcd(tm.tm_hour);

@@ -2,6 +2,7 @@
 // Filled shapes other than rectangles are one untextured geometry call each,
 // with their vertices on the stack.
 #include <math.h>
+#include <numbers>
 #include <string.h>
 
 #include "machine/runtime.h"
@@ -85,7 +86,7 @@ static void fan(float x, float y, float radius, int n, SDL_FColor c)
     int index[72];
     v[0] = vertex(x, y, c);
     for (int k = 1; k <= n; k++) {
-        float a = (float)(k - 1) * 2.0f * (float)M_PI / (float)n;
+        float a = (float)(k - 1) * 2.0f * std::numbers::pi_v<float> / (float)n;
         v[k] = vertex(x + cosf(a) * radius, y + sinf(a) * radius, c);
         index[3 * (k - 1)] = 0;
         index[3 * (k - 1) + 1] = k;

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <numbers>
 #include <string.h>
 
 namespace ymfm {
@@ -26,7 +27,7 @@ bool build_tables()
     for (int i = 0; i < 1024; i++) {
         int q = i & 0xff;
         if (i & 0x100) q = 0xff - q;
-        double s = sin((q + 0.5) * M_PI / 512.0);
+        double s = sin((q + 0.5) * std::numbers::pi / 512.0);
         int v = int(lround(-log2(s) * 256.0));
         SINE[i] = uint16_t(v | ((i & 0x200) ? 0x8000 : 0));
     }

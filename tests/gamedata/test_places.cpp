@@ -1,7 +1,7 @@
 // The install search with a fake operating system: files, registry, drives
 // and environment all in memory.
 #include <gtest/gtest.h>
-#include <strings.h>
+#include <ctype.h>
 
 #include <map>
 #include <set>
@@ -20,30 +20,49 @@ std::map<std::string, std::string> registry;  // "hive|key|value" -> data
 uint32_t drive_mask;
 std::map<char, uint32_t> drive_types;
 
-// Windows file names ignore case.
+// Windows compares file names without regard to case, takes "/" for a
+// backslash and a run of separators for one, and ignores one at the end.
+std::string win_name(const std::string& path)
+{
+    std::string out;
+    for (char c : path) {
+        c = c == '/' ? '\\' : (char)tolower((unsigned char)c);
+        if (c == '\\' && !out.empty() && out.back() == '\\') continue;
+        out += c;
+    }
+    while (out.size() > 1 && out.back() == '\\') out.pop_back();
+    return out;
+}
+
 int fake_exists(const char* p)
 {
     for (const std::string& f : files)
-        if (strcasecmp(f.c_str(), p) == 0) return 1;
+        if (win_name(f) == win_name(p)) return 1;
     return 0;
 }
 
 int fake_list(const char* path, void (*fn)(void*, const char*), void* ctx)
 {
-    std::string prefix = std::string(path) + "\\";
+    std::string prefix = win_name(path) + "\\";
     std::set<std::string> names;
-    for (const std::string& f : files)
-        if (f.compare(0, prefix.size(), prefix) == 0) names.insert(f.substr(prefix.size(), f.find('\\', prefix.size()) - prefix.size()));
-    if (names.empty() && !files.count(path)) return -1;
+    for (const std::string& f : files) {
+        std::string name = win_name(f);
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The tests write files with single backslashes: the entry's own
+        // spelling starts at the same place in f.
+        size_t at = prefix.size();
+        names.insert(f.substr(at, f.find('\\', at) - at));
+    }
+    if (names.empty() && !fake_exists(path)) return -1;
     for (const std::string& n : names) fn(ctx, n.c_str());
     return 0;
 }
 
 FILE* fake_open(const char* path)
 {
-    auto it = texts.find(path);
-    if (it == texts.end()) return nullptr;
-    return fmemopen((void*)it->second.data(), it->second.size(), "r");
+    for (auto& [name, text] : texts)
+        if (win_name(name) == win_name(path)) return fmemopen((void*)text.data(), text.size(), "r");
+    return nullptr;
 }
 
 const char* fake_env(const char* name)
@@ -169,6 +188,61 @@ TEST_F(Places, AtMostMaxPlaces)
     std::vector<std::string> got = run();
     ASSERT_EQ(got.size(), 16u);
     EXPECT_EQ(got[15], "C:\\Steam\\steamapps\\common\\g115");
+}
+
+// Steam's registry value spells its root in lower case with forward slashes;
+// its library file names the same root as Windows shows it, and another
+// library with a separator at the end, whose install a store record names
+// in a third spelling.
+TEST_F(Places, SteamRootSpelledTwoWaysIsListedOnce)
+{
+    install("C:\\Program Files (x86)\\Steam\\steamapps\\common\\Korvan 4");
+    install("D:\\SteamLibrary\\steamapps\\common\\Korvan 4");
+    registry["1|Software\\Valve\\Steam|SteamPath"] = "c:/program files (x86)/steam";
+    texts["C:\\Program Files (x86)\\Steam\\steamapps\\libraryfolders.vdf"] =
+        "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n\t}\n"
+        "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\SteamLibrary\\\\\"\n\t}\n}\n";
+    registry[std::string("0|") + GAMES + "\\5820461937|path"] = "d:/steamlibrary/steamapps/common/korvan 4/";
+    EXPECT_EQ(run(), (std::vector<std::string>{
+                         "d:/steamlibrary/steamapps/common/korvan 4/",
+                         "c:/program files (x86)/steam\\steamapps\\common\\Korvan 4",
+                     }));
+}
+
+// Two store records by name, each naming a folder: one place or two.
+TEST_F(Places, SpellingsOfOneFolder)
+{
+    struct row {
+        const char* what;
+        const char* first;
+        const char* second;
+        size_t places;
+    };
+    static const row ROWS[] = {
+        {"case", "D:\\Store\\Korvan 4", "d:\\STORE\\korvan 4", 1},
+        {"forward slashes", "D:/Store/Korvan 4", "D:\\Store\\Korvan 4", 1},
+        {"mixed separators", "D:\\Store/Korvan 4", "d:/store\\korvan 4", 1},
+        {"doubled separator", "D:\\\\Store\\Korvan 4", "D:\\Store\\Korvan 4", 1},
+        {"separator at the end", "D:\\Store\\Korvan 4\\", "D:\\Store\\Korvan 4", 1},
+        {"slash at the end", "D:\\Store\\Korvan 4", "D:/Store/Korvan 4/", 1},
+        {"other folder", "D:\\Store\\Korvan 4", "D:\\Store\\Korvan 44", 2},
+        {"other drive", "D:\\Store\\Korvan 4", "E:\\Store\\Korvan 4", 2},
+        {"separator is not a letter", "D:\\Store\\Korvan 4", "D:\\Store\\Korvan_4", 2},
+    };
+    for (const row& r : ROWS) {
+        SetUp();
+        for (const char* dir : {r.first, r.second}) {
+            std::string clean = win_name(dir);
+            files.insert(clean + "\\data\\rom\\p1.bin");
+        }
+        registry[std::string("0|") + GAMES + "\\1|gameName"] = "Korvan 4";
+        registry[std::string("0|") + GAMES + "\\1|path"] = r.first;
+        registry[std::string("0|") + GAMES + "\\2|gameName"] = "Korvan 4";
+        registry[std::string("0|") + GAMES + "\\2|path"] = r.second;
+        std::vector<std::string> want = {r.first, r.second};
+        want.resize(r.places);
+        EXPECT_EQ(run(), want) << r.what;
+    }
 }
 
 TEST_F(Places, OnThisSystemTheRegistryAndDrivesFindNothing)

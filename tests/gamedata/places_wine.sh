@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The install search's test for Windows, under Wine, in a prefix of its own.
+#
+#   bash tests/gamedata/places_wine.sh      configures build-win when it has
+#                                           no build yet, builds the test and
+#                                           runs it through ctest
+#   places_wine.sh TEST_EXE WORK WINE       what ctest runs
+#
+# WORK holds the prefix (made once, kept for the next run), a synthetic copy
+# of the game and four folders that the prefix sees as drives: K: fixed,
+# L: removable, M: CD-ROM and N: network, filled anew with installs of the
+# copy on every run. TEST_EXE (test_places_windows.cpp) writes the registry
+# values itself and knows where these installs are.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+# boot WINE WORK: WORK/prefix made once and kept for the next run.
+boot() {
+  local wine=$1 work=$2
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+  wineserver=$(dirname "$wine")/wineserver
+  [[ -x $wineserver ]] || wineserver=wineserver
+  mkdir -p "$work"
+  # A prefix that an earlier run left running would keep its old drives.
+  "$wineserver" -w 2>/dev/null || true
+  if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
+    rm -rf "$WINEPREFIX"
+    echo "Making the Wine prefix $WINEPREFIX (once)"
+    "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
+    "$wineserver" -w
+    touch "$WINEPREFIX/.kp-booted"
+  fi
+}
+
+if [[ $# -eq 0 ]]; then
+  build="$root/build-win"
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  fi
+  wine=$(sed -n 's/^KP_WINE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  [[ -n $wine ]] || { echo "$build has no Wine (KP_WINE)" >&2; exit 1; }
+  # The build runs its constants tool under Wine: in this prefix too, not
+  # in the user's own.
+  boot "$wine" "$build/tests/gamedata/places_wine"
+  cmake --build "$build" --target test_places_windows
+  exec ctest --test-dir "$build" -R '^places_wine$' --output-on-failure
+fi
+if [[ $# -ne 3 ]]; then
+  echo "usage: $0 [TEST_EXE WORK WINE]" >&2
+  exit 2
+fi
+exe=$1 work=$2 wine=$3
+boot "$wine" "$work"
+
+copy="$work/copy"
+if [[ ! -f $copy/pc/p1.bin ]]; then
+  rm -rf "$copy"
+  python3 "$root/tools/synth_copy/synth_copy.py" copy "$copy" > /dev/null
+fi
+
+drives="$work/drives"
+rm -rf "$drives"
+# install_copy DRIVE FOLDER: the copy's PC-release files in FOLDER's Data/rom.
+install_copy() {
+  mkdir -p "$drives/$1/$2/Data/rom"
+  cp -l "$copy"/pc/* "$drives/$1/$2/Data/rom/"
+}
+# K: the store's installs (one only by name, one of another game, one
+# without the program file, one that only the 64-bit registry names),
+# Steam's root and a drive folder.
+install_copy k "Bibliothèque/Korvan 4"
+install_copy k "Autre/Korvan 4 Deluxe"
+install_copy k "Autre/Other Game"
+install_copy k "Autre/Vue 64"
+mkdir -p "$drives/k/Autre/Empty/Data/rom"
+cp -l "$copy/pc/c1.bin" "$drives/k/Autre/Empty/Data/rom/"
+install_copy k "Steam/steamapps/common/Korvan 4"
+install_copy k "Steam/steamapps/common/.hidden"
+install_copy k "Games/Korvan 4"
+# Steam writes its library file in UTF-8 with doubled backslashes; library
+# 0 is its root again, in Windows' own spelling.
+cat > "$drives/k/Steam/steamapps/libraryfolders.vdf" <<'EOF'
+"libraryfolders"
+{
+	"0"
+	{
+		"path"		"K:\\Steam"
+		"label"		""
+		"apps"
+		{
+			"2001"		"1024"
+		}
+	}
+	"1"
+	{
+		"path"		"L:\\Bibliothèque Steam"
+		"label"		""
+	}
+}
+EOF
+# L: a second Steam library and a drive folder.
+install_copy l "Bibliothèque Steam/steamapps/common/Kōrvan Ⅳ"
+install_copy l "GOG Games/Korvan 4"
+# M: and N: hold installs where the search must not look.
+install_copy m "Korvan 4"
+install_copy m "Games/Korvan 4"
+install_copy n "GOG Games/Korvan 4"
+
+for d in k l m n; do
+  ln -sfn "$drives/$d" "$WINEPREFIX/dosdevices/$d:"
+done
+# Wine takes a drive's type from this key when it starts.
+for kv in k:=hd l:=floppy m:=cdrom n:=network; do
+  "$wine" reg add 'HKLM\Software\Wine\Drives' /v "${kv%%=*}" /d "${kv#*=}" /f > /dev/null
+done
+"$wineserver" -w
+
+status=0
+"$wine" "$exe" || status=$?
+"$wineserver" -w
+exit $status
