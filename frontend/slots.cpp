@@ -153,7 +153,7 @@ void resume_forget(void)
 static void resume_stale_drop(const char* path)
 {
     SDL_PathInfo info;
-    if (SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE && !host_path_protected(path)) remove(path);
+    if (SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE && !host_path_protected(path)) SDL_RemovePath(path);
 }
 
 static bool resume_text_write(const char* path)

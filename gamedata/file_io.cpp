@@ -1,69 +1,28 @@
 #include "gamedata/file_io.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 
-int gd_kind(const char* path, uint64_t* size)
-{
-    struct stat st;
-    if (stat(path, &st) != 0) return GD_KIND_NONE;
-    if (S_ISDIR(st.st_mode)) return GD_KIND_DIR;
-    if (!S_ISREG(st.st_mode)) return GD_KIND_OTHER;
-    if (size) *size = (uint64_t)st.st_size;
-    return GD_KIND_FILE;
-}
-
-FILE* gd_open_regular(const char* path)
-{
-#ifdef _WIN32
-    int kind = gd_kind(path, NULL);
-    if (kind != GD_KIND_FILE) {
-        errno = kind == GD_KIND_NONE ? ENOENT : kind == GD_KIND_DIR ? EISDIR : ENODEV;
-        return NULL;
-    }
-    return fopen(path, "rb");
-#else
-    // O_NONBLOCK keeps a FIFO from blocking the open; the kind is then
-    // checked on the descriptor itself, so a swapped entry cannot slip in.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return NULL;
-    struct stat st;
-    int why = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-    if (why) {
-        close(fd);
-        errno = why;
-        return NULL;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
-#endif
-}
+// The calls that differ by system are in file_io_posix.cpp and
+// file_io_windows.cpp.
 
 int64_t gd_file_length(FILE* f)
 {
-    if (fseeko(f, 0, SEEK_END) != 0) return -1;
-    off_t len = ftello(f);
+    if (gd_seek(f, 0, SEEK_END) != 0) return -1;
+    int64_t len = gd_tell(f);
     if (len < 0 || len > 0x7FFFFFFF) return -1;
-    return (int64_t)len;
+    return len;
 }
 
 int gd_read_at(FILE* f, int64_t pos, void* buf, uint32_t len)
 {
     if (pos < 0 || pos > 0x7FFFFFFF) return -1;
-    if (fseeko(f, (off_t)pos, SEEK_SET) != 0) return -1;
+    if (gd_seek(f, pos, SEEK_SET) != 0) return -1;
     if (len && fread(buf, 1, len, f) != len) return -1;
     return 0;
 }
@@ -118,16 +77,4 @@ void* gd_alloc(size_t n)
     }
 #endif
     return malloc(n ? n : 1);
-}
-
-int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
-{
-    DIR* d = opendir(path);
-    if (!d) return -1;
-    while (struct dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-        fn(ctx, e->d_name);
-    }
-    closedir(d);
-    return 0;
 }

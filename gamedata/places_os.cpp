@@ -71,22 +71,23 @@ static const char* sys_env(const char* name)
 
 static int open_key(int hive, const char* key, HKEY* out)
 {
-    wchar_t wkey[512];
-    if (utf8_to_wide(key, wkey, 512) != 0) return -1;
+    std::wstring wkey;
+    if (!gd_utf16(key, &wkey)) return -1;
     HKEY root = hive == REG_HIVE_USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     REGSAM sam = KEY_READ | (hive == REG_HIVE_MACHINE_32 ? KEY_WOW64_32KEY : 0);
-    return RegOpenKeyExW(root, wkey, 0, sam, out) == ERROR_SUCCESS ? 0 : -1;
+    return RegOpenKeyExW(root, wkey.c_str(), 0, sam, out) == ERROR_SUCCESS ? 0 : -1;
 }
 
 static int sys_reg_string(int hive, const char* key, const char* value, char* out, int32_t out_size)
 {
     HKEY k;
     if (open_key(hive, key, &k) != 0) return -1;
-    wchar_t wvalue[256], data[1024];
+    std::wstring wvalue;
+    wchar_t data[1024];
     DWORD bytes = sizeof data;  // 2,048 bytes
     int r = -1;
-    if (utf8_to_wide(value, wvalue, 256) == 0 &&
-        RegGetValueW(k, NULL, wvalue, RRF_RT_REG_SZ, NULL, data, &bytes) == ERROR_SUCCESS)
+    if (gd_utf16(value, &wvalue) &&
+        RegGetValueW(k, NULL, wvalue.c_str(), RRF_RT_REG_SZ, NULL, data, &bytes) == ERROR_SUCCESS)
         r = wide_to_utf8(data, out, out_size);
     RegCloseKey(k);
     return r;
@@ -119,11 +120,7 @@ static const char SEP = '\\';
 
 #include "gamedata/file_io.h"
 
-static int sys_exists(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0;
-}
+static int sys_exists(const char* path) { return gd_kind(path, NULL) != GD_KIND_NONE; }
 
 static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
 {

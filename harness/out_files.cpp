@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "gamedata/file_io.h"
+
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -358,7 +360,7 @@ void wav_append(FILE* f, const int16_t* frames, uint32_t n)
 int wav_finish(FILE* f, uint32_t samples, const char* path)
 {
     if (!f) return 0;
-    if (fseek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && fseek(f, 0, SEEK_END) == 0)
+    if (gd_seek(f, 0, SEEK_SET) == 0 && wav_header(f, samples) == 0 && gd_seek(f, 0, SEEK_END) == 0)
         return out_stream_close(f);
     out_stream_discard(f);
     output_failed(path);

@@ -1,6 +1,6 @@
 #include "harness/text_lines.h"
 
-#include <sys/stat.h>
+#include "gamedata/file_io.h"
 
 int read_line(FILE* f, char* buf, size_t max)
 {
@@ -22,12 +22,5 @@ int read_line(FILE* f, char* buf, size_t max)
 
 FILE* open_text_input(const char* path)
 {
-    FILE* f = fopen(path, "r");
-    if (!f) return NULL;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
-        fclose(f);
-        return NULL;
-    }
-    return f;
+    return gd_open_input(path);
 }

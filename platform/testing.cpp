@@ -12,12 +12,12 @@ bool push(SDL_Event& e)
 }
 
 // A pushed event's text must outlive the event; the queue never holds this
-// many at once in a test.
+// many at once in a test, and no test drops a longer path.
 const char* keep(const char* s)
 {
-    static char ring[64][4096];
+    static char ring[32][16384];
     static int next;
-    char* slot = ring[next++ % 64];
+    char* slot = ring[next++ % 32];
     SDL_strlcpy(slot, s, sizeof ring[0]);
     return slot;
 }

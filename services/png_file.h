@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "gamedata/file_io.h"
 #include "platform/sdl.h"
 #include "services/file_read.h"
 #include "services/file_write.h"
@@ -51,8 +52,8 @@ inline Sint64 host_png_seek(void* userdata, Sint64 offset, SDL_IOWhence whence)
 {
     FILE* f = static_cast<FILE*>(userdata);
     int from = whence == SDL_IO_SEEK_SET ? SEEK_SET : whence == SDL_IO_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    if (fseek(f, (long)offset, from) != 0) return -1;
-    return (Sint64)ftell(f);
+    if (gd_seek(f, offset, from) != 0) return -1;
+    return (Sint64)gd_tell(f);
 }
 
 inline bool host_png_keep(void*) { return true; }   // the writer closes the file

@@ -263,14 +263,17 @@ TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
         int step = 0;
         for (int i = 0; i < 100 && !done && !vx_roms.program; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The finder's window may take a while to appear: its message is
+            // waited for, up to 3 s, before it is taken.
             if (step == 0 && platform_test_push_drop_file(0, dropped.c_str())) step = 1;
-            else if (step >= 1 && step < 5) step++;   // a few frames to show the message
-            else if (step == 5) {
+            else if (step >= 1 && step < 30 && !strstr(find_roms_error, "long_drop")) step++;
+            else if (step >= 1 && step < 33) step = step < 30 ? 30 : step + 1;   // a few frames to show it
+            else if (step == 33) {
                 shown = find_roms_error;
                 std::string id = game_window_id();
                 if (!id.empty()) capture_window(id, png);
                 platform_test_push_drop_file(0, COPY.c_str());
-                step = 6;
+                step = 34;
             }
         }
     });
