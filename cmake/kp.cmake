@@ -49,6 +49,35 @@ function(kp_include_root out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# Paths as the built programs see them: a Windows build made on another
+# system runs under Wine, whose drive Z: is that system's root.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(KP_PROGRAM_ROOT "Z:")
+else()
+  set(KP_PROGRAM_ROOT "")
+endif()
+
+# kp_program_paths(DIR): the paths that the targets of DIR and the folders
+# below it are compiled with (NAME="/..." and NAME="$<TARGET_FILE:...>")
+# given as the programs see them.
+function(kp_program_paths dir)
+  if(NOT KP_PROGRAM_ROOT)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(defs ${t} COMPILE_DEFINITIONS)
+    if(defs)
+      list(TRANSFORM defs REPLACE "^([A-Za-z_0-9]+)=\"(/|\\$<TARGET_FILE)" "\\1=\"${KP_PROGRAM_ROOT}\\2")
+      set_property(TARGET ${t} PROPERTY COMPILE_DEFINITIONS ${defs})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    kp_program_paths(${d})
+  endforeach()
+endfunction()
+
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
 # One GoogleTest executable, registered with CTest as a single test. It sees
 # the headers of the libraries it links and of its own folder.
@@ -56,11 +85,16 @@ endfunction()
 function(kp_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   kp_require_sources(${T_SOURCES})
+  # mingw-w64 runs the files' static constructors last file first: listed
+  # the other way round, the tests register and run in the Linux order.
+  if(MINGW)
+    list(REVERSE T_SOURCES)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_property(TEST ${name} PROPERTY ENVIRONMENT
-    "KP_SHARED_DIR=${KP_SHARED_DIR}" "KP_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)
     set_property(TEST ${name} PROPERTY LABELS ${T_LABELS})
   endif()

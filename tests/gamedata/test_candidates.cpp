@@ -61,8 +61,11 @@ TEST(Candidates, WalkKeepsWhatMayBelongAndSkipsTheRest)
     make_file(d + "/three.bin", 3u << 20);
     make_file(d + "/eight.bin", 8u << 20);
     make_file(d + "/sub/eight.bin", 8u << 20);
+#ifndef _WIN32
+    // Windows has no FIFOs: there the walk runs without them.
     ASSERT_EQ(mkfifo((d + "/fifo.bin").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((d + "/fifo.zip").c_str(), 0600), 0);
+#endif
     candidate_list l = {};
     walk(&l, d.c_str(), 0);
     EXPECT_EQ(count_named(l, "p1.bin"), 1);
