@@ -1,7 +1,10 @@
+#include "app/console.h"
+#include "app/end_events.h"
 #include "app/entry.h"
 #include "host/machine_start.h"
 
 #include "gamedata/digest.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/places.h"
@@ -18,7 +21,6 @@
 #include "platform/sdl.h"
 #include "shell/window.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -62,34 +64,23 @@ static int compare_with(const char* other)
         return 1;
     }
     printf("%s\n", second.description);
-    int r = compare_roms(&vx_roms, &second, getenv("QM_COMPARE_KNOWN"));
+    int r = compare_roms(&vx_roms, &second, gd_getenv("QM_COMPARE_KNOWN"));
     vx_roms_free(&second);
     return r;
 }
 
 static int rom_tools(void)
 {
-    if (getenv("QM_ROMS_INFO"))
+    if (gd_getenv("QM_ROMS_INFO"))
         printf("%s\n%s\nprofile %s\n", vx_roms.description,
                machine_recompiled() ? "recompiled" : "interpreter",
                profile_supported() ? "supported" : "not supported");
-    const char* other = getenv("QM_COMPARE_ROMS");
+    const char* other = gd_getenv("QM_COMPARE_ROMS");
     if (other) return compare_with(other);
-    const char* folder = getenv("QM_DUMP_ROMS");
+    const char* folder = gd_getenv("QM_DUMP_ROMS");
     if (folder) return dump_roms(folder);
     return -1;
 }
-
-#ifdef SIGHUP
-static void hangup_as_terminate(int)
-{
-    raise(SIGTERM);
-}
-#endif
-
-#ifdef SIGPIPE
-static void pipe_closed(int) {}
-#endif
 
 // The window program with its traces, completed when it ends.
 static int window_program(run_options* o, const launch_traces* t)
@@ -113,27 +104,8 @@ static int tool_end(int code)
     return code == 0 && (out_lost || ferror(stderr)) ? 1 : code;
 }
 
-int entry_run(int argc, char** argv)
+static int run_program(int argc, char** argv)
 {
-#ifdef SIGHUP
-    // A closed terminal ends the program as the desktop's request does:
-    // SIGTERM's handler (SDL's quit event in the window, the headless run's
-    // own) saves and completes the files. Run under nohup it stays ignored.
-    struct sigaction was;
-    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) signal(SIGHUP, hangup_as_terminate);
-#endif
-#ifdef SIGXFSZ
-    // Past a file-size limit a write then fails and is reported like a full
-    // disk, instead of ending the program with a half-written temporary.
-    signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef SIGPIPE
-    // A write to a pipe whose reader has gone fails, as on a full disk,
-    // instead of ending the program before its saves; the command-line
-    // tools then end with 1. Caught rather than ignored: a child the program
-    // starts (the folder dialog) gets it back at its default on exec.
-    signal(SIGPIPE, pipe_closed);
-#endif
     // The machine's Z80 trace is one of the outputs.
     vx_open_z80_trace = outputs_trace_stream;
     run_options o;
@@ -156,7 +128,7 @@ int entry_run(int argc, char** argv)
 
     const char* base = SDL_GetBasePath();
     if (!base) base = "";
-    if (getenv("QM_FIND_PLACES")) return tool_end(print_places(base));
+    if (gd_getenv("QM_FIND_PLACES")) return tool_end(print_places(base));
     if (load_game(&o, base)) return tool_end(1);
     // The ROM tools end before the run.
     int done = rom_tools();
@@ -171,4 +143,15 @@ int entry_run(int argc, char** argv)
     outputs_trace_open(t.trace_io, &vx_trace_io);
     machine_start(&o);
     return tool_end(headless_run(&o));
+}
+
+int entry_run(int argc, char** argv)
+{
+    console_attach();
+    end_events_start();
+    int code = run_program(argc, argv);
+    fflush(stdout);
+    fflush(stderr);
+    end_events_done();
+    return code;
 }

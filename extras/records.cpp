@@ -8,6 +8,7 @@
 #include "extras/extras_file.h"
 #include "extras/extras_ram.h"
 #include "extras/progress.h"
+#include "gamedata/env.h"
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "services/file_read.h"
@@ -107,7 +108,7 @@ void records_load(const char* path)
 
 static uint64_t min_frames(void)
 {
-    const char* v = getenv("QM_RECORDS_MIN_FRAMES");
+    const char* v = gd_getenv("QM_RECORDS_MIN_FRAMES");
     return v ? strtoull(v, NULL, 10) : (uint64_t)DEFAULT_MIN_FRAMES;
 }
 

@@ -9,6 +9,7 @@
 #include "frontend/window_handles.h"
 #include "gamedata/game_profile.h"
 #include "machine/hooks.h"
+#include "platform/window_manager.h"
 #include "services/config.h"
 #include "services/config_file.h"
 #include "services/lang.h"
@@ -18,6 +19,7 @@
 int32_t test_frames;
 int (*fe_hook_arcade_results)(void);
 int (*fe_hook_game_runs)(void);
+void (*fe_hook_display_changed)(void);
 
 enum : int { SERVICE_FRAMES = 30 };
 
@@ -101,9 +103,62 @@ int fe_take_settings_write_failed(void)
     return f;
 }
 
+// Where nobody answers SDL's request for full screen (platform/window_manager.h),
+// the window itself is laid over the display and its windowed place kept
+// for the way back. Only there: laid over while a slow window manager's
+// answer was on its way, the window is made small again by the manager
+// while SDL keeps the full-screen size, and the picture in it is cut.
+static uint8_t laid_over;
+static SDL_Rect windowed;
+
+static bool fullscreen_now(void) { return laid_over || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN); }
+
+static void place(const SDL_Rect& r, bool bordered)
+{
+    SDL_SetWindowBordered(window, bordered);
+    SDL_SetWindowSize(window, r.w, r.h);
+    SDL_SetWindowPosition(window, r.x, r.y);
+    SDL_SyncWindow(window);
+}
+
+static void lay_over(void)
+{
+    SDL_Rect b;
+    if (!SDL_GetDisplayBounds(SDL_GetDisplayForWindow(window), &b)) return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    place(b, false);
+    SDL_RaiseWindow(window);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    laid_over = w == b.w && h == b.h;
+    if (!laid_over) place(windowed, true);   // a part of the screen is no full screen
+}
+
+void fe_fullscreen(int on)
+{
+    if (!window || (on != 0) == fullscreen_now()) {
+        cfg.fullscreen = on != 0;
+        return;
+    }
+    if (on && !platform_fullscreen_answered(window)) {
+        lay_over();
+    } else if (!on && laid_over) {
+        laid_over = 0;
+        place(windowed, true);
+    } else {
+        SDL_SetWindowFullscreen(window, on != 0);
+        // Bounded by SDL; a later answer comes as a window event.
+        SDL_SyncWindow(window);
+    }
+    // As the window became, so that the file carries no full screen it did not get.
+    cfg.fullscreen = fullscreen_now();
+    if (fe_hook_display_changed) fe_hook_display_changed();
+}
+
 void fe_apply_video(void)
 {
-    SDL_SetWindowFullscreen(window, cfg.fullscreen != 0);
+    fe_fullscreen(cfg.fullscreen);
     SDL_SetRenderVSync(render, fe_vsync() ? 1 : 0);
 }
 

@@ -105,6 +105,9 @@ void auto_coin_start(void);
 extern int (*fe_hook_arcade_results)(void);
 // The resume test: 1 while the game runs behind the start page (menu_game_runs).
 extern int (*fe_hook_game_runs)(void);
+// After the window went into or out of full screen: the refresh rate is read
+// again (loop_display_changed).
+extern void (*fe_hook_display_changed)(void);
 
 // --- Small operations ---
 
@@ -116,6 +119,10 @@ void fe_cycle_gamepad(int player, int step);
 int fe_save_config(void);
 // 1 once after the menus' save of the settings failed (for the window to say).
 int fe_take_settings_write_failed(void);
+// Into or out of full screen, waiting (bounded) for the window to get
+// there; cfg.fullscreen then says what it became.
+void fe_fullscreen(int on);
+// The full-screen setting and vsync, as cfg says.
 void fe_apply_video(void);
 void fe_apply_volume(void);
 void fe_play(void);

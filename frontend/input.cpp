@@ -172,8 +172,7 @@ static void toggle_debug(void)
 void hotkey(int h, int* paused)
 {
     if (h == HK_FULLSCREEN) {
-        cfg.fullscreen = !cfg.fullscreen;
-        if (window) SDL_SetWindowFullscreen(window, cfg.fullscreen != 0);
+        fe_fullscreen(!cfg.fullscreen);
         if (render) SDL_SetRenderVSync(render, fe_vsync() ? 1 : 0);
         return;
     }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "gamedata/digest.h"
+#include "gamedata/env.h"
 #include "gamedata/game_constants.h"
 #include "gamedata/game_content.h"
 #include "gamedata/profile_seam.h"
@@ -175,7 +176,7 @@ int profile_supported(void)
     char hex[65];
     int answer = 0;
     if (profile_windows_digest(p, vx_roms.program, vx_roms.program_size, hex) == 0) {
-        if (getenv("QM_PROFILE_HASH")) {
+        if (gd_getenv("QM_PROFILE_HASH")) {
             printf("profile windows: %s\n", hex);
             fflush(stdout);
         }

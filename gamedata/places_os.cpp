@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "gamedata/env.h"
+
 #ifdef _WIN32
 #include <wchar.h>
 #include <windows.h>
@@ -51,22 +53,6 @@ static FILE* sys_open_text(const char* path)
     DWORD a = GetFileAttributesW(w);
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
     return _wfopen(w, L"rb");
-}
-
-// The caller copies the value at once; one buffer serves every call.
-static const char* sys_env(const char* name)
-{
-    enum { CUT = 1023 };  // characters, as the caller cuts the value
-    static char value[CUT * 3 + 1];
-    wchar_t wname[256];
-    if (utf8_to_wide(name, wname, 256) != 0) return NULL;
-    const wchar_t* w = _wgetenv(wname);
-    if (!w) return NULL;
-    int units = (int)wcsnlen(w, CUT);
-    int n = WideCharToMultiByte(CP_UTF8, 0, w, units, value, sizeof value - 1, NULL, NULL);
-    if (n == 0 && units > 0) return NULL;
-    value[n] = 0;
-    return value;
 }
 
 static int open_key(int hive, const char* key, HKEY* out)
@@ -128,13 +114,14 @@ static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name
 }
 
 static FILE* sys_open_text(const char* path) { return gd_open_regular(path); }
-static const char* sys_env(const char* name) { return getenv(name); }
 static int sys_reg_string(int, const char*, const char*, char*, int32_t) { return -1; }
 static int sys_reg_subkey(int, const char*, uint32_t, char*, int32_t) { return -1; }
 static uint32_t sys_drives(void) { return 0; }
 static uint32_t sys_drive_type(const char*) { return 0; }
 static const char SEP = '/';
 #endif
+
+static const char* sys_env(const char* name) { return gd_getenv(name); }
 
 const places_os PLACES_SYSTEM = {
     SEP,            sys_exists,     sys_list_dir, sys_open_text, sys_env,

@@ -1,5 +1,6 @@
 #include "harness/headless.h"
 
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
 #include "harness/harness_env.h"
@@ -64,7 +65,7 @@ void changes_apply(void)
 
 static void arm_blood(const run_options* o)
 {
-    if (!o->blood && !getenv("QM_BLOOD")) return;
+    if (!o->blood && !gd_getenv("QM_BLOOD")) return;
     forced_read& e = vx_forced_read[0];
     e.enabled = 1;
     e.address = profile_current()->blood_addr;
@@ -86,9 +87,9 @@ static void arm_inputs(const run_options* o)
 
 static void arm_watches(void)
 {
-    const char* v = getenv("QM_WATCH_W");
+    const char* v = gd_getenv("QM_WATCH_W");
     if (v) vx_watch_write = (uint32_t)strtoul(v, NULL, 16) & 0xFFFFFE;
-    v = getenv("QM_TRACE_READS");
+    v = gd_getenv("QM_TRACE_READS");
     if (v) {
         vx_trace_reads = out_stream_open(v, "w");
         if (!vx_trace_io) {
@@ -120,7 +121,7 @@ static void set_inputs(const run_options* o, uint64_t n)
 static void apply_pokes(uint64_t n)
 {
     if (n_pokes < 0) {
-        const char* v = getenv("QM_POKE");
+        const char* v = gd_getenv("QM_POKE");
         n_pokes = v ? env_pokes(v, pokes) : 0;
     }
     for (int i = 0; i < n_pokes; i++)
@@ -169,13 +170,13 @@ int headless_run(const run_options* o)
     headless_cheats_open_log();
     headless_extras_load();
     arm_watches();
-    const char* v = getenv("QM_SAVE_STATE");
+    const char* v = gd_getenv("QM_SAVE_STATE");
     save_state_set = v && env_frame_file(v, &save_state_frame, save_state_name,
                                          sizeof save_state_name);
     outputs_start(o);
 
     // Run-ahead after every frame; it leaves the machine as it was.
-    v = getenv("QM_RUNAHEAD");
+    v = gd_getenv("QM_RUNAHEAD");
     int ahead = v ? atoi(v) : 0;
 
     signal(SIGINT, on_signal);

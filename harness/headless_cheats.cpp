@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "extras/cheats.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "harness/out_files.h"
 #include "machine/vx.h"
@@ -47,7 +48,7 @@ int headless_cheats_check(void)
 {
     static const char* const NAMES[] = {"QM_START_MISSION", "QM_MISSION_ONCE"};
     for (const char* name : NAMES) {
-        const char* v = getenv(name);
+        const char* v = gd_getenv(name);
         if (v && mission_of(name, v) < 0) return 2;
     }
     return 0;
@@ -56,10 +57,10 @@ int headless_cheats_check(void)
 void headless_cheats_prepare(void)
 {
     const char* v;
-    if ((v = getenv("QM_DIPS"))) cheats_dips = (uint16_t)strtoul(v, NULL, 16);
-    if (getenv("QM_DEVMODE")) cheats_devmode = 1;
-    if ((v = getenv("QM_START_MISSION"))) cheats_start_mission = mission_of("QM_START_MISSION", v);
-    if ((v = getenv("QM_MISSION_ONCE"))) {
+    if ((v = gd_getenv("QM_DIPS"))) cheats_dips = (uint16_t)strtoul(v, NULL, 16);
+    if (gd_getenv("QM_DEVMODE")) cheats_devmode = 1;
+    if ((v = gd_getenv("QM_START_MISSION"))) cheats_start_mission = mission_of("QM_START_MISSION", v);
+    if ((v = gd_getenv("QM_MISSION_ONCE"))) {
         cheats_start_mission_once = mission_of("QM_MISSION_ONCE", v);
         if (profile_current()->start_mission_addr)
             cheats_mission_from = profile_current()->boot_frames;
@@ -69,7 +70,7 @@ void headless_cheats_prepare(void)
 
 void headless_cheats_open_log(void)
 {
-    const char* v = getenv("QM_SPAWN_POKES");
+    const char* v = gd_getenv("QM_SPAWN_POKES");
     if (v) cheats_spawn_log = out_stream_open(v, "w");
 }
 
@@ -96,7 +97,7 @@ static int apply(const cheat_entry& e)
 
 void headless_cheats_before(uint64_t n)
 {
-    const char* list = getenv("QM_CHEAT");
+    const char* list = gd_getenv("QM_CHEAT");
     cheat_entry e;
     for (const char* p = list ? list : ""; cheat_entry_next(&p, &e);) {
         if (e.frame != n || apply(e) != 0) continue;

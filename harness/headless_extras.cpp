@@ -8,25 +8,26 @@
 #include "extras/bossrush.h"
 #include "extras/progress.h"
 #include "extras/records.h"
+#include "gamedata/env.h"
 
 static int progress_on, records_on, rush_on, bossbar_on;
 static char last[96];
 
 void headless_extras_start(void)
 {
-    rush_on = getenv("QM_BOSSRUSH") != NULL;
-    bossbar_on = getenv("QM_BOSSBAR") != NULL;
+    rush_on = gd_getenv("QM_BOSSRUSH") != NULL;
+    bossbar_on = gd_getenv("QM_BOSSBAR") != NULL;
     if (rush_on) bossrush_start();
 }
 
 void headless_extras_load(void)
 {
     const char* v;
-    if ((v = getenv("QM_PROGRESS"))) {
+    if ((v = gd_getenv("QM_PROGRESS"))) {
         progress_on = 1;
         progress_load(v);
     }
-    if ((v = getenv("QM_RECORDS"))) {
+    if ((v = gd_getenv("QM_RECORDS"))) {
         records_on = 1;
         records_load(v);
     }

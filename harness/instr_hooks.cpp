@@ -1,5 +1,6 @@
 #include "harness/instr_hooks.h"
 
+#include "gamedata/env.h"
 #include "harness/harness_env.h"
 #include "harness/out_files.h"
 #include "machine/bus.h"
@@ -56,25 +57,25 @@ void trace_instr(rc_cpu* cpu)
 
 void hooks_arm(void)
 {
-    const char* v = getenv("QM_WATCH_PC");
+    const char* v = gd_getenv("QM_WATCH_PC");
     if (v) {
         env_watch_pc(v, &watch_pc, &watch_from);
         rc_interpreter_only = 1;
         rc_trace = watch_instr;
     }
-    v = getenv("QM_COUNT_PC");
+    v = gd_getenv("QM_COUNT_PC");
     if (v) {
         count_pc = (uint32_t)strtoul(v, NULL, 16);
         rc_interpreter_only = 1;
         rc_trace = count_instr;
     }
-    v = getenv("QM_TRACE_INSTR");
+    v = gd_getenv("QM_TRACE_INSTR");
     char name[OUT_PATH_SIZE];
     if (v && env_trace_instr(v, name, sizeof name, &trace_from, &trace_to)) {
         instr_trace = out_stream_open(name, "w");
         if (instr_trace) {
             rc_interpreter_only = 1;
-            trace_regs = getenv("QM_TRACE_REGS") != NULL;
+            trace_regs = gd_getenv("QM_TRACE_REGS") != NULL;
             rc_trace = trace_instr;
         }
     }
@@ -88,7 +89,7 @@ void count_end_frame(void)
     frames_counted++;
     count_total += count_frame;
     if (count_frame == 0) frames_without_loop++;
-    const char* path = getenv("QM_COUNT_FILE");
+    const char* path = gd_getenv("QM_COUNT_FILE");
     if (!detail_tried && path) detail = out_stream_open(path, "w");
     detail_tried = 1;
     if (detail) fputc(count_frame < 10 ? (int)('0' + count_frame) : '+', detail);

@@ -1,5 +1,6 @@
 #include "harness/outputs.h"
 
+#include "gamedata/env.h"
 #include "harness/harness_env.h"
 #include "harness/out_files.h"
 #include "host/launch_options.h"
@@ -65,14 +66,14 @@ void outputs_start(const run_options* o)
     out_dir = folder_or_here(o->output);
     number_list_read(&screenshot_frames, o->screenshots, 10);
     number_list_read(&dump_frames, o->dump, 10);
-    number_list_read(&vblank_dumps, getenv("QM_DUMP_V"), 10);
-    vblank_dir = folder_or_here(getenv("QM_DUMP_DIR"));
-    dump_vram = getenv("QM_DUMP_VRAM") != NULL;
-    registers = getenv("QM_REGISTERS") != NULL;
-    const char* v = getenv("QM_DUMP_SPRITES");
+    number_list_read(&vblank_dumps, gd_getenv("QM_DUMP_V"), 10);
+    vblank_dir = folder_or_here(gd_getenv("QM_DUMP_DIR"));
+    dump_vram = gd_getenv("QM_DUMP_VRAM") != NULL;
+    registers = gd_getenv("QM_REGISTERS") != NULL;
+    const char* v = gd_getenv("QM_DUMP_SPRITES");
     sprite_list_set = v && env_frame_word(v, &sprite_list_frame, sprite_list_name,
                                           sizeof sprite_list_name);
-    v = getenv("QM_CAPTURE_SPRITES");
+    v = gd_getenv("QM_CAPTURE_SPRITES");
     capture_set = v && env_capture(v, &capture_frame, &capture_from, &capture_to, capture_name,
                                    sizeof capture_name);
     if (!o->fingerprints) return;

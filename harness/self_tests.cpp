@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/menu_input.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "harness/out_files.h"
 #include "host/launch_options.h"
@@ -113,7 +114,7 @@ int catalog_verdict(const catalog_measure* m, bool yielded)
 // The commands of QM_CATALOG_PREFIX, up to the first item that is no number.
 static int catalog_prefix(uint8_t* out, int max)
 {
-    const char* p = getenv("QM_CATALOG_PREFIX");
+    const char* p = gd_getenv("QM_CATALOG_PREFIX");
     int n = 0;
     while (p && *p && n < max) {
         char* end;

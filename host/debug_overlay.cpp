@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/rom_set.h"
 #include "host/machine_start.h"
@@ -28,7 +29,7 @@ void debug_enable(int on)
     empty_boxes(vx_dbg.boxes_last);
     empty_boxes(vx_dbg.boxes_now);
     d.samples = 0;
-    const char* views = getenv("QM_DEBUG_VIEWS");
+    const char* views = gd_getenv("QM_DEBUG_VIEWS");
     if (on && views) {
         d.boxes = strstr(views, "boxes") != nullptr;
         d.palette = strstr(views, "palette") != nullptr;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "gamedata/digest.h"
+#include "gamedata/env.h"
 #include "gamedata/rom_set.h"
 #include "host/launch_options.h"
 #include "machine/rtc.h"
@@ -21,7 +22,7 @@ int machine_recompiled(void)
     hex_string(vx_roms.program_sha256, 32, p);
     hex_string(vx_roms.bios_sha256, 32, b);
     return program_p1_sha256[0] && strcmp(program_p1_sha256, p) == 0 &&
-           strcmp(program_bios_sha256, b) == 0 && !getenv("QM_INTERPRETER");
+           strcmp(program_bios_sha256, b) == 0 && !gd_getenv("QM_INTERPRETER");
 }
 
 void machine_start(const run_options* o)

@@ -1,6 +1,7 @@
 #include "machine/sound.h"
 
 #include "cores/z80/z80_tick.h"
+#include "gamedata/env.h"
 #include "gamedata/rom_set.h"
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
@@ -229,7 +230,7 @@ static inline int due_timer(int64_t limit)
 static void read_trace_settings(void)
 {
     z80_trace_ready = 1;
-    const char* v = getenv("QM_TRACE_Z80");
+    const char* v = gd_getenv("QM_TRACE_Z80");
     if (!v) return;
     char name[1024];
     double from, to;
@@ -238,7 +239,7 @@ static void read_trace_settings(void)
     if (!f) return;
     z80_trace_from = (int64_t)(from * 24);
     z80_trace_to = (int64_t)(to * 24);
-    if (getenv("QM_TRACE_YM")) ym_trace = f;
+    if (gd_getenv("QM_TRACE_YM")) ym_trace = f;
     else z80_trace = f;
 }
 

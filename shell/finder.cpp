@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/rom_set.h"
@@ -194,7 +195,7 @@ int ask_for_game(char* error)
                 no_dialog = !choose_folder(w, pending);
             }
         }
-        const char* test = getenv("QM_FIND_TEST");
+        const char* test = gd_getenv("QM_FIND_TEST");
         if (test) close = true;
         draw(r, no_dialog ? tr(NO_DIALOG) : error, loading);
         if (test) save_frame(r, test);

@@ -10,6 +10,7 @@
 #include "extras/records.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "gamedata/env.h"
 #include "host/debug_overlay.h"
 #include "host/runahead.h"
 #include "machine/scheduler.h"
@@ -37,13 +38,13 @@ void loop_begin(loop_state* L)
 {
     *L = loop_state{};
     L->hz = refresh_rate();
-    L->hz_given = getenv("QM_HZ") != NULL;
+    L->hz_given = gd_getenv("QM_HZ") != NULL;
     L->pace_hz = L->hz;
     L->start_ns = SDL_GetTicksNS();
     L->start_frame = vx.frame;
     L->prev_ns = L->start_ns;
     L->schedule = L->start_ns;
-    const char* q = getenv("QM_QUIT_AFTER");
+    const char* q = gd_getenv("QM_QUIT_AFTER");
     L->quit_after = q ? atof(q) : 0.0;
     input_reset(L->start_ns);
 }
@@ -67,6 +68,8 @@ static void display_changed(loop_state* L)
     L->hz = refresh_rate();
     L->presents = present_meter{};
 }
+
+void loop_display_changed(void) { display_changed(&loop); }
 
 void loop_events(loop_state* L)
 {

@@ -52,6 +52,8 @@ void loop_run(loop_state* L);
 void game_frame(loop_state* L);
 void loop_audio(loop_state* L);
 void loop_wait(loop_state* L);
+// The display's rate read again, for the operations' full-screen changes.
+void loop_display_changed(void);
 // When set, called first in every pass: a test's actions on the main thread.
 extern void (*loop_test_hook)(void);
 // One whole pass; the loop is `while (!quit) loop_pass(&loop);`.

@@ -11,6 +11,7 @@
 #include "extras/progress.h"
 #include "extras/records.h"
 #include "frontend/input.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/places.h"
@@ -79,9 +80,11 @@ void pref_dir_resolve(const char* base)
         int n = snprintf(save, sizeof save, "%ssave", base);
         if (n < 0 || n >= (int)sizeof save) save[0] = 0;
     }
-    const char* env = getenv("QM_PREF");
+    const char* env = gd_getenv("QM_PREF");
     if (!env && save[0] && is_directory(save)) {
-        pref_set(save, "/");
+        // The separator the program's folder ends with, a backslash on Windows.
+        const char separator[2] = {base[strlen(base) - 1], 0};
+        pref_set(save, separator);
     } else if (env) {
         pref_set(env, "");
     } else {
@@ -213,7 +216,7 @@ int sram_write(void)
 
 double refresh_rate(void)
 {
-    const char* q = getenv("QM_HZ");
+    const char* q = gd_getenv("QM_HZ");
     if (q) return atof(q);
     const SDL_DisplayMode* m = window ? SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)) : nullptr;
     if (m && m->refresh_rate > 1.0f) return m->refresh_rate;
@@ -241,7 +244,7 @@ static void machine_prepare(const run_options* o)
     machine_start(o);
     power_on_frame = 0;
     boot_until = cfg.fast_boot ? power_on_frame + game_profile.boot_frames : 0;
-    const char* state = getenv("QM_LOAD_STATE");
+    const char* state = gd_getenv("QM_LOAD_STATE");
     if (state) {
         // Only read, never written: a file that cannot be read is named,
         // not kept from writes that never come.
@@ -424,6 +427,7 @@ void window_wire(void)
 {
     fe_hook_arcade_results = menu_arcade_results;
     fe_hook_game_runs = menu_game_runs;
+    fe_hook_display_changed = loop_display_changed;
     input_pages = {.menu_open = menu_open,
                    .menu_navigate = menu_navigate,
                    .menu_pause = menu_pause,

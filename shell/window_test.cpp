@@ -8,6 +8,7 @@
 #include "extras/extras_ram.h"
 #include "extras/records.h"
 #include "frontend/frontend.h"
+#include "gamedata/env.h"
 #include "gamedata/game_profile.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
@@ -198,14 +199,14 @@ int window_test_active(void) { return active; }
 
 void window_test_setup(void)
 {
-    active = window_test_parse(getenv("QM_WINDOW_TEST"), &window_test) != 0;
+    active = window_test_parse(gd_getenv("QM_WINDOW_TEST"), &window_test) != 0;
     shortened = false;
     if (!active) return;
     no_wait = 1;
     fe_apply_video();   // the full-screen state again, and vsync off with no_wait
     // A test leaves the player's resume files alone unless it runs in a
     // preferences folder of its own.
-    resume_writes = getenv("QM_PREF") ? 1 : 0;
+    resume_writes = gd_getenv("QM_PREF") ? 1 : 0;
     if (strcmp(window_test.page, "rushresults") == 0) {
         arc.rush = 1;
         arc.rush_cleared = 1;
@@ -357,7 +358,7 @@ void window_test_end(long pass)
 void window_test_hold(void)
 {
     if (!active) return;
-    const char* file = getenv("QM_WINDOW_TEST_HOLD");
+    const char* file = gd_getenv("QM_WINDOW_TEST_HOLD");
     if (!file || !*file) return;
     // The window keeps what was presented last while the loop stands still.
     if (host_write_file_replace(file, captured, (size_t)captured_len) != 0) return;

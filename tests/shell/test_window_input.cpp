@@ -201,6 +201,13 @@ void write_settings(const std::string& pref, const std::function<void(config*)>&
 }
 
 
+// A few passes presented since now: the window shows its new size.
+void drawn_anew(void)
+{
+    uint64_t p = loop.passes;
+    wait_for([&] { return loop.passes >= p + 3; }, 10);
+}
+
 bool running_game()
 {
     return window && vx.frame > boot_until + 10;
@@ -260,12 +267,12 @@ TEST_F(Window, KeysScreenshotAndFullScreen)
         env_set("QM_HZ", "75");
         xkey(xw, "key F11");
         EXPECT_TRUE(wait_for([] { return cfg.fullscreen == 1 && loop.hz == 75.0; }, 5)) << loop.hz;
-        sleep_ms(300);
+        drawn_anew();
         grab(xw, "keys-fullscreen", true);
         env_set("QM_HZ", "50");
         xkey(xw, "key F11");
         EXPECT_TRUE(wait_for([] { return cfg.fullscreen == 0 && loop.hz == 50.0; }, 5)) << loop.hz;
-        sleep_ms(300);
+        drawn_anew();
         grab(xw, "keys-windowed-again", true);
     });
     EXPECT_EQ(code, 0);

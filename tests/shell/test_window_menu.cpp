@@ -6,15 +6,10 @@
 // into window-captures/. window_run runs on the main thread, the driver on
 // its own; a vblank hook logs what every emulated frame was given. One
 // window_run per process: each test is its own CTest entry.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include <atomic>
 #include <chrono>
@@ -383,26 +378,6 @@ void step_the_window_size(const std::string& name)
     EXPECT_EQ(code, 0);
 }
 
-#ifndef _WIN32
-// A small window manager of the test's own on its X server; 0 when none
-// could start.
-pid_t start_window_manager(void)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("evilwm", "evilwm", "-fn", "fixed", (char*)nullptr);
-        _exit(127);
-    }
-    if (pid < 0) return 0;
-    sleep_ms(500);
-    if (waitpid(pid, nullptr, WNOHANG) != 0) return 0;
-    return pid;
-}
-#endif
-
 TEST_F(WindowMenu, WindowSizeStepsUnderAStillPointerLeaveTheCursor)
 {
     step_the_window_size("sizes");
@@ -420,8 +395,7 @@ TEST_F(WindowMenu, WindowSizeStepsUnderAWindowManagerLeaveTheCursor)
         GTEST_SKIP() << "evilwm could not start on this display";
     }
     step_the_window_size("sizes-wm");
-    kill(wm, SIGTERM);
-    waitpid(wm, nullptr, 0);
+    stop_window_manager(wm);
 #endif
 }
 

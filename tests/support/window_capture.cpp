@@ -2,6 +2,12 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +55,51 @@ bool capture_window(const std::string& id, const std::string& png)
     shell_line("xwd -silent -id " + id + " | convert xwd:- png:'" + png + "'");
     return std::filesystem::exists(png);
 }
+
+bool capture_screen(const std::string& png)
+{
+    std::filesystem::remove(png);
+    shell_line("xwd -silent -root | convert xwd:- png:'" + png + "'");
+    return std::filesystem::exists(png);
+}
+
+void x_window_geometry(const std::string& id, int* x, int* y, int* w, int* h)
+{
+    std::string g = shell_line("xwininfo -id " + id + " | awk '/Absolute upper-left X/ {x=$4} "
+                               "/Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} "
+                               "END {print x, y, w, h}'");
+    *x = *y = *w = *h = -1;
+    sscanf(g.c_str(), "%d %d %d %d", x, y, w, h);
+}
+
+#ifndef _WIN32
+pid_t start_window_manager(void)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("evilwm", "evilwm", "-fn", "fixed", (char*)nullptr);
+        _exit(127);
+    }
+    if (pid < 0) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return 0;
+    return pid;
+}
+
+void stop_window_manager(pid_t pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (program_wait(pid, 10) == -1) fprintf(stderr, "evilwm did not end on SIGTERM (killed)\n");
+}
+#else
+// Windows has no X window manager to start.
+pid_t start_window_manager(void) { return 0; }
+void stop_window_manager(pid_t) {}
+#endif
 
 std::string captures_dir(void)
 {

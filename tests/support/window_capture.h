@@ -2,6 +2,8 @@
 // on, and the pixels of a PNG file.
 #pragma once
 #include <stdint.h>
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,16 @@ std::string shell_line(const std::string& command, double seconds = 60);
 std::string game_window_id(void);
 // The window's contents saved as a PNG file; false when that failed.
 bool capture_window(const std::string& id, const std::string& png);
+// The whole screen as a person sees it, saved as a PNG file; false when
+// that failed.
+bool capture_screen(const std::string& png);
+// The X window's place and size on the screen (xwininfo); -1 each when it
+// cannot be read.
+void x_window_geometry(const std::string& id, int* x, int* y, int* w, int* h);
+// A small window manager of the test's own (evilwm) on its X server: its
+// pid, 0 when none could start. stop_window_manager ends it.
+pid_t start_window_manager(void);
+void stop_window_manager(pid_t pid);
 // The test's captures folder: window-captures/ in the build folder.
 std::string captures_dir(void);
 // Real key events through the X server to the window, after focusing it:

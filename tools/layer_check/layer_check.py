@@ -50,8 +50,8 @@ LAYERS = [
      'title line) and the game data\'s regular-file opener',
      ('platform', 'gamedata/rom_set.h', 'gamedata/file_io.h')),
     ('platform', 'the platform module: SDL alone', ()),
-    ('machine', 'the board: the cores and the ROM-set record',
-     ('cores', 'gamedata/rom_set.h')),
+    ('machine', 'the board: the cores, the ROM-set record and the environment reader',
+     ('cores', 'gamedata/rom_set.h', 'gamedata/env.h')),
     ('gamedata', 'the game data: nothing of the board or above', ()),
 ]
 # The folders of the tree that are no layer of the product.

@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "frontend/input.h"
 #include "frontend/window_handles.h"
+#include "services/config.h"
 #include "services/notice.h"
 
 double_state dbl;
@@ -57,6 +58,11 @@ int fe_state_load(void)
     return 1;
 }
 void fe_dev_menu(void) { log("fe_dev_menu"); }
+void fe_fullscreen(int on)
+{
+    log("fe_fullscreen", on);
+    cfg.fullscreen = on;
+}
 void screenshot(void) { log("screenshot"); }
 void fe_notify(const char* format, ...)
 {

@@ -470,7 +470,7 @@ TEST_F(Input, AltReturnTogglesFullScreenEverywhereButTheCapture)
         dbl.capturing = r.capture;
         key(SDL_SCANCODE_RETURN, false, SDL_KMOD_RALT);
         EXPECT_EQ(cfg.fullscreen, r.toggled);
-        EXPECT_EQ(calls_text(), r.capture ? "menu_capture_key(40)" : "");
+        EXPECT_EQ(calls_text(), r.capture ? "menu_capture_key(40)" : "fe_fullscreen(1)");
         key(SDL_SCANCODE_F11);
         EXPECT_EQ(cfg.fullscreen, 0) << "F11 flips it back (or the capture takes it)";
     }

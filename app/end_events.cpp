@@ -1,0 +1,103 @@
+#include "app/end_events.h"
+
+#include <signal.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+// About as long as the system waits before it ends a process anyway.
+static const DWORD END_WAIT_MS = 5000;
+
+static HANDLE end_written;   // set by end_events_done
+static volatile LONG asked;
+
+static void ask_to_end(void)
+{
+    // Once: SIGTERM's handler may be gone after the first, and the default
+    // action would end the program in the middle of its saves.
+    if (InterlockedExchange(&asked, 1) == 0) raise(SIGTERM);
+}
+
+// Runs on a thread of the system's. After Ctrl+C or Ctrl+Break the process
+// lives on and ends itself; after a closed console, a logoff or a shutdown
+// the system ends it as soon as this returns.
+static BOOL WINAPI on_console_event(DWORD event)
+{
+    ask_to_end();
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(end_written, END_WAIT_MS);
+    return TRUE;
+}
+
+// A program with windows gets the end of the session as window messages,
+// and SDL's window does nothing with them. This hidden window takes them on
+// a thread of its own, which the headless run (no event loop) needs too.
+static LRESULT CALLBACK session_window(HWND w, UINT message, WPARAM wp, LPARAM lp)
+{
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (message == WM_ENDSESSION) {
+        if (wp) {
+            ask_to_end();
+            WaitForSingleObject(end_written, END_WAIT_MS);
+        }
+        return 0;
+    }
+    return DefWindowProcW(w, message, wp, lp);
+}
+
+static DWORD WINAPI session_thread(void*)
+{
+    WNDCLASSW c = {};
+    c.lpfnWndProc = session_window;
+    c.hInstance = GetModuleHandleW(NULL);
+    c.lpszClassName = L"korvan-port session";
+    if (!RegisterClassW(&c)) return 1;
+    // Top-level, as a message-only window hears no end of the session.
+    if (!CreateWindowExW(0, c.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, NULL, NULL, c.hInstance, NULL))
+        return 1;
+    MSG m;
+    while (GetMessageW(&m, NULL, 0, 0) > 0) DispatchMessageW(&m);
+    return 0;
+}
+
+void end_events_start(void)
+{
+    end_written = CreateEventW(NULL, TRUE, FALSE, NULL);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    HANDLE t = CreateThread(NULL, 0, session_thread, NULL, 0, NULL);
+    if (t) CloseHandle(t);
+}
+
+void end_events_done(void)
+{
+    if (end_written) SetEvent(end_written);
+}
+
+#else
+
+static void hangup_as_terminate(int)
+{
+    raise(SIGTERM);
+}
+
+static void pipe_closed(int) {}
+
+void end_events_start(void)
+{
+    // A closed terminal ends the program as the desktop's request does:
+    // SIGTERM's handler (SDL's quit event in the window, the headless run's
+    // own) saves and completes the files. Run under nohup it stays ignored.
+    struct sigaction was;
+    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) signal(SIGHUP, hangup_as_terminate);
+    // Past a file-size limit a write then fails and is reported like a full
+    // disk, instead of ending the program with a half-written temporary.
+    signal(SIGXFSZ, SIG_IGN);
+    // A write to a pipe whose reader has gone fails, as on a full disk,
+    // instead of ending the program before its saves; the command-line
+    // tools then end with 1. Caught rather than ignored: a child the program
+    // starts (the folder dialog) gets it back at its default on exec.
+    signal(SIGPIPE, pipe_closed);
+}
+
+void end_events_done(void) {}
+
+#endif
