@@ -9,6 +9,10 @@
 #include <wchar.h>
 #include <windows.h>
 
+#include <string>
+
+#include "gamedata/file_io.h"
+
 // Every name crosses to the system as UTF-16: the ANSI calls would read
 // UTF-8 in the user's code page. A name that does not fit is refused.
 static int utf8_to_wide(const char* s, wchar_t* out, int units)
