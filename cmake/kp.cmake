@@ -20,6 +20,13 @@ if(KP_SANITIZE)
   endif()
 endif()
 
+# The Windows programs that the build and ctest run under Wine (the
+# toolchain's emulator) write through cmake/wine_run.sh, so that the
+# services Wine starts beside them cannot hold their output open.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+
 # A listed source that is not there stops the configure step with its name.
 # Sources made by the build (under the build folder) are left to their rules.
 function(kp_require_sources)
@@ -78,6 +85,33 @@ function(kp_program_paths dir)
   endforeach()
 endfunction()
 
+# On Windows every test of a folder of tests gets a time limit (300 s where
+# it has none of its own: one that hangs under Wine cannot hold the run) and
+# its cases' report in test-results/NAME.xml of the build; the programs of
+# the window tests, which drive the program through an X server, are built
+# only when asked for. Called at the end of each folder that has tests
+# (set_property reaches only its own, and their labels are set by then).
+function(kp_windows_tests)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    if(TEST ${t})
+      get_test_property(${t} LABELS labels)
+      if("window" IN_LIST labels)
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
+    endif()
+  endforeach()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t ${tests})
+    get_test_property(${t} TIMEOUT limit)
+    if(NOT limit)
+      set_property(TEST ${t} PROPERTY TIMEOUT 300)
+    endif()
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+      "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+  endforeach()
+endfunction()
+
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
 # One GoogleTest executable, registered with CTest as a single test. It sees
 # the headers of the libraries it links and of its own folder.
@@ -93,6 +127,11 @@ function(kp_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
+  if(WIN32 AND NOT deferred)
+    set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
+    cmake_language(DEFER CALL kp_windows_tests)
+  endif()
   set_property(TEST ${name} PROPERTY ENVIRONMENT
     "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)

@@ -108,10 +108,15 @@ TEST(Candidates, DepthLimit)
 
 TEST(Candidates, VisitLimitCoversEveryWalkOfTheList)
 {
+#ifdef KP_MANY_FILES
+    // korvan4_0 to korvan4_20099, made by the build (see CMakeLists.txt).
+    std::string d = KP_MANY_FILES;
+#else
     std::string d = fresh_dir("many");
     for (int i = 0; i < 20100; i++) {
         std::ofstream(d + "/korvan4_" + std::to_string(i)) << "x";
     }
+#endif
     std::string other = fresh_dir("other");
     std::ofstream(other + "/korvan4_late") << "x";
     candidate_list l = {};

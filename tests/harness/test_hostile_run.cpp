@@ -357,8 +357,24 @@ TEST(HostileRun, OutputNamesAsLongAsTheFolderAllowsAreWritten)
     while (letters.size() + 2 + 4 <= limit) letters += "\xC3\xA9";
     letters += std::string(limit - letters.size() - 4, 'w') + ".wav";
     const std::string names[] = {std::string(limit - 4, 'w') + ".wav", letters};
+    std::string skipped;
     for (const std::string& name : names) {
         std::string wav = dir + "/" + name;
+#ifdef _WIN32
+        // Under Wine the names go to a Unix file system in UTF-8, whose
+        // limit is 255 bytes: there the two-byte letters' temporary (their
+        // name whole, as it fits 255 UTF-16 units, and its suffix) has no room.
+        FILE* f = nullptr;
+        if (name == letters) {
+            f = open_file(fresh("long_names_probe") + "/" + name + ".kp4294967295-00000000.tmp", "wb");
+            if (f) fclose(f);
+        }
+        if (name == letters && !f) {
+            skipped = "this folder takes no name as long as the temporary of a " + std::to_string(name.size()) +
+                      "-byte name in two-byte letters (Wine on a Unix file system); the other cases ran";
+            continue;
+        }
+#endif
         program_result r = headless({"--frames", "2", "--wav", wav});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(read_file(wav).substr(0, 4), "RIFF") << name.size() << " bytes";
@@ -368,7 +384,8 @@ TEST(HostileRun, OutputNamesAsLongAsTheFolderAllowsAreWritten)
     program_result r = headless({"--frames", "2", "--wav", too_long});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(too_long), std::string::npos) << r.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), skipped.empty() ? 2 : 1);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 #ifndef _WIN32

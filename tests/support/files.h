@@ -139,4 +139,6 @@ long long peak_memory(void);
 // the current test alone. It repeats the test up to this call (the calls
 // before it give the results they gave here, without running), runs f and
 // ends with its result; so the test must do the same each time up to here.
+// The seconds count from the call: the child's way there has a limit of
+// its own (two minutes).
 int in_child(const std::function<int()>& f, double seconds, std::string* err = nullptr);

@@ -192,23 +192,25 @@ pid_t start(const std::string& binary, const std::vector<std::string>& args,
     return (pid_t)pi.dwProcessId;
 }
 
-// Its exit code once it ends within the seconds; -1 when it has not (it is
-// then ended, with all it started); 127 when there is no such child. The
-// peak of its working set in *peak when asked.
-int wait_for(pid_t pid, double seconds, long long* peak = nullptr)
+// Takes the child out of the table: its handles, the caller's to close;
+// false when there is no such child.
+bool take_child(pid_t pid, child_process* c)
 {
-    child_process c;
-    {
-        std::lock_guard<std::mutex> hold(children_lock);
-        auto it = children.find(pid);
-        if (it == children.end()) return 127;
-        c = it->second;
-        children.erase(it);
-    }
-    double ms = seconds * 1000;
-    DWORD limit = ms >= (double)INFINITE - 1 ? INFINITE - 1 : (DWORD)ms;
+    std::lock_guard<std::mutex> hold(children_lock);
+    auto it = children.find(pid);
+    if (it == children.end()) return false;
+    *c = it->second;
+    children.erase(it);
+    return true;
+}
+
+// Its exit code once it has ended within the wait already made; else -1,
+// and it is ended, with all it started. Its handles are closed. The peak
+// of its working set in *peak when asked.
+int finish(const child_process& c, bool ended, long long* peak = nullptr)
+{
     int code = -1;
-    if (WaitForSingleObject(c.process, limit) == WAIT_OBJECT_0) {
+    if (ended) {
         DWORD got = 0;
         GetExitCodeProcess(c.process, &got);
         code = (int)got;
@@ -225,14 +227,33 @@ int wait_for(pid_t pid, double seconds, long long* peak = nullptr)
     return code;
 }
 
+DWORD milliseconds(double seconds)
+{
+    double ms = seconds * 1000;
+    return ms >= (double)INFINITE - 1 ? INFINITE - 1 : ms <= 0 ? 0 : (DWORD)ms;
+}
+
+// Its exit code once it ends within the seconds; -1 when it has not (it is
+// then ended, with all it started); 127 when there is no such child. The
+// peak of its working set in *peak when asked.
+int wait_for(pid_t pid, double seconds, long long* peak = nullptr)
+{
+    child_process c;
+    if (!take_child(pid, &c)) return 127;
+    return finish(c, WaitForSingleObject(c.process, milliseconds(seconds)) == WAIT_OBJECT_0, peak);
+}
+
 // The test program run again as the child of in_child: its call number,
-// the results of the calls before it, the scratch folder it shares and
-// where its standard error goes and it says it got to the call.
+// the results of the calls before it, the scratch folder it shares, where
+// its standard error goes and the event it sets once it gets to the call
+// (a handle it inherits).
 const char* CHILD_CALL = "KP_TEST_CHILD_CALL";
 const char* CHILD_RESULTS = "KP_TEST_CHILD_RESULTS";
 const char* CHILD_ROOT = "KP_TEST_CHILD_ROOT";
 const char* CHILD_ERR = "KP_TEST_CHILD_ERR";
 const char* CHILD_REACHED = "KP_TEST_CHILD_REACHED";
+// How long a child may take to get to its call.
+const double CHILD_START_SECONDS = 120;
 
 bool is_child(void) { return getenv(CHILD_CALL) != nullptr; }
 
@@ -387,7 +408,7 @@ int in_child(const std::function<int()>& f, double seconds, std::string* err)
             results.push_back(r);
             return r;
         }
-        write_file(getenv(CHILD_REACHED), "");
+        SetEvent((HANDLE)(uintptr_t)strtoull(getenv(CHILD_REACHED), nullptr, 10));
         const char* err_path = getenv(CHILD_ERR);
         if (err_path && *err_path && !_wfreopen(wide(err_path).c_str(), L"w", stderr)) _exit(120);
         int code = f();
@@ -396,29 +417,47 @@ int in_child(const std::function<int()>& f, double seconds, std::string* err)
     }
 
     static int children_run = 0;
-    std::string base = scratch_path("child_" + std::to_string(children_run++));
-    std::string err_path = err ? base + ".err" : "", reached = base + ".reached";
+    std::string err_path = err ? scratch_path("child_" + std::to_string(children_run++) + ".err") : "";
     std::string given;
     for (int r : results) given += (given.empty() ? "" : ",") + std::to_string(r);
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE reached = CreateEventW(&sa, TRUE, FALSE, nullptr);
     fflush(nullptr);
-    pid_t pid = start(this_program(),
-                      {"--gtest_filter=" + name, "--gtest_catch_exceptions=0", "--gtest_also_run_disabled_tests"},
-                      {{CHILD_CALL, std::to_string(call)},
-                       {CHILD_RESULTS, given},
-                       {CHILD_ROOT, scratch_root()},
-                       {CHILD_ERR, err_path},
-                       {CHILD_REACHED, reached}},
-                      {}, inheritable_file(""), inheritable_file(err_path), "");
-    int code = pid == -1 ? 127 : wait_for(pid, seconds);
-    if (err) *err = read_output(err_path);
-    if (code != -1 && !file_exists(reached)) {
-        ADD_FAILURE() << "the child did not get to the call: the test took another way there (exit code " << code
-                      << ")";
-        code = -1;
+    // The child's own results stay out of the report the parent writes.
+    pid_t pid = reached ? start(this_program(),
+                                {"--gtest_filter=" + name, "--gtest_catch_exceptions=0",
+                                 "--gtest_also_run_disabled_tests"},
+                                {{CHILD_CALL, std::to_string(call)},
+                                 {CHILD_RESULTS, given},
+                                 {CHILD_ROOT, scratch_root()},
+                                 {CHILD_ERR, err_path},
+                                 {CHILD_REACHED, std::to_string((uintptr_t)reached)}},
+                                {"GTEST_OUTPUT"}, inheritable_file(""), inheritable_file(err_path), "")
+                        : -1;
+    int code = 127;
+    child_process c;
+    if (pid != -1 && take_child(pid, &c)) {
+        // The limit is the call's own: the start of a program and its way
+        // through the test to the call take a while under Wine, and more on
+        // a busy machine.
+        HANDLE both[2] = {reached, c.process};
+        DWORD first = WaitForMultipleObjects(2, both, FALSE, milliseconds(CHILD_START_SECONDS));
+        bool got_there = WaitForSingleObject(reached, 0) == WAIT_OBJECT_0;
+        bool ended = first == WAIT_OBJECT_0 + 1 ||
+                     (got_there && WaitForSingleObject(c.process, milliseconds(seconds)) == WAIT_OBJECT_0);
+        code = finish(c, ended);
+        if (!got_there) {
+            ADD_FAILURE() << (ended ? "the child did not get to the call: the test took another way there (exit code " +
+                                          std::to_string(code) + ")"
+                                    : "the child did not get to the call within " +
+                                          std::to_string((int)CHILD_START_SECONDS) + " s");
+            code = -1;
+        }
     }
+    if (reached) CloseHandle(reached);
+    if (err) *err = read_output(err_path);
     std::error_code ec;
-    fs::remove(fs::path(wide(err_path)), ec);
-    fs::remove(fs::path(wide(reached)), ec);
+    if (err) fs::remove(fs::path(wide(err_path)), ec);
     results.push_back(code);
     return code;
 }

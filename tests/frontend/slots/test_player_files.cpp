@@ -78,16 +78,6 @@ child_result in_child(bool as_other, const std::function<int()>& body, int secon
     return r;
 }
 
-// The kinds of place Windows has: a folder (no FIFOs, devices or other users).
-bool on_this_system(int k)
-{
-#ifdef _WIN32
-    return k == 0;
-#else
-    return k >= 0;
-#endif
-}
-
 int count(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -112,6 +102,17 @@ const char* kind_name(kind k)
     static const char* NAMES[] = {"a folder", "a FIFO", "a link to /dev/zero", "a link to /dev/full",
                                   "another user's file"};
     return NAMES[k];
+}
+
+// Why a kind of place cannot be made here; "" when it can. Windows has
+// folders alone: no FIFOs, no /dev, and under Wine every file is readable
+// to every user.
+const char* absent(kind k)
+{
+#ifdef _WIN32
+    if (k != FOLDER) return "Windows has no FIFOs, no /dev and (under Wine) no file another user cannot read";
+#endif
+    return "";
 }
 
 void put(kind k, const std::string& path, const std::string& text)
@@ -203,10 +204,14 @@ const user_file FILES[] = {
 TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
 {
     const std::string TEXT = "; the player's own\n";
+    std::string skipped;
     for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE})
         for (const user_file& f : FILES) {
             SCOPED_TRACE(std::string(f.name) + " as " + kind_name(k));
-            if (!on_this_system(k)) continue;
+            if (*absent(k)) {
+                skipped = absent(k);
+                continue;
+            }
             std::string dir = shared_dir(std::string("files_") + std::to_string(k));
             std::string path = dir + f.name;
             put(k, path, TEXT);
@@ -219,6 +224,7 @@ TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
             EXPECT_TRUE(unchanged(k, path, TEXT));
             EXPECT_TRUE(temporaries_beside(path).empty());
         }
+    if (!skipped.empty()) GTEST_SKIP() << skipped << "; the folders ran";
 }
 
 // The text files, each with a first line its reader takes, then grown
@@ -319,9 +325,13 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
     std::string dir = shared_dir("slots");
     snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
     int slot = 1;
+    std::string skipped;
     for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE}) {
         SCOPED_TRACE(kind_name(k));
-        if (!on_this_system(k)) continue;
+        if (*absent(k)) {
+            skipped = absent(k);
+            continue;
+        }
         std::string path = dir + "state_" + std::to_string(slot) + ".bin";
         put(k, path, "state");
         cfg.slot = slot;
@@ -352,6 +362,7 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
         return refused && fe_resume_info(&info) == 0 ? 0 : 1;
     });
     EXPECT_EQ(r.code, 0) << ended(r);
+    if (!skipped.empty()) GTEST_SKIP() << skipped << "; the folders ran";
 }
 
 // State first: when it cannot be written, the picture and the text still
