@@ -20,6 +20,13 @@ if(KP_SANITIZE)
   endif()
 endif()
 
+# The Windows programs that the build and ctest run under Wine (the
+# toolchain's emulator) write through cmake/wine_run.sh, so that the
+# services Wine starts beside them cannot hold their output open.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+
 # A listed source that is not there stops the configure step with its name.
 # Sources made by the build (under the build folder) are left to their rules.
 function(kp_require_sources)
@@ -49,6 +56,62 @@ function(kp_include_root out)
   set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
+# Paths as the built programs see them: a Windows build made on another
+# system runs under Wine, whose drive Z: is that system's root.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(KP_PROGRAM_ROOT "Z:")
+else()
+  set(KP_PROGRAM_ROOT "")
+endif()
+
+# kp_program_paths(DIR): the paths that the targets of DIR and the folders
+# below it are compiled with (NAME="/..." and NAME="$<TARGET_FILE:...>")
+# given as the programs see them.
+function(kp_program_paths dir)
+  if(NOT KP_PROGRAM_ROOT)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(defs ${t} COMPILE_DEFINITIONS)
+    if(defs)
+      list(TRANSFORM defs REPLACE "^([A-Za-z_0-9]+)=\"(/|\\$<TARGET_FILE)" "\\1=\"${KP_PROGRAM_ROOT}\\2")
+      set_property(TARGET ${t} PROPERTY COMPILE_DEFINITIONS ${defs})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    kp_program_paths(${d})
+  endforeach()
+endfunction()
+
+# On Windows every test of a folder of tests gets a time limit (300 s where
+# it has none of its own: one that hangs under Wine cannot hold the run) and
+# its cases' report in test-results/NAME.xml of the build; the programs of
+# the window tests, which drive the program through an X server, are built
+# only when asked for. Called at the end of each folder that has tests
+# (set_property reaches only its own, and their labels are set by then).
+function(kp_windows_tests)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    if(TEST ${t})
+      get_test_property(${t} LABELS labels)
+      if("window" IN_LIST labels)
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
+    endif()
+  endforeach()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t ${tests})
+    get_test_property(${t} TIMEOUT limit)
+    if(NOT limit)
+      set_property(TEST ${t} PROPERTY TIMEOUT 300)
+    endif()
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+      "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+  endforeach()
+endfunction()
+
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
 # One GoogleTest executable, registered with CTest as a single test. It sees
 # the headers of the libraries it links and of its own folder.
@@ -56,11 +119,21 @@ endfunction()
 function(kp_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   kp_require_sources(${T_SOURCES})
+  # mingw-w64 runs the files' static constructors last file first: listed
+  # the other way round, the tests register and run in the Linux order.
+  if(MINGW)
+    list(REVERSE T_SOURCES)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
+  if(WIN32 AND NOT deferred)
+    set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
+    cmake_language(DEFER CALL kp_windows_tests)
+  endif()
   set_property(TEST ${name} PROPERTY ENVIRONMENT
-    "KP_SHARED_DIR=${KP_SHARED_DIR}" "KP_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)
     set_property(TEST ${name} PROPERTY LABELS ${T_LABELS})
   endif()

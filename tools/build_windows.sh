@@ -64,7 +64,7 @@ source_version() {
       > "$log" 2>&1; then
     tail -n 1 "$log"
   elif [[ -f $deps/$name/.version ]]; then
-    echo "$pkg: the source index could not be read (see $log); keeping the build there is" >&2
+    echo "$pkg: the source index could not be read (see $log); using the build already there" >&2
     head -n 1 "$deps/$name/.version"
   else
     cat "$log" >&2
@@ -166,7 +166,6 @@ dependency() {
   fi
   echo "Building $name $version for Windows into $deps/$name"
   rm -rf "$deps/$name" "$work/$name-build"
-  mkdir -p "$work"
   "build_$name" "$deps/$name" "$work/$name-build"
   echo "$want" > "$deps/$name/.version"
   rm -rf "$work/$name-build" "$work"/*/src
@@ -191,6 +190,8 @@ dependency stb "$stb_version"
 #     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 #   cmake --build "$root/build-win" -j "$jobs"
 #   (cd "$root/build-win" && ctest)      # under Wine
+# with a WINEPREFIX of its own, made once by wineboot before the build: the
+# build already runs the synthetic copy's writer under Wine.
 #   the zip: korvan-port.exe, SDL3.dll ("$deps/sdl3/bin/SDL3.dll"), README
 # ---------------------------------------------------------------------------
 echo "The Windows libraries are ready in $deps."

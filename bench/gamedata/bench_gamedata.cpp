@@ -4,11 +4,14 @@
 // (time and peak memory of a load in a process of its own).
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <random>
@@ -18,6 +21,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/zip.h"
 #include "tests/support/gamedata_fixture.h"
+#include "tests/support/program_run.h"
 
 static double now_ms()
 {
@@ -46,17 +50,38 @@ static double time_load(const std::string& path)
     return best;
 }
 
+// One load that is meant to fail.
+static int load_fails(const std::string& path)
+{
+    vx_rom_set roms;
+    char err[VX_ERROR_SIZE];
+    return vx_roms_load(&roms, path.c_str(), err, sizeof err) == -1 ? 0 : 1;
+}
+
+#ifdef _WIN32
+// This program, for hostile_load's child.
+static std::string self;
+
+// Windows has no fork: the child is this program again, which loads alone
+// (its time includes its start).
+static bool hostile_load(const std::string& path, double* ms, double* mb)
+{
+    double t0 = now_ms();
+    long long peak = 0;
+    if (program_wait(program_start(self, {"--hostile-load", path}, {}, "", ""), 600, nullptr, &peak) != 0)
+        return false;
+    *ms = now_ms() - t0;
+    *mb = peak / 1048576.0;
+    return true;
+}
+#else
 // One load that is meant to fail, in a child process of its own so that its
 // peak memory is its own: milliseconds and peak resident MB, or false.
 static bool hostile_load(const std::string& path, double* ms, double* mb)
 {
     pid_t pid = fork();
     if (pid < 0) return false;
-    if (pid == 0) {
-        vx_rom_set roms;
-        char err[VX_ERROR_SIZE];
-        _exit(vx_roms_load(&roms, path.c_str(), err, sizeof err) == -1 ? 0 : 1);
-    }
+    if (pid == 0) _exit(load_fails(path));
     double t0 = now_ms();
     int status = 0;
     rusage use = {};
@@ -66,6 +91,7 @@ static bool hostile_load(const std::string& path, double* ms, double* mb)
     *mb = use.ru_maxrss / 1024.0;   // kilobytes on Linux
     return true;
 }
+#endif
 
 // Text-like and binary-like data, as game archives hold.
 static std::vector<uint8_t> sample(size_t size)
@@ -91,8 +117,12 @@ static std::vector<uint8_t> sample(size_t size)
     return out;
 }
 
-int main()
+int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    if (argc == 3 && strcmp(argv[1], "--hostile-load") == 0) return load_fails(argv[2]);
+    self = argv[0];
+#endif
     std::string dir = gd_fixture("all");
     if (dir.empty()) return 1;
     std::string cases = dir + "/cases/";

@@ -10,6 +10,7 @@
 #include "services/config.h"
 #include "services/notice.h"
 #include "shell/window.h"
+#include "tests/support/files.h"
 #include "tests/support/sound_fixture.h"
 
 #include <stdio.h>
@@ -53,14 +54,12 @@ int main(void)
     }
     printf("runahead2: %.0f us/pass\n", best * 1e6);
 
-    const char* tmp = getenv("TMPDIR");
-    char dir[PREF_DIR_SIZE - 2];
-    snprintf(dir, sizeof dir, "%s/bench_host_XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    if (!mkdtemp(dir)) {
+    std::string dir = temp_folder("bench_host_");
+    if (dir.empty() || dir.size() + 2 > PREF_DIR_SIZE) {
         fprintf(stderr, "bench_host: no scratch folder\n");
         return 1;
     }
-    snprintf(pref_dir, sizeof pref_dir, "%s/", dir);
+    snprintf(pref_dir, sizeof pref_dir, "%s/", dir.c_str());
     config_defaults(&cfg);
     cfg.slot = 1;
     const int slot_passes = 20;
@@ -81,7 +80,7 @@ int main(void)
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%sstate_1.bin", pref_dir);
     unlink(path);
-    rmdir(dir);
+    rmdir(dir.c_str());
     printf("slot save+load: %.0f us\n", best * 1e6);
     return 0;
 }

@@ -12,8 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
 
 static std::string read_all(const std::string& path)
 {
@@ -55,11 +59,13 @@ static double window_fps(const std::string& dir, const std::string& quit_after, 
 {
     std::string trace = dir + "/trace.txt";
     unlink(trace.c_str());
-    std::string cmd = "env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy"
-                      " QM_PREF='" + dir + "/' QM_QUIT_AFTER=" + quit_after;
-    if (!state.empty()) cmd += " QM_LOAD_STATE='" + state + "'";
-    cmd += " '" KP_FIXTURE_BIN "' --scale 1 --roms '" KP_COPY_DIR "' --trace '" + trace + "' >/dev/null 2>&1";
-    if (system(cmd.c_str()) != 0) return -1;
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"SDL_VIDEODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+        {"QM_PREF", dir + "/"}, {"QM_QUIT_AFTER", quit_after}};
+    if (!state.empty()) env.push_back({"QM_LOAD_STATE", state});
+    pid_t pid = program_start(KP_FIXTURE_BIN, {"--scale", "1", "--roms", KP_COPY_DIR, "--trace", trace}, env, "", "",
+                              "", false, {"DISPLAY"});
+    if (program_wait(pid, 600) != 0) return -1;
     std::string t = read_all(trace);
     size_t at = t.find("loops/s, ");
     return at == std::string::npos ? -1 : atof(t.c_str() + at + strlen("loops/s, "));
@@ -79,26 +85,25 @@ int main(void)
         printf("precise delay %.1f ms: median late %.0f us, worst %.0f us\n", wait / 1e6, median, worst);
     }
 
-    const char* tmp = getenv("TMPDIR");
-    char dir[256];
-    snprintf(dir, sizeof dir, "%s/bench_pacing_XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    if (!mkdtemp(dir)) {
-        perror("mkdtemp");
+    std::string d = temp_folder("bench_pacing_");
+    if (d.empty()) {
+        perror("the scratch folder");
         return 1;
     }
-    std::string d = dir, state = d + "/s.state";
-    std::string save = "QM_SAVE_STATE='5," + state + "' '" KP_FIXTURE_BIN "' --headless --frames 6 --roms '" KP_COPY_DIR
-                       "' >/dev/null 2>&1";
+    std::string state = d + "/s.state";
     // Without vsync, the fast boot on (the default), no start page.
     bool ready = write_all(d + "/korvan4.ini", "[video]\nvsync=0\n[game]\nfocus_pause=0\nstart_screen=0\n") &&
-                 system(save.c_str()) == 0;
+                 program_wait(program_start(KP_FIXTURE_BIN, {"--headless", "--frames", "6", "--roms", KP_COPY_DIR},
+                                            {{"QM_SAVE_STATE", "5," + state}}, "", ""),
+                              600) == 0;
     double boot = -1, loaded = -1;
     for (int r = 0; ready && r < rounds; r++) {
         boot = std::max(boot, window_fps(d, "1.5", ""));
         loaded = std::max(loaded, window_fps(d, "1.5", state));
     }
-    std::string clean = "rm -rf '" + d + "'";
-    if (system(clean.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir);
+    std::error_code ec;
+    std::filesystem::remove_all(d, ec);
+    if (ec) fprintf(stderr, "could not remove %s\n", d.c_str());
     if (boot <= 0 || loaded <= 0) {
         fprintf(stderr, "bench_pacing: a window run failed\n");
         return 1;

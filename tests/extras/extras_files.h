@@ -32,7 +32,8 @@ inline std::string overlong_path(const std::string& dir, std::string* cut_folder
     std::string p = dir;
     for (int i = 0; i < 5; i++) {
         p += std::string(200, 'a' + i) + "/";
-        std::filesystem::create_directories(p);
+        // make_dir, as std::filesystem on mingw-w64 stops at MAX_PATH.
+        make_dir(p);
     }
     *cut_folder = p;
     return p + std::string(120, 'p') + ".ini";

@@ -12,6 +12,7 @@
 #include "machine/hooks.h"
 #include "machine/vx.h"
 #include "standin.h"
+#include "tests/support/streams.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const game_profile_desc& P = test_profile;
 uint32_t weapon_at(int p) { return P.player_block + p * P.player_stride + P.weapon_offset; }
 bool at_idle() { return vx_cpu.pc >= P.idle_pc_from && vx_cpu.pc < P.idle_pc_to; }
 
+#ifndef _WIN32
 // The poke log into memory, counting the writes that reach the stream.
 struct log_sink {
     std::string text;
@@ -40,6 +42,7 @@ FILE* open_sink(log_sink* s)
     setvbuf(f, nullptr, _IOFBF, 1 << 16);
     return f;
 }
+#endif
 
 // The bytes that differ, as "offset=value" words.
 std::string changes(const std::vector<uint8_t>& before)
@@ -160,6 +163,9 @@ TEST_F(CheatFrame, SpawnGetsItsBlockNextToThePlayer)
 
 TEST_F(CheatFrame, PokeLogHoldsWhatTheRoutineChangedFlushedOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no stream over a program's own writes (fopencookie) to count them";
+#else
     log_sink sink;
     cheats_spawn_log = open_sink(&sink);
     uint64_t n = vx.frame - 1;
@@ -183,12 +189,13 @@ TEST_F(CheatFrame, PokeLogHoldsWhatTheRoutineChangedFlushedOnce)
     poke16(0xF004, 0xBEEF);
     EXPECT_EQ(sink.text, std::to_string(n) + ",10F004,BE;" + std::to_string(n) + ",10F005,EF;");
     EXPECT_EQ(sink.writes, 2);
+#endif
 }
 
 TEST_F(CheatFrame, CallWithTheStackOutsideWorkRamIsDropped)
 {
-    log_sink sink;
-    cheats_spawn_log = open_sink(&sink);
+    text_writer sink;
+    cheats_spawn_log = sink.stream();
     const uint8_t data[10] = {0x08, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8};
     uint32_t saved_sp = vx_cpu.a[7];
     for (uint32_t sp : {0x100000u, 0x1003FEu, 0x110002u, 0x200000u, 0x00F300u}) {
@@ -198,7 +205,7 @@ TEST_F(CheatFrame, CallWithTheStackOutsideWorkRamIsDropped)
         EXPECT_EQ(call_game(P.spawn_routine, d, a, data, sizeof data), 0) << std::hex << sp;
         EXPECT_EQ(changes(before), "") << std::hex << sp;
     }
-    EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(sink.text(), "");
     // The lowest SP with its 1,024 bytes in work RAM still calls; the block
     // at the start of work RAM is gone again afterwards.
     vx_cpu.a[7] = 0x100400;
@@ -209,6 +216,7 @@ TEST_F(CheatFrame, CallWithTheStackOutsideWorkRamIsDropped)
     EXPECT_EQ(a[7], 0x100300u);
     EXPECT_EQ(changes(before), "EDEE=09");
     vx_cpu.a[7] = saved_sp;
+    cheats_spawn_log = nullptr;   // the writer closes its stream
 }
 
 TEST_F(CheatFrame, ACallsDataEndsWhereTheRoutinesStackBegins)

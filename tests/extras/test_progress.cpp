@@ -146,6 +146,9 @@ TEST(Progress, ReadingIgnoresWhatDoesNotFit)
 
 TEST(Progress, AFailedWriteKeepsTheOldFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a process's open files to make the write fail";
+#else
     ASSERT_TRUE(standin_boot(0));
     std::string path = fresh_folder("progress_keep") + "progress.ini";
     put_file(path, progress_file(2, 0));
@@ -158,6 +161,7 @@ TEST(Progress, AFailedWriteKeepsTheOldFile)
     }
     EXPECT_EQ(progress_unlocked(), 3) << "kept in memory";
     EXPECT_EQ(slurp(path), progress_file(2, 0));
+#endif
 }
 
 TEST(Progress, APathTooLongIsRefused)
@@ -174,6 +178,6 @@ TEST(Progress, APathTooLongIsRefused)
     EXPECT_NE(err.find("too long"), std::string::npos) << err;
     see(0);
     EXPECT_EQ(see(1), 2);
-    EXPECT_TRUE(std::filesystem::is_empty(cut)) << "nothing written under a cut name";
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(folder_is_empty(cut)) << "nothing written under a cut name";
+    EXPECT_FALSE(file_exists(path));
 }

@@ -12,6 +12,7 @@
 #include "machine/vx.h"
 #include "extras_files.h"
 #include "standin.h"
+#include "tests/support/test_env.h"
 
 enum : uint32_t { MISSION_BYTE = 0x100BCC, SCORE = 0x1066D8 };
 
@@ -48,14 +49,14 @@ protected:
         ASSERT_TRUE(standin_boot(0));
         records_reset();
         progress_reset();
-        unsetenv("QM_RECORDS_MIN_FRAMES");
+        env_unset("QM_RECORDS_MIN_FRAMES");
         cpu_turbo = 0;
     }
     void TearDown() override
     {
         cpu_turbo = 0;
         cheats_dips = 0;
-        unsetenv("QM_RECORDS_MIN_FRAMES");
+        env_unset("QM_RECORDS_MIN_FRAMES");
     }
     record_result r{};
 };
@@ -144,8 +145,8 @@ TEST_F(Records, TimingRules)
     };
     for (const sequence& c : cases) {
         records_reset();
-        if (c.min_frames) setenv("QM_RECORDS_MIN_FRAMES", c.min_frames, 1);
-        else unsetenv("QM_RECORDS_MIN_FRAMES");
+        if (c.min_frames) env_set("QM_RECORDS_MIN_FRAMES", c.min_frames);
+        else env_unset("QM_RECORDS_MIN_FRAMES");
         record_result last{};
         for (const step& s : c.steps) {
             EXPECT_EQ(frame_at(s.frame, s.g, &r), s.result) << c.what;
@@ -158,7 +159,7 @@ TEST_F(Records, TimingRules)
 
 TEST_F(Records, CleanIsLostForGood)
 {
-    setenv("QM_RECORDS_MIN_FRAMES", "0", 1);
+    env_set("QM_RECORDS_MIN_FRAMES", "0");
     struct impurity {
         const char* what;
         void (*spoil)(void);
@@ -192,7 +193,7 @@ TEST_F(Records, CleanIsLostForGood)
 
 TEST_F(Records, NothingWithoutScoreOrProgress)
 {
-    setenv("QM_RECORDS_MIN_FRAMES", "0", 1);
+    env_set("QM_RECORDS_MIN_FRAMES", "0");
     test_profile.score_bcd = 0;
     EXPECT_EQ(records_supported(), 0);
     frame_at(0, {0, 0}, &r);
@@ -254,17 +255,20 @@ TEST_F(Records, ReadingIgnoresWhatDoesNotFit)
 
 TEST_F(Records, AFailedWriteKeepsTheOldFileAndALongPathIsRefused)
 {
-    setenv("QM_RECORDS_MIN_FRAMES", "0", 1);
+    env_set("QM_RECORDS_MIN_FRAMES", "0");
     std::string path = fresh_folder("records_keep") + "records.ini";
     put_file(path, "mission1=50,5\n");
     records_load(path.c_str());
     frame_at(0, {0, 0}, &r);
+#ifndef _WIN32
+    // Windows has no limit on a process's open files: there only the long path.
     {
         no_new_files none;   // the temporary file cannot be made
         ASSERT_EQ(frame_at(10, {1, 0}, &r), 1);
     }
     EXPECT_EQ(records_mission_frames(1), 10u);
     EXPECT_EQ(slurp(path), "mission1=50,5\n");
+#endif
 
     records_reset();
     std::string cut;
@@ -276,7 +280,7 @@ TEST_F(Records, AFailedWriteKeepsTheOldFileAndALongPathIsRefused)
     frame_at(0, {0, 0}, &r);
     ASSERT_EQ(frame_at(10, {1, 0}, &r), 1);
     EXPECT_EQ(r.new_time, 1u);
-    EXPECT_TRUE(std::filesystem::is_empty(cut));
+    EXPECT_TRUE(folder_is_empty(cut));
 }
 
 TEST(RecordsText, TimeText)

@@ -61,8 +61,11 @@ TEST(Candidates, WalkKeepsWhatMayBelongAndSkipsTheRest)
     make_file(d + "/three.bin", 3u << 20);
     make_file(d + "/eight.bin", 8u << 20);
     make_file(d + "/sub/eight.bin", 8u << 20);
+#ifndef _WIN32
+    // Windows has no FIFOs: there the walk runs without them.
     ASSERT_EQ(mkfifo((d + "/fifo.bin").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((d + "/fifo.zip").c_str(), 0600), 0);
+#endif
     candidate_list l = {};
     walk(&l, d.c_str(), 0);
     EXPECT_EQ(count_named(l, "p1.bin"), 1);
@@ -105,10 +108,15 @@ TEST(Candidates, DepthLimit)
 
 TEST(Candidates, VisitLimitCoversEveryWalkOfTheList)
 {
+#ifdef KP_MANY_FILES
+    // korvan4_0 to korvan4_20099, made by the build (see CMakeLists.txt).
+    std::string d = KP_MANY_FILES;
+#else
     std::string d = fresh_dir("many");
     for (int i = 0; i < 20100; i++) {
         std::ofstream(d + "/korvan4_" + std::to_string(i)) << "x";
     }
+#endif
     std::string other = fresh_dir("other");
     std::ofstream(other + "/korvan4_late") << "x";
     candidate_list l = {};

@@ -11,6 +11,7 @@
 #include "gamedata/game_constants.h"
 #include "gamedata/loader.h"
 #include "gamedata/loader_internal.h"
+#include "tests/support/files.h"
 #include "tests/support/gamedata_fixture.h"
 
 static std::string sha_hex(const uint8_t* d, uint32_t n)
@@ -228,10 +229,10 @@ TEST(Loader, AnArchiveOfTooManyNamesDoesNotEndTheSearch)
     std::filesystem::create_directories(both);
     for (const char* name : {"a.zip", "m.zip", "z.zip"}) {
         std::filesystem::remove(both + "/" + name);
-        std::filesystem::create_symlink(d + "/empty.zip", both + "/" + name);
+        ASSERT_TRUE(link_or_copy(d + "/empty.zip", both + "/" + name));
     }
     std::filesystem::remove(both + "/copy");
-    std::filesystem::create_directory_symlink(pc, both + "/copy");
+    ASSERT_TRUE(link_or_copy(pc, both + "/copy"));
     vx_roms_system_path = nullptr;
     vx_rom_set roms;
     char err[VX_ERROR_SIZE];

@@ -10,6 +10,8 @@
 
 #include "gamedata/places.h"
 #include "gamedata/places_os.h"
+#include "tests/support/streams.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ int fake_list(const char* path, void (*fn)(void*, const char*), void* ctx)
 FILE* fake_open(const char* path)
 {
     for (auto& [name, text] : texts)
-        if (win_name(name) == win_name(path)) return fmemopen((void*)text.data(), text.size(), "r");
+        if (win_name(name) == win_name(path)) return text_reader(text);
     return nullptr;
 }
 
@@ -249,7 +251,7 @@ TEST_F(Places, OnThisSystemTheRegistryAndDrivesFindNothing)
 {
     places_os_use(nullptr);
     char out[PLACES_MAX][PLACE_PATH_SIZE];
-    unsetenv("QM_STEAM_ROOT");
+    env_unset("QM_STEAM_ROOT");
     EXPECT_EQ(game_places("/nonexistent/", out, PLACES_MAX), 0);
 }
 

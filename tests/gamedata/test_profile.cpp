@@ -9,6 +9,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/profile_seam.h"
 #include "tests/support/gamedata_fixture.h"
+#include "tests/support/test_env.h"
 
 class Profile : public ::testing::Test {
 protected:
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("QM_PROFILE_HASH");
+        env_unset("QM_PROFILE_HASH");
         vx_roms_free(&vx_roms);
     }
     std::string dir;
@@ -33,7 +34,7 @@ TEST_F(Profile, HashIsPrintedOnceAndMatchesTheToolsTable)
     auto want = gd_read_pairs(dir + "/expected.txt");
     // Our tool's table and the generator's own digest agree.
     EXPECT_EQ(std::string(VX_PROFILE_WINDOWS_SHA256), want["windows"]);
-    setenv("QM_PROFILE_HASH", "", 1);
+    env_set("QM_PROFILE_HASH", ENV_PRESENT);
     testing::internal::CaptureStdout();
     EXPECT_EQ(profile_supported(), 1);
     EXPECT_EQ(profile_supported(), 1);

@@ -40,12 +40,12 @@ TEST(Zip, ReferenceArchivesReadBackExactly)
     std::map<std::string, std::vector<uint8_t>> sources;
     for (auto& e : fs::recursive_directory_iterator(dir + "/src"))
         if (e.is_regular_file())
-            sources[fs::relative(e.path(), dir + "/src").string()] = gd_read_file(e.path());
+            sources[fs::relative(e.path(), dir + "/src").generic_string()] = gd_read_file(e.path().string());
     int archives = 0;
     for (auto& e : fs::directory_iterator(dir + "/good")) {
         SCOPED_TRACE(e.path().filename().string());
         std::map<std::string, std::vector<uint8_t>> got;
-        int32_t n = read_all(e.path(), &got);
+        int32_t n = read_all(e.path().string(), &got);
         EXPECT_EQ(n, (int32_t)sources.size());
         EXPECT_EQ(got, sources);
         archives++;
@@ -112,6 +112,9 @@ TEST(Zip, MissingFileAndFifoFailCleanly)
 {
     zip_entry* entries;
     EXPECT_EQ(zip_list("/nonexistent/x.zip", &entries), -1);
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
     std::string fifo = gd_temp_dir() + "/pipe.zip";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Nobody ever writes the FIFO: an open that waited for a writer would
@@ -129,6 +132,7 @@ TEST(Zip, MissingFileAndFifoFailCleanly)
     }, &said);
     EXPECT_EQ(code, 0) << said;
     unlink(fifo.c_str());
+#endif
 }
 
 // zlib raw deflate, for the comparisons below.

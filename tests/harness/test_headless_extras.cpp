@@ -4,11 +4,14 @@
 // Player 1 joins the game with start at frame 5.
 #include "tests/support/program_run.h"
 #include "tests/support/files.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <sstream>
@@ -219,6 +222,9 @@ TEST(HeadlessExtras, OneFrameWithTheBossBarAndNoBossPrintsNothing)
 // blocks would otherwise hold it forever.
 TEST(HeadlessExtras, PipesAndDevicesInPlaceOfTheFilesNeitherHangNorGetReplaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs or /dev";
+#else
     std::string dir = fresh("devices");
     std::string progress = dir + "progress.ini", records = dir + "records.ini";
     ASSERT_EQ(mkfifo(progress.c_str(), 0600), 0);
@@ -227,9 +233,9 @@ TEST(HeadlessExtras, PipesAndDevicesInPlaceOfTheFilesNeitherHangNorGetReplaced)
     std::string out = dir + "out.txt", err = dir + "err.txt";
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("QM_PROGRESS", progress.c_str(), 1);
-        setenv("QM_RECORDS", records.c_str(), 1);
-        setenv("QM_RECORDS_MIN_FRAMES", "10", 1);
+        env_set("QM_PROGRESS", progress.c_str());
+        env_set("QM_RECORDS", records.c_str());
+        env_set("QM_RECORDS_MIN_FRAMES", "10");
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(120);
         alarm(30);   // survives the exec
         execl(BIN.c_str(), BIN.c_str(), "--headless", "--roms", COPY.c_str(), "--frames", "40", "--script",
@@ -249,4 +255,5 @@ TEST(HeadlessExtras, PipesAndDevicesInPlaceOfTheFilesNeitherHangNorGetReplaced)
     }
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(progress)));
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(records)));
+#endif
 }

@@ -8,6 +8,7 @@
 #include "machine/vx.h"
 #include "tests/support/program_run.h"
 #include "tests/support/files.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -107,11 +108,14 @@ TEST(ProgramCommandLine, VersionUsageAndTheWindowProgram)
     // without a copy, and a copy runs until QM_QUIT_AFTER.
     std::string dir = fresh_dir("window") + "/";
     // An empty SDL_VIDEODRIVER names a driver of that name, so it goes.
-    unsetenv("SDL_VIDEODRIVER");
+    env_unset("SDL_VIDEODRIVER");
+#ifndef _WIN32
+    // Windows always has a display (Wine too, without DISPLAY).
     const env_list no_display = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QM_PREF", dir}};
     r = run_program(BIN, {}, no_display);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("SDL_Init: No available video device\n"), std::string::npos) << r.err;
+#endif
     const env_list dummy = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"QM_PREF", dir},
                             {"QM_FIND_TEST", dir + "finder.png"}, {"QM_QUIT_AFTER", "0.3"}};
     r = run_program(BIN, {"--roms", "/nonexistent"}, dummy);
@@ -141,19 +145,19 @@ TEST(ProgramCommandLine, WithoutRomsTheFoldersBesideTheProgram)
     fs::create_directory(dir + "/game");
     program_result r = run_program(bin, {"--headless", "--frames", "1"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err,
+    EXPECT_EQ(forward_slashes(r.err),
               "No Korvan 4 files found in " + dir + "/roms\n"
               "Pass your copy of the game (a folder or a zip) with --roms.\n");
 
     // "roms" after an empty "game"; "game" first, before an empty "roms".
-    fs::create_directory_symlink(COPY, dir + "/roms");
+    ASSERT_TRUE(link_or_copy(COPY, dir + "/roms"));
     r = run_program(bin, {"--headless", "--frames", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("frames: 1 in ", 0), 0u) << r.out;
-    fs::remove(dir + "/roms");
+    fs::remove_all(dir + "/roms");   // a link, or its copy
     fs::remove(dir + "/game");
     fs::create_directory(dir + "/roms");
-    fs::create_directory_symlink(COPY, dir + "/game");
+    ASSERT_TRUE(link_or_copy(COPY, dir + "/game"));
     r = run_program(bin, {"--headless", "--frames", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("frames: 1 in ", 0), 0u) << r.out;
@@ -527,14 +531,30 @@ TEST(HeadlessRun, WavAndTraceOfTheSound)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // One second of frames at 59.1856 Hz gives about 55,555 x 60 / 59.1856 samples.
+    int ch = 0, width = 0, rate = 0, n = 0;
+#ifndef _WIN32
     program_result py = run_program(
         "/usr/bin/python3",
         {"-c", "import sys, wave; w = wave.open(sys.argv[1]); "
                "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())",
          wav});
     ASSERT_EQ(py.code, 0) << py.err;
-    int ch = 0, width = 0, rate = 0, n = 0;
     ASSERT_EQ(sscanf(py.out.c_str(), "%d %d %d %d", &ch, &width, &rate, &n), 4);
+#else
+    // No Python on Windows: the fields read from the header, which is
+    // compared byte for byte below.
+    std::vector<uint8_t> w = read_bytes(wav);
+    ASSERT_GE(w.size(), 44u);
+    auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; i--) v = v << 8 | w[at + (size_t)i];
+        return (int)v;
+    };
+    ch = le(22, 2);
+    width = le(34, 2) / 8;
+    rate = le(24, 4);
+    n = ch > 0 && width > 0 ? le(40, 4) / (ch * width) : 0;
+#endif
     EXPECT_EQ(ch, 2);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(rate, 55555);
@@ -634,7 +654,9 @@ std::string changed_copy()
     for (const auto& e : fs::recursive_directory_iterator(COPY)) {
         fs::path rel = fs::relative(e.path(), COPY), to = fs::path(dir) / rel;
         if (e.is_directory()) fs::create_directories(to);
-        else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
+        else if (rel.filename() != "p1.bin") {
+            EXPECT_TRUE(link_or_copy(e.path().string(), to.string())) << to;
+        }
     }
     std::string p1 = read_file(COPY + "/Data/rom/p1.bin");
     p1[0x10000] ^= 0x5A;
@@ -761,7 +783,9 @@ std::string unknown_copy()
     for (const auto& e : fs::recursive_directory_iterator(COPY)) {
         fs::path rel = fs::relative(e.path(), COPY), to = fs::path(dir) / rel;
         if (e.is_directory()) fs::create_directories(to);
-        else if (rel.filename() != "p1.bin") fs::create_symlink(e.path(), to);
+        else if (rel.filename() != "p1.bin") {
+            EXPECT_TRUE(link_or_copy(e.path().string(), to.string())) << to;
+        }
     }
     std::string p1 = read_file(COPY + "/Data/rom/p1.bin");
     p1[0xA8444 ^ 1] ^= 0x01;   // the file keeps each word low byte first
@@ -812,7 +836,7 @@ TEST(RomTools, FindPlacesWithASteamRoot)
     program_result r = run_program(BIN, {"--headless", "--frames", "1"},
                                    {{"QM_FIND_PLACES", "1"}, {"QM_STEAM_ROOT", root}});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "place: " + root + "/steamapps/common/Korvan4\n");
+    EXPECT_EQ(forward_slashes(r.out), "place: " + root + "/steamapps/common/Korvan4\n");
 
     r = run_program(BIN, {"--headless", "--frames", "1"},
                     {{"QM_FIND_PLACES", "1"}, {"QM_STEAM_ROOT", fresh_dir("empty_steam")}});

@@ -5,15 +5,18 @@
 // Every file lives in the test's own temporary folders.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -55,9 +58,10 @@ program_result headless(std::vector<std::string> args, const env_list& env = {},
     return run_program(BIN, with_copy(args), env, dir);
 }
 
+#ifndef _WIN32
 // The program run with a file-size limit and the signal it raises at its
 // default (ending the process): the program ignores it itself, so a write
-// past the limit fails as on a full disk.
+// past the limit fails as on a full disk. Windows has no such limit.
 program_result limited(rlim_t bytes, std::vector<std::string> args, const env_list& env)
 {
     struct rlimit old;
@@ -72,6 +76,7 @@ program_result limited(rlim_t bytes, std::vector<std::string> args, const env_li
     signal(SIGXFSZ, was);
     return res;
 }
+#endif
 
 std::vector<std::string> temporaries(const std::string& dir)
 {
@@ -108,6 +113,9 @@ TEST(HostileRun, EmptyFolderValuesMeanTheCurrentFolder)
 // that did would be ended at its limit, named).
 TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs";
+#else
     std::string dir = fresh("fifo");
     const std::string rec = "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\n";
     std::string file = put(dir + "/rec.txt", rec);
@@ -141,6 +149,7 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
                                  "--fingerprints", dir + "/c.txt"});
     ASSERT_EQ(c.code, 0) << c.err;
     EXPECT_NE(read_file(dir + "/c.txt"), fa);   // the change lines did count
+#endif
 }
 
 // A script or recording that is neither a regular file nor a pipe is
@@ -155,8 +164,11 @@ TEST(HostileRun, InputsThatAreFoldersOrDevicesAreRefused)
     } rows[] = {
         {"--script", dir, "Could not open script " + dir + "\n"},
         {"--inputs", dir, "Could not open " + dir + "\n"},
+#ifndef _WIN32
+        // Windows has no /dev: there the folders alone.
         {"--script", "/dev/zero", "Could not open script /dev/zero\n"},
         {"--inputs", "/dev/zero", "Could not open /dev/zero\n"},
+#endif
     };
     for (const auto& row : rows) {
         program_result r = headless({"--frames", "2", row.option, row.path});
@@ -166,7 +178,9 @@ TEST(HostileRun, InputsThatAreFoldersOrDevicesAreRefused)
     }
 }
 
-// What a run writes, with every kind of output asked for.
+#ifndef _WIN32
+// What a run writes, with every kind of output asked for (the cases of a
+// full disk, which Windows cannot make).
 struct outputs {
     std::string dir;
     std::vector<std::string> args;
@@ -213,9 +227,13 @@ void expect_survivors(const outputs& o, const std::map<std::string, std::string>
     EXPECT_GT(failed, 0) << r.err;
     EXPECT_TRUE(temporaries(o.dir).empty());
 }
+#endif
 
 TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size";
+#else
     outputs o = every_output(fresh("size_limit"), 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
@@ -226,12 +244,16 @@ TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
     expect_survivors(o, before, r);
     for (const char* name : {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"})
         EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
+#endif
 }
 
 // The same limit set by the shell (in 512-byte blocks), as a player's
 // `ulimit -f` would.
 TEST(HostileRun, AShellsFileSizeLimitFailsTheWritesCleanly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no shell's ulimit";
+#else
     outputs o = every_output(fresh("ulimit"), 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
@@ -243,10 +265,14 @@ TEST(HostileRun, AShellsFileSizeLimitFailsTheWritesCleanly)
     signal(SIGXFSZ, was);
     expect_survivors(o, before, r);
     EXPECT_NE(r.err.find("Could not write " + o.dir + "/s.state\n"), std::string::npos) << r.err;
+#endif
 }
 
 TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot mount a small tmpfs to fill";
+#else
     std::string dir = fresh("full_disk");
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << strerror(errno) << "): skipped";
@@ -269,6 +295,7 @@ TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
     fs::remove(filler);
     expect_survivors(o, before, r);
     EXPECT_NE(r.err.find("Could not write " + dir + "/s.state\n"), std::string::npos) << r.err;
+#endif
 }
 
 // A run refused before its first frame, or --version, changes no file.
@@ -320,13 +347,34 @@ TEST(HostileRun, LongPathsAreOpened)
 TEST(HostileRun, OutputNamesAsLongAsTheFolderAllowsAreWritten)
 {
     std::string dir = fresh("long_names");
+#ifdef _WIN32
+    // NTFS's names hold 255 UTF-16 units; these names stay within 255 bytes of UTF-8 too.
+    const size_t limit = 255;
+#else
     const size_t limit = (size_t)pathconf(dir.c_str(), _PC_NAME_MAX);
+#endif
     std::string letters;
     while (letters.size() + 2 + 4 <= limit) letters += "\xC3\xA9";
     letters += std::string(limit - letters.size() - 4, 'w') + ".wav";
     const std::string names[] = {std::string(limit - 4, 'w') + ".wav", letters};
+    std::string skipped;
     for (const std::string& name : names) {
         std::string wav = dir + "/" + name;
+#ifdef _WIN32
+        // Under Wine the names go to a Unix file system in UTF-8, whose
+        // limit is 255 bytes: there the two-byte letters' temporary (their
+        // name whole, as it fits 255 UTF-16 units, and its suffix) has no room.
+        FILE* f = nullptr;
+        if (name == letters) {
+            f = open_file(fresh("long_names_probe") + "/" + name + ".kp4294967295-00000000.tmp", "wb");
+            if (f) fclose(f);
+        }
+        if (name == letters && !f) {
+            skipped = "this folder takes no name as long as the temporary of a " + std::to_string(name.size()) +
+                      "-byte name in two-byte letters (Wine on a Unix file system); the other cases ran";
+            continue;
+        }
+#endif
         program_result r = headless({"--frames", "2", "--wav", wav});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(read_file(wav).substr(0, 4), "RIFF") << name.size() << " bytes";
@@ -336,17 +384,23 @@ TEST(HostileRun, OutputNamesAsLongAsTheFolderAllowsAreWritten)
     program_result r = headless({"--frames", "2", "--wav", too_long});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(too_long), std::string::npos) << r.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), skipped.empty() ? 2 : 1);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
+#ifndef _WIN32
 uint32_t le32(const std::string& d, size_t at)
 {
     return (uint8_t)d[at] | (uint8_t)d[at + 1] << 8 | (uint8_t)d[at + 2] << 16 | (uint32_t)(uint8_t)d[at + 3] << 24;
 }
+#endif
 
 // An interrupted run completes its WAV: the header matches the samples.
 TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no SIGINT to send another program";
+#else
     std::string dir = fresh("sigint");
     std::string wav = dir + "/a.wav";
     std::vector<std::string> args = with_copy({"--frames", "1000000", "--wav", wav});
@@ -378,6 +432,7 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
     EXPECT_EQ(le32(d, 4), d.size() - 8);
     EXPECT_EQ(le32(d, 40), d.size() - 44);
     EXPECT_TRUE(temporaries_beside(wav).empty());
+#endif
 }
 
 // Outputs named by devices and pipes: a character device (made in the test's
@@ -387,6 +442,9 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
 // limit (timeout's exit 124).
 TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device nodes, FIFOs or /dev/fd";
+#else
     std::string dir = fresh("devices");
     program_result ref = headless({"--frames", "16", "--fingerprints", dir + "/ref.txt"});
     ASSERT_EQ(ref.code, 0) << ref.err;
@@ -439,6 +497,7 @@ TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
     EXPECT_NE(r.err.find("Could not write " + full + "\n"), std::string::npos) << r.err;
     for (const std::string& d : {null, null2, full}) EXPECT_TRUE(fs::is_character_file(fs::symlink_status(d))) << d;
     EXPECT_TRUE(temporaries(dir).empty());
+#endif
 }
 
 // The check data that variables name (the poke log, the Z80 trace and the
@@ -459,7 +518,7 @@ TEST(HostileRun, ThePokeLogAndTheSoundTracesAreWrittenAsEveryOutputIs)
     const output outputs[] = {
         {"poke log", {{"QM_CHEAT", "2,lives,0,7"}}, "QM_SPAWN_POKES", "", "1,100A89,07;"},
         {"Z80 trace", {}, "QM_TRACE_Z80", ",0,2000", "C=[0-9]+ [0-9A-F]{4}:"},
-        {"YM2610 trace", {{"QM_TRACE_YM", ""}}, "QM_TRACE_Z80", ",0,1e6", "[0-9]+\\.[0-9]{3} 0[0-3] [0-9A-F]{2}"},
+        {"YM2610 trace", {{"QM_TRACE_YM", ENV_PRESENT}}, "QM_TRACE_Z80", ",0,1e6", "[0-9]+\\.[0-9]{3} 0[0-3] [0-9A-F]{2}"},
     };
     int skipped = 0;
     for (const output& o : outputs)
@@ -477,7 +536,7 @@ TEST(HostileRun, ThePokeLogAndTheSoundTracesAreWrittenAsEveryOutputIs)
             pid_t pid =
                 program_start(BIN, with_copy({"--frames", "12", "--script", script}), env, "", dir + "/err.txt");
             int code = program_wait(pid, 30);
-            std::string said = read_file(dir + "/err.txt");
+            std::string said = read_output(dir + "/err.txt");
             EXPECT_EQ(code, oc == OUT_PLAIN_FILE ? 0 : 1) << (code == -1 ? "it hung\n" : "") << said;
             bool named = said.find("Could not write " + path + "\n") != std::string::npos;
             EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
@@ -498,7 +557,11 @@ TEST(HostileRun, ThePokeLogAndTheSoundTracesAreWrittenAsEveryOutputIs)
             }
             EXPECT_GT(lines, 0u);
         }
+#ifdef _WIN32
+    if (skipped) GTEST_SKIP() << "Windows has no device nodes or FIFOs; the other cases ran";
+#else
     if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+#endif
 }
 
 // A standard output or error stream that is a pipe whose reader has gone
@@ -530,9 +593,9 @@ TEST(HostileRun, AClosedOutputStreamFailsTheRun)
         close(closed);
         close(other);
         int code = program_wait(pid, 30);
-        EXPECT_EQ(code, 1) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+        EXPECT_EQ(code, 1) << how_it_ended(code);
         if (r.out) {
-            EXPECT_NE(read_file(dir + "/other.txt").find("Could not write the standard output\n"), std::string::npos);
+            EXPECT_NE(read_output(dir + "/other.txt").find("Could not write the standard output\n"), std::string::npos);
         }
         if (r.args.size() > 1) {
             EXPECT_EQ(read_file(dump).size(), 65536u);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/resource.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -14,8 +16,10 @@
 
 namespace {
 
+#ifndef _WIN32
 // A file-size limit for this process while in scope: writes beyond it fail
-// (SIGXFSZ ignored), as on a full disk.
+// (SIGXFSZ ignored), as on a full disk. Windows has no such limit: there
+// the cases that fill the disk are skipped.
 struct size_limit {
     rlimit old;
     explicit size_limit(rlim_t bytes)
@@ -28,6 +32,7 @@ struct size_limit {
     }
     ~size_limit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
+#endif
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at)
 {
@@ -110,6 +115,9 @@ TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     EXPECT_EQ(bmp_write("/nonexistent-folder/x.bmp", pic.data()), -1);
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
+#else
     std::string path = scratch_path("kp_kept.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
     const std::vector<uint8_t> before = read_bytes(path);
@@ -120,6 +128,7 @@ TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
     }
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(temporaries_beside(path).empty());
+#endif
 }
 
 // More pictures than the writer has slots, each changed right after it is
@@ -141,19 +150,26 @@ TEST(BmpWriter, FilesEqualTheDirectWritesAndFailuresAreReported)
     bmp_writer_put("/nonexistent-folder/queued.bmp", pic.data());
     std::string limited = scratch_path("kp_limited.bmp");
     bmp_writer_finish();
+    int failures = 1;
+#ifndef _WIN32
+    // Windows has no limit on a file's size: there only the missing folder fails.
     {
         size_limit limit(1000);
         bmp_writer_put(limited.c_str(), pic.data());
         bmp_writer_finish();
     }
+    failures++;
+#endif
     std::string err = testing::internal::GetCapturedStderr();
     for (int k = 0; k < 9; k++)
         EXPECT_EQ(read_bytes(scratch_path("kp_queued" + std::to_string(k) + ".bmp")), want[k]) << k;
     EXPECT_NE(err.find("Could not write /nonexistent-folder/queued.bmp\n"), std::string::npos) << err;
+#ifndef _WIN32
     EXPECT_NE(err.find("Could not write " + limited + "\n"), std::string::npos) << err;
+#endif
     EXPECT_FALSE(file_exists(limited));
     EXPECT_TRUE(temporaries_beside(limited).empty());
-    EXPECT_EQ(output_failures(), failed + 2);
+    EXPECT_EQ(output_failures(), failed + failures);
     bmp_writer_finish();   // a second finish, with nothing running, is harmless
 }
 
@@ -205,6 +221,10 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
 // A WAV that cannot be completed is reported and leaves the earlier one.
 TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
 {
+    EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
+#else
     std::string path = scratch_path("kp_kept.wav");
     FILE* w = wav_create(path.c_str());
     ASSERT_NE(w, nullptr);
@@ -223,11 +243,15 @@ TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(temporaries_beside(path).empty());
     EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
+#endif
 }
 
 // Streams are put in place at the end; one that failed leaves the earlier file.
 TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
+#else
     std::string good = scratch_path("kp_stream_good.txt"), kept = scratch_path("kp_stream_kept.txt");
     remove(good.c_str());
     FILE* f = out_stream_open(kept.c_str(), "w");
@@ -251,6 +275,7 @@ TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
     testing::internal::CaptureStderr();
     EXPECT_EQ(out_stream_open("/nonexistent-folder/f.txt", "w"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /nonexistent-folder/f.txt\n");
+#endif
 }
 
 TEST(PathFormat, TooLongIsAFailureNotAShorterName)

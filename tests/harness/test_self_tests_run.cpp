@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <map>
 #include <sstream>
@@ -136,8 +138,9 @@ TEST(SelfTestsRun, PrefixCommandsAndNoWavsWithoutAnOutputFolder)
     r = headless({"--frames", "2", "--sound-catalog", "/nonexistent/c.tsv"});
     EXPECT_EQ(r.code, 1);
 
+#ifndef _WIN32
     // One that cannot be written whole (past a file-size limit) fails it too,
-    // and the earlier catalogue stays as it was.
+    // and the earlier catalogue stays as it was. Windows has no such limit.
     std::string earlier = read_file(dir + "/c.tsv");
     struct rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
@@ -152,6 +155,7 @@ TEST(SelfTestsRun, PrefixCommandsAndNoWavsWithoutAnOutputFolder)
     EXPECT_NE(r.err.find("Could not write c.tsv\n"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dir + "/c.tsv"), earlier);
     EXPECT_TRUE(temporaries_beside(dir + "/c.tsv").empty());
+#endif
 }
 
 }  // namespace

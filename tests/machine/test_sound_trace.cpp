@@ -7,13 +7,11 @@
 #include "machine/sound.h"
 #include "machine/vx.h"
 #include "tests/support/files.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <regex>
@@ -32,7 +30,7 @@ FILE* opener(const char* path)
 {
     opened_name = path;
     opened_count++;
-    return fopen(opened_file.c_str(), "w");
+    return fopen(opened_file.c_str(), "wb");
 }
 
 }  // namespace
@@ -57,8 +55,8 @@ TEST(SoundTrace, TheTraceGoesThroughTheProgramsOpener)
         opened_file = dir + "/opened.txt";
         int code = in_child(
             [&] {
-                setenv("QM_TRACE_Z80", (named + ",0,100").c_str(), 1);
-                if (r.ym) setenv("QM_TRACE_YM", "", 1);
+                env_set("QM_TRACE_Z80", (named + ",0,100").c_str());
+                if (r.ym) env_set("QM_TRACE_YM", ENV_PRESENT);
                 vx_open_z80_trace = r.with_opener ? opener : nullptr;
                 vx_roms.z80_size = 0x20000;
                 vx_roms.z80 = static_cast<uint8_t*>(calloc(1, 0x20000));

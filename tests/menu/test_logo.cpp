@@ -183,7 +183,7 @@ TEST_F(Logo, ThePictureIsKeptAndLoadedOnLaterStarts)
     // For a person to look at, beside the other pictures of the tests.
     const char* build = getenv("KP_BUILD_DIR");
     std::string captures = std::string(build && *build ? build : ".") + "/window-captures";
-    mkdir(captures.c_str(), 0755);
+    make_dir(captures);
     platform_save_png(png, (captures + "/title_logo.png").c_str());
     SDL_DestroySurface(argb);
     SDL_DestroySurface(png);

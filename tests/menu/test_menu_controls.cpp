@@ -17,6 +17,7 @@
 #include "services/ui_text.h"
 #include "menu_draw_record.h"
 #include "menu_model_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(MenuControls, StyleGivesTheType)
 // The automatic style asks SDL for the type of the player's gamepad.
 TEST_F(MenuControls, AutomaticStyleFollowsTheConnectedPad)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    env_set("SDL_VIDEODRIVER", "dummy");
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     SDL_JoystickID id = platform_test_attach_virtual_gamepad("Menu Pad", 0x054c, 0x09cc);
     ASSERT_NE(id, 0u);

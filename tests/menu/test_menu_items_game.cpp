@@ -19,6 +19,7 @@
 #include "menu_items_fixture.h"
 #include "../extras/standin.h"
 #include "tests/support/files.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("QM_RECORDS_MIN_FRAMES");
+        env_unset("QM_RECORDS_MIN_FRAMES");
         records_reset();
         progress_reset();
         cheats_dips = 0;
@@ -205,7 +206,7 @@ TEST_F(GameItems, FormAndSoldierValuesShowTheGamesState)
 // cheat itself is refused: accepting 103-108 or 114, or changing 107 or 108.
 TEST_F(GameItems, CheatsSpoilTheRunningRecordFirst)
 {
-    setenv("QM_RECORDS_MIN_FRAMES", "0", 1);
+    env_set("QM_RECORDS_MIN_FRAMES", "0");
     test_profile.form_gfx_table = 0;
     struct row {
         int item, dir;

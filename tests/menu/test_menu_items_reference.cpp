@@ -32,6 +32,7 @@
 #include "menu_items_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
+#include "tests/support/streams.h"
 #include "../extras/standin.h"
 
 // The calls out of the items that the front end's double does not see, put
@@ -229,9 +230,8 @@ std::string run(const world& from, int item, int dir, counts* n)
     put(from);
     fe_calls.clear();
     fe_last_notice.clear();
-    char* log_text = nullptr;
-    size_t log_size = 0;
-    cheats_spawn_log = open_memstream(&log_text, &log_size);
+    text_writer log;
+    cheats_spawn_log = log.stream();
     char b[160];
     value(item, b, sizeof b);
     std::string o = std::string("value ") + b;
@@ -241,10 +241,8 @@ std::string run(const world& from, int item, int dir, counts* n)
     logging = false;
     value(item, b, sizeof b);
     o += std::string("\nvalue after ") + b + "\ncalls " + fe_calls + "notice:" + fe_last_notice;
-    fclose(cheats_spawn_log);
     cheats_spawn_log = nullptr;
-    std::string pokes(log_text ? log_text : "", log_size);
-    free(log_text);
+    std::string pokes = log.close();
     world after = take();
     o += "\npokes " + pokes + "\nchanges " + changes(from, after) + "\n";
     n->cases++;

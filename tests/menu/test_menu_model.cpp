@@ -1,10 +1,6 @@
 // The menu model as tables: which rows each page shows for the profile, the
 // run and the settings; the stack, the cursor and the navigation codes; the
 // mouse over a hit list; the labels.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -12,6 +8,7 @@
 #include "menu/menu_item.h"
 #include "services/lang.h"
 #include "menu_model_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -217,20 +214,10 @@ TEST_F(MenuModel, TabsSwitchModuloSixAndRememberTheLastOne)
 // what f returned (0-255) in *result. A child still running is killed.
 bool ends_within(int seconds, const std::function<int()>& f, int* result)
 {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(f() & 0xFF);
-    for (int i = 0; i < seconds * 100; i++) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            *result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return WIFEXITED(status);
-        }
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return false;
+    int code = in_child([&] { return f() & 0xFF; }, seconds);
+    if (code < 0) return false;
+    *result = code;
+    return true;
 }
 
 TEST_F(MenuModel, UpAndDownWrapAndSkipTheHeaderRows)

@@ -174,7 +174,7 @@ TEST_F(SoundTables, TheFileIsReplacedNotWrittenInPlace)
     write_file(other, "[names]\n1A05=old\n");
     ASSERT_EQ(sounds_init(NULL, path.c_str()), 0);
     unlink(path.c_str());
-    ASSERT_EQ(link(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(hard_link(other, path));
     sound_user.names[1][0x05] = strdup("new");
     ASSERT_EQ(user_save(), 0);
     EXPECT_NE(read_file(path).find("1A05=new\n"), std::string::npos);

@@ -3,6 +3,8 @@
 // ratio, and what the device records at a gain.
 #include "platform/sdl.h"
 #include "platform/testing.h"
+#include "tests/support/files.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -22,11 +24,10 @@ class PlatformAudio : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/kp_audio_XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = temp_folder("kp_audio_");
         raw = dir + "/device.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_AUDIO_DISK_OUTPUT_FILE", raw.c_str(), 1);
+        env_set("SDL_AUDIODRIVER", "disk");
+        env_set("SDL_AUDIO_DISK_OUTPUT_FILE", raw.c_str());
         ASSERT_TRUE(SDL_Init(SDL_INIT_AUDIO)) << SDL_GetError();
     }
     static void TearDownTestSuite()

@@ -2,6 +2,7 @@
 #include "platform/sdl.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include <string>
@@ -76,15 +78,18 @@ TEST(PlatformTime, LocalAndUniversalDateOfAKnownTime)
     EXPECT_EQ(dt.day_of_week, 4);
     EXPECT_EQ(dt.utc_offset, 0);
 
-    setenv("TZ", "UTC-2", 1);
+#ifndef _WIN32
+    // Windows takes the local zone from its settings, never from TZ.
+    env_set("TZ", "UTC-2");
     tzset();
     ASSERT_TRUE(SDL_TimeToDateTime(t, &dt, true));
     EXPECT_EQ(dt.month, 3);
     EXPECT_EQ(dt.day, 1);
     EXPECT_EQ(dt.hour, 1);
     EXPECT_EQ(dt.utc_offset, 7200);
-    unsetenv("TZ");
+    env_unset("TZ");
     tzset();
+#endif
 
     SDL_Time now = 0;
     ASSERT_TRUE(SDL_GetCurrentTime(&now));
@@ -97,7 +102,11 @@ TEST(PlatformFiles, BasePathEndsWithSeparatorAndIsKept)
     ASSERT_NE(base, nullptr);
     std::string b(base);
     ASSERT_FALSE(b.empty());
+#ifdef _WIN32
+    EXPECT_EQ(b.back(), '\\');
+#else
     EXPECT_EQ(b.back(), '/');
+#endif
     EXPECT_EQ(SDL_GetBasePath(), base);  // SDL3 keeps the text; nobody frees it
 }
 
@@ -133,8 +142,9 @@ TEST(PlatformFiles, PathInfoRenameAndNestedDirectories)
     SDL_free(data);
     EXPECT_EQ(SDL_LoadFile((dir + "/missing").c_str(), &size), nullptr);
     EXPECT_FALSE(SDL_RenamePath((dir + "/missing").c_str(), moved.c_str()));
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << ec.message();
 }
 
 // Every byte survives: colour and alpha for ARGB, colour for XRGB.
@@ -177,8 +187,9 @@ TEST(PlatformPng, ExactRoundTrip)
     }
     EXPECT_EQ(platform_load_png((dir + "/missing.png").c_str()), nullptr);
     EXPECT_STRNE(SDL_GetError(), "");
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << ec.message();
 }
 
 }  // namespace
@@ -277,16 +288,22 @@ class PlatformDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "SDL's folder dialog on Windows is the system's own window, which no test can answer";
+#endif
         old_path = getenv("PATH") ? getenv("PATH") : "";
         dir = fresh_dir("dialog_path");
         ASSERT_FALSE(dir.empty());
-        setenv("PATH", dir.c_str(), 1);
+        env_set("PATH", dir.c_str());
     }
     void TearDown() override
     {
-        setenv("PATH", old_path.c_str(), 1);
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(cmd.c_str()), 0);
+#ifndef _WIN32
+        env_set("PATH", old_path.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        EXPECT_FALSE(ec) << ec.message();
+#endif
     }
     void fake_zenity(const std::string& body)
     {
@@ -338,6 +355,7 @@ TEST_F(PlatformDialog, ClosingTheDialogIsACancel)
 TEST_F(PlatformDialog, TheDialogDoesNotInheritAnIgnoredSigpipe)
 {
     // Its answer is the mask of the signals the dialog ignores (shell builtins alone).
+#ifndef _WIN32
     fake_zenity("while read k v; do [ \"$k\" = SigIgn: ] && echo \"$v\"; done < /proc/$$/status; exit 0");
     sighandler_t was = signal(SIGPIPE, [](int) {});
     DialogResult r;
@@ -348,6 +366,7 @@ TEST_F(PlatformDialog, TheDialogDoesNotInheritAnIgnoredSigpipe)
     ASSERT_FALSE(r.first.empty());
     unsigned long long ignored = strtoull(r.first.c_str(), nullptr, 16);
     EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "ignored signals: " << r.first;
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // desktop and devices send arrives in SDL3's shape and meaning.
 #include "platform/sdl.h"
 #include "platform/testing.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +15,9 @@ class PlatformEvents : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        env_set("SDL_VIDEODRIVER", "dummy");
         // No window has focus under the dummy driver; let pad input through.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
         ASSERT_TRUE(SDL_CreateWindowAndRenderer("test", 320, 224, SDL_WINDOW_RESIZABLE, &window, &renderer))
             << SDL_GetError();

@@ -3,10 +3,12 @@
 #include <stdlib.h>
 #include <stddef.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include <string>
 
@@ -396,7 +398,9 @@ TEST_F(ConfigFile, AFailedSaveKeepsTheOldFile)
     ASSERT_EQ(config_save(&c, path.c_str()), 0);
     std::string before = read_back();
     c.scale = 9;
+#ifndef _WIN32
     // No file can be opened at all: the temporary file is never made.
+    // Windows has no such limit: there only the missing folder below.
     pid_t pid = fork();
     if (pid == 0) {
         struct rlimit none = {0, 0};
@@ -407,6 +411,7 @@ TEST_F(ConfigFile, AFailedSaveKeepsTheOldFile)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_back(), before);
+#endif
     EXPECT_EQ(config_save(&c, (dir + "/no/such/folder.ini").c_str()), -1);
 }
 

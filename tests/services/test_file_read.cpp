@@ -1,8 +1,6 @@
 // The player's text files read whole within a bound, then by lines.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdint.h>
 
 #include <string>
 #include <vector>
@@ -51,20 +49,8 @@ TEST(FileRead, ALineLongerThanTheBufferIsSkippedWhole)
 // or died.
 int in_child(int (*body)(const char*), const std::string& path, std::string* err)
 {
-    std::string err_path = scratch_path("read.err");
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(err_path.c_str(), "w", stderr)) _exit(120);
-        alarm(10);
-        int r = body(path.c_str());
-        fflush(stderr);
-        _exit(r);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *err = read_file(err_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int code = ::in_child([&] { return body(path.c_str()); }, 10, err);
+    return code >= 0 && code < 128 ? code : -1;
 }
 
 int read_twice(const char* path)
@@ -80,16 +66,16 @@ int read_twice(const char* path)
 TEST(FileRead, ATextLongerThanTheBoundCannotBeRead)
 {
     std::string path = scratch_path("long.ini");
-    for (off_t size : {(off_t)HOST_TEXT_MAX + 1, (off_t)1 << 40}) {
+    for (uint64_t size : {(uint64_t)HOST_TEXT_MAX + 1, (uint64_t)1 << 40}) {
         SCOPED_TRACE(size);
         write_file(path, "a=1\n");
-        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        ASSERT_TRUE(resize_file(path, size));
         std::string err;
         EXPECT_EQ(in_child(read_twice, path, &err), 0);
         EXPECT_EQ(err, path + " cannot be read (longer than 1 MiB); it is left as it is and not written in this run\n");
     }
     write_file(path, "a=1\n");
-    ASSERT_EQ(truncate(path.c_str(), HOST_TEXT_MAX), 0);
+    ASSERT_TRUE(resize_file(path, HOST_TEXT_MAX));
     host_text t;
     EXPECT_EQ(host_text_read(&t, path.c_str()), HOST_READ_OK);
     EXPECT_EQ(t.size, (size_t)HOST_TEXT_MAX);

@@ -9,6 +9,7 @@
 
 #include "services/font_label.h"
 #include "services/ui_text.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ box lit(const std::vector<uint32_t>& px)
 struct UiText : ::testing::Test {
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        env_set("SDL_VIDEODRIVER", "dummy");
         SDL_Init(SDL_INIT_VIDEO);
     }
     static void TearDownTestSuite() { SDL_Quit(); }

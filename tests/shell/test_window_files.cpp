@@ -6,15 +6,18 @@
 // under the X server the test command starts.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -57,6 +60,9 @@ std::vector<std::string> temporaries(const std::string& dir)
 // run ends normally with no temporary file left.
 TEST_F(WindowFiles, AFileSizeLimitFailsTheWritesCleanly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size";
+#else
     std::string pref = fresh_dir("size_limit") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
     struct rlimit old;
@@ -72,6 +78,7 @@ TEST_F(WindowFiles, AFileSizeLimitFailsTheWritesCleanly)
     EXPECT_FALSE(file_exists(pref + "sram.bin"));
     EXPECT_TRUE(temporaries(pref).empty());
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+#endif
 }
 
 // The title logo is written like every other file: a link at its name
@@ -167,8 +174,8 @@ TEST_F(WindowFiles, APreferencesFolderThatDoesNotFitIsRefused)
             env.push_back({p.var, deep});
         }
         std::vector<std::string> before = files_under(root);
-        unsetenv("QM_PREF");
-        unsetenv("XDG_DATA_HOME");
+        env_unset("QM_PREF");
+        env_unset("XDG_DATA_HOME");
         program_result r = run_program(bin, {"--roms", COPY}, env);
         EXPECT_EQ(r.code, 0) << p.what << r.err;
         size_t at = r.err.find(message);
@@ -242,6 +249,9 @@ TEST_F(WindowFiles, ACopyWhoseAbsolutePathDoesNotFitIsNotRemembered)
 // (the run has 20; timeout's exit 124). Only a removed file ends a hold.
 TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device nodes or FIFOs";
+#else
     std::string pref = fresh_dir("hold_device") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
     std::string null = pref + "null", unread = pref + "unread", fifo = pref + "fifo";
@@ -268,6 +278,7 @@ TEST_F(WindowFiles, AHoldOnADeviceOrAFifoIsWrittenInPlaceAndEndsAtOnce)
         }
     }
     if (!node) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root); the FIFO cases ran";
+#endif
 }
 
 // A PNG file as the writer leaves it: the signature first, the end chunk last.
@@ -308,8 +319,8 @@ TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
             std::string err = pref + "err.txt";
             pid_t pid = program_start(BIN, {"--roms", c.finder ? pref + "no_copy" : COPY}, env, "", err);
             int code = program_wait(pid, 30);
-            std::string said = read_file(err);
-            EXPECT_EQ(code, c.code) << (code == -1 ? "it hung\n" : "") << said;
+            std::string said = read_output(err);
+            EXPECT_EQ(code, c.code) << how_it_ended(code) << said;
             bool named = said.find("Could not write " + path + "\n") != std::string::npos;
             EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
             if (oc == OUT_UNREAD_FIFO) {
@@ -320,7 +331,11 @@ TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
                 EXPECT_TRUE(whole_png(read_file(path)));
             }
         }
+#ifdef _WIN32
+    if (skipped) GTEST_SKIP() << "Windows has no device nodes or FIFOs; the other cases ran";
+#else
     if (skipped) GTEST_SKIP() << "no device node whose writes fail could be made here; the other cases ran";
+#endif
 }
 
 // With its standard error stream a pipe whose reader has gone, the lines the
@@ -335,7 +350,7 @@ TEST_F(WindowFiles, AClosedStandardErrorStreamCostsNoSave)
     pid_t pid = program_start_fds(BIN, {"--roms", COPY}, window_env(pref, "0.5"), -1, err);
     close(err);
     int code = program_wait(pid, 30);
-    EXPECT_EQ(code, 0) << (code == 128 + SIGPIPE ? "ended by SIGPIPE" : code == -1 ? "it hung" : "");
+    EXPECT_EQ(code, 0) << how_it_ended(code);
     EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
 }

@@ -30,6 +30,12 @@
 
 namespace {
 
+#ifdef _WIN32
+TEST(WindowFullScreen, EachWayInWithAndWithoutAWindowManager)
+{
+    GTEST_SKIP() << "X window managers held with SIGSTOP: Windows has neither";
+}
+#else
 const std::string BIN = KP_FIXTURE_BIN;
 const std::string COPY = KP_COPY_DIR;
 int screen_w, screen_h;                            // the X server's, 1920x1080 under the test command
@@ -256,5 +262,6 @@ TEST_F(WindowFullScreen, EachWayInWithAndWithoutAWindowManager)
         EXPECT_EQ(saved.fullscreen, c.leave || held ? 0 : 1) << "the setting it left";
     }
 }
+#endif
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -60,20 +60,22 @@ run start(const std::string& pref, const std::vector<std::pair<std::string, std:
 // -1 when it has not ended within the seconds (it is then killed).
 int finish(const run& r, bool ask, double seconds)
 {
-    if (ask) kill(r.pid, SIGTERM);
+    if (ask) program_ask_to_end(r.pid);
     return program_wait(r.pid, seconds);
 }
 
+#ifndef _WIN32
 // The window program run inside the test, on SDL's software renderer, with
 // its files in pref, ended by the test.
 void window_in_process(const std::string& pref)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("QM_PREF", pref.c_str(), 1);
-    unsetenv("QM_QUIT_AFTER");
+    env_set("SDL_VIDEODRIVER", "x11");
+    env_set("SDL_RENDER_DRIVER", "software");
+    env_set("SDL_AUDIODRIVER", "dummy");
+    env_set("QM_PREF", pref.c_str());
+    env_unset("QM_QUIT_AFTER");
 }
+#endif
 
 int times_said(const std::string& text, const std::string& what)
 {
@@ -100,6 +102,9 @@ protected:
 // shows the resume card, whose picture is no file either.
 TEST_F(WindowHostile, PipesAndDevicesInThePlayersFilesAtStartUpAndOnTheStartPage)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs or /dev";
+#else
     std::string pref = fresh_dir("hostile_start") + "/";
     struct entry {
         const char* name;
@@ -135,6 +140,7 @@ TEST_F(WindowHostile, PipesAndDevicesInThePlayersFilesAtStartUpAndOnTheStartPage
         EXPECT_EQ(times_said(said, p + " cannot be read"), 1) << said;
     }
     EXPECT_EQ(times_said(said, "Could not save the backup RAM"), 1) << said;
+#endif
 }
 
 // A folder in the slot's place and in QM_LOAD_STATE's: no state to load,
@@ -168,6 +174,9 @@ TEST_F(WindowHostile, AFolderInASlotsPlaceIsAnEmptySlot)
 // mission says that the progress was not saved.
 TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs or /dev";
+#else
     std::string pref = fresh_dir("hostile_progress") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
     ASSERT_EQ(mkfifo((pref + "progress.ini").c_str(), 0600), 0);
@@ -187,12 +196,16 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
     alarm(0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(kind_of(pref + "progress.ini"), fs::file_type::fifo);
+#endif
 }
 
 // A settings file that could not be read is not written in this run: a
 // change in the menus then says that it was not kept.
 TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs or /dev";
+#else
     std::string pref = fresh_dir("hostile_settings") + "/";
     ASSERT_EQ(mkfifo((pref + "korvan4.ini").c_str(), 0600), 0);
     window_in_process(pref);
@@ -209,6 +222,7 @@ TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
     alarm(0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(kind_of(pref + "korvan4.ini"), fs::file_type::fifo);
+#endif
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "shell/window.h"
 #include "tests/support/program_run.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -216,17 +217,17 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        unsetenv("QM_HZ");
-        unsetenv("QM_DEBUG_VIEWS");
+        env_set("SDL_RENDER_DRIVER", "software");
+        env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+        env_unset("QM_HZ");
+        env_unset("QM_DEBUG_VIEWS");
     }
 };
 
 TEST_F(Window, KeysScreenshotAndFullScreen)
 {
     std::string pref = fresh_pref("keys");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_settings(pref, [](config*) {});
     int code = window_with(COPY.c_str(), [&] {
         ASSERT_TRUE(wait_for(running_game, 20));
@@ -263,12 +264,12 @@ TEST_F(Window, KeysScreenshotAndFullScreen)
             EXPECT_EQ(e.path().extension(), ".png") << e.path();
 
         // Full screen and back; each change reads the refresh rate again.
-        setenv("QM_HZ", "75", 1);
+        env_set("QM_HZ", "75");
         xkey(xw, "key F11");
         EXPECT_TRUE(wait_for([] { return cfg.fullscreen == 1 && loop.hz == 75.0; }, 5)) << loop.hz;
         drawn_anew();
         grab(xw, "keys-fullscreen", true);
-        setenv("QM_HZ", "50", 1);
+        env_set("QM_HZ", "50");
         xkey(xw, "key F11");
         EXPECT_TRUE(wait_for([] { return cfg.fullscreen == 0 && loop.hz == 50.0; }, 5)) << loop.hz;
         drawn_anew();
@@ -280,8 +281,8 @@ TEST_F(Window, KeysScreenshotAndFullScreen)
 TEST_F(Window, DebugOverlayViewsAndSingleSteps)
 {
     std::string pref = fresh_pref("debug");
-    setenv("QM_PREF", pref.c_str(), 1);
-    setenv("QM_DEBUG_VIEWS", "boxes", 1);
+    env_set("QM_PREF", pref.c_str());
+    env_set("QM_DEBUG_VIEWS", "boxes");
     write_settings(pref, [](config* c) { c->debug = 1; });
     int code = window_with(COPY.c_str(), [&] {
         ASSERT_TRUE(wait_for(running_game, 20));
@@ -339,7 +340,7 @@ std::string guid_of(SDL_JoystickID id)
 TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
 {
     std::string pref = fresh_pref("pads");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     // Pad B's GUID, for the profile it brings: attached once to learn it.
     SDL_JoystickID probe = platform_test_attach_virtual_gamepad("Korvan Pad B", 0x1209, 0x0B0B);

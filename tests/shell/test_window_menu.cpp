@@ -32,6 +32,7 @@
 #include "shell/window.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -124,9 +125,9 @@ class WindowMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        unsetenv("QM_HZ");
+        env_set("SDL_RENDER_DRIVER", "software");
+        env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+        env_unset("QM_HZ");
         n_seen = 0;
         vx_on_vblank_ack = log_frame;
     }
@@ -136,7 +137,7 @@ protected:
 TEST_F(WindowMenu, TheGameRunsBehindTheStartPageAndThePressWaitsForIt)
 {
     std::string pref = fresh_pref("start");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_settings(pref, [](config* c) { c->start_screen = 1; });
     int code = window_with([&] {
         ASSERT_TRUE(wait_for(booted, 20));
@@ -189,7 +190,7 @@ TEST_F(WindowMenu, TheGameRunsBehindTheStartPageAndThePressWaitsForIt)
 TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
 {
     std::string pref = fresh_pref("chord");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_settings(pref, [](config* c) { c->start_screen = 0; });
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
     SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
@@ -237,7 +238,7 @@ TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
 TEST_F(WindowMenu, AKeyReboundOnTheKeyboardTabMovesTheInputBit)
 {
     std::string pref = fresh_pref("rebind");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_settings(pref, [](config* c) { c->start_screen = 0; });
     int code = window_with([&] {
         ASSERT_TRUE(wait_for(booted, 20));
@@ -306,7 +307,7 @@ TEST_F(WindowMenu, AKeyReboundOnTheKeyboardTabMovesTheInputBit)
 void step_the_window_size(const std::string& name)
 {
     std::string pref = fresh_pref(name);
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_settings(pref, [](config* c) {
         c->start_screen = 0;
         c->fullscreen = 0;
@@ -385,6 +386,9 @@ TEST_F(WindowMenu, WindowSizeStepsUnderAStillPointerLeaveTheCursor)
 // The same with a window manager placing and framing the window.
 TEST_F(WindowMenu, WindowSizeStepsUnderAWindowManagerLeaveTheCursor)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no X window manager";
+#else
     pid_t wm = start_window_manager();
     if (!wm) {
         if (getenv("CI")) FAIL() << "no window manager (evilwm) in CI";
@@ -392,6 +396,7 @@ TEST_F(WindowMenu, WindowSizeStepsUnderAWindowManagerLeaveTheCursor)
     }
     step_the_window_size("sizes-wm");
     stop_window_manager(wm);
+#endif
 }
 
 }  // namespace

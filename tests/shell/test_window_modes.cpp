@@ -25,6 +25,7 @@
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -72,11 +73,11 @@ std::function<bool()> at(const menu_page* page, int row)
 TEST(WindowModes, MissionModeStartsTheGameAtTheMissionChosen)
 {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("QM_RECORDS_MIN_FRAMES", "10", 1);
-    unsetenv("QM_HZ");
+    env_set("SDL_RENDER_DRIVER", "software");
+    env_set("QM_RECORDS_MIN_FRAMES", "10");
+    env_unset("QM_HZ");
     std::string pref = fresh_pref("mission3");
-    setenv("QM_PREF", pref.c_str(), 1);
+    env_set("QM_PREF", pref.c_str());
     write_file(pref + "progress.ini", "unlocked=3\nboss_rush=0\n");
     config c;
     config_defaults(&c);
@@ -130,8 +131,8 @@ TEST(WindowModes, MissionModeStartsTheGameAtTheMissionChosen)
         settle();
         capture_window(id, captures_dir() + "mission-mode-finished.png");
     });
-    unsetenv("QM_PREF");
-    unsetenv("QM_RECORDS_MIN_FRAMES");
+    env_unset("QM_PREF");
+    env_unset("QM_RECORDS_MIN_FRAMES");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(started, "Mission 3");
     EXPECT_EQ(paused_mission, 3) << "the pause page's mission";

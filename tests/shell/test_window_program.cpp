@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -79,7 +81,7 @@ program_result run_and_capture(const std::vector<std::string>& args, const env_l
         if (s) SDL_DestroySurface(s);
         if (shown) break;
     }
-    kill(pid, SIGTERM);
+    program_ask_to_end(pid);
     program_result r;
     r.code = program_wait(pid, 20);
     r.out = read_file(base + ".out");
@@ -239,7 +241,9 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
 }
 
-// The program started with its output to files, to be ended from outside.
+#ifndef _WIN32
+// The program started with its output to files, to be ended from outside
+// (by signals Windows lacks).
 struct started {
     pid_t pid = -1;
     std::string err;
@@ -266,10 +270,14 @@ bool playing(const started& s)
     }
     return false;
 }
+#endif
 
 // A closed terminal ends the program as the desktop's request does.
 TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no hangup signal";
+#else
     std::string pref = fresh_dir("hangup") + "/";
     write_file(pref + "korvan4.ini", settings(""));
     started s = start_program({"--roms", COPY}, window_env(pref, "60"));
@@ -289,8 +297,10 @@ TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
     code = program_wait(s.pid, 20);
     EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
+#endif
 }
 
+#ifndef _WIN32
 // An X server of the test's own, on a display number it picks itself; its
 // pid, or -1 without one.
 pid_t own_x_server(std::string* display)
@@ -321,11 +331,15 @@ pid_t own_x_server(std::string* display)
     *display = ":" + number;
     return pid;
 }
+#endif
 
 // The X server goes away under the game (a logout, a crashed display
 // server): Xlib ends the program, which first saves what an end saves.
 TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no X server to lose";
+#else
     std::string display;
     pid_t x = own_x_server(&display);
     if (x < 0) GTEST_SKIP() << "no Xvfb of the test's own";
@@ -341,6 +355,7 @@ TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
     int code = program_wait(s.pid, 20);
     EXPECT_GT(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << read_file(s.err);
+#endif
 }
 
 TEST_F(WindowProgram, LoadedStateCancelsTheHiddenBoot)

@@ -26,6 +26,7 @@
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/self_test_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -155,7 +156,7 @@ TEST_F(SelfTest, TheScreenshotIsTheMachinesPicture)
     expect_report(r, {{"page", "-"}});
     EXPECT_EQ(r.report["notice"], "Screenshot saved");
     std::vector<std::string> shots;
-    for (const auto& e : fs::directory_iterator(r.pref + "screenshots")) shots.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(r.pref + "screenshots")) shots.push_back(e.path().string());
     ASSERT_EQ(shots.size(), 1u);
     picture shot = load_png(shots[0]);
     picture machine = machine_picture(fresh_dir("selftest_machine"), 295);
@@ -375,7 +376,7 @@ TEST_F(SelfTest, TheStartPagesContinueRowShiftsTheSequence)
 
 int window_here(const self_test_run& t, self_test_result* out, void (*hook)(void))
 {
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     auto hold = self_test_in_process(t, out);
     std::atomic<bool> ended{false};
     std::thread grabber([&] { hold([&] { return ended.load(); }); });

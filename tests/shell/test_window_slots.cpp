@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +84,7 @@ child start(const std::vector<std::string>& args, const env_list& env)
 // Its exit code once it ends by itself, or after the desktop asks it to quit.
 int finish(child& c, bool ask)
 {
-    if (ask) kill(c.pid, SIGTERM);
+    if (ask) program_ask_to_end(c.pid);
     int code = program_wait(c.pid, 60);
     if (code != 0) ADD_FAILURE() << read_file(c.base + ".err");
     return code;
@@ -199,10 +199,20 @@ std::map<std::string, std::string> folder_state(const std::string& dir)
 {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(dir)) {
+#ifdef _WIN32
+        // No inode numbers: the kind, the size and the time of the last write.
+        std::error_code ec;
+        fs::file_status st = fs::symlink_status(e.path(), ec);
+        if (ec) continue;
+        uintmax_t size = fs::is_regular_file(st) ? fs::file_size(e.path(), ec) : 0;
+        m[e.path().filename().string()] = std::to_string((int)st.type()) + " " + std::to_string(size) + " " +
+                                          std::to_string(fs::last_write_time(e.path(), ec).time_since_epoch().count());
+#else
         struct stat st;
         if (lstat(e.path().c_str(), &st) != 0) continue;
         m[e.path().filename().string()] = std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
                                           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+#endif
     }
     return m;
 }
@@ -263,11 +273,11 @@ int window_with(const std::function<void()>& drive) { return ::window_with(COPY.
 // its files in pref, ended by its driver.
 void window_in_process(const std::string& pref)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("QM_PREF", pref.c_str(), 1);
-    unsetenv("QM_QUIT_AFTER");
+    env_set("SDL_VIDEODRIVER", "x11");
+    env_set("SDL_RENDER_DRIVER", "software");
+    env_set("SDL_AUDIODRIVER", "dummy");
+    env_set("QM_PREF", pref.c_str());
+    env_unset("QM_QUIT_AFTER");
 }
 
 int times_said(const std::string& text, const std::string& what)
@@ -287,8 +297,12 @@ TEST_F(WindowSlots, ALinkAtTheLockIsNeverFollowedAndNothingIsWritten)
     std::string outside = fresh_dir("lock_link_outside") + "/";
     write_file(pref + "korvan4.ini", SETTINGS);
     write_file(outside + "korvan4.lock", "another program's file");
+#ifdef _WIN32
+    fs::last_write_time(outside + "korvan4.lock", fs::file_time_type::clock::now() - std::chrono::hours(1));
+#else
     struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     utimensat(AT_FDCWD, (outside + "korvan4.lock").c_str(), old, 0);
+#endif
     fs::create_symlink(outside + "korvan4.lock", pref + "korvan4.lock");
     std::map<std::string, std::string> before = folder_state(pref), outside_before = folder_state(outside);
     const std::string sentence = "The lock file is a link: this copy saves nothing";
@@ -370,10 +384,10 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
 
     // Second run, in this program: paused on its own fresh game, then the
     // last game continued. Nothing else touches the machine while paused.
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("QM_PREF", pref.c_str(), 1);
-    unsetenv("QM_QUIT_AFTER");
+    env_set("SDL_VIDEODRIVER", "x11");
+    env_set("SDL_RENDER_DRIVER", "software");
+    env_set("QM_PREF", pref.c_str());
+    env_unset("QM_QUIT_AFTER");
     int code = window_with([&] {
         ASSERT_TRUE(wait_for([] { return window && vx.frame > boot_until + 30; }, 30));
         std::string xw = game_window_id();

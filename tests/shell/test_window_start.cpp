@@ -19,6 +19,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
+#include "tests/support/test_env.h"
 
 #include <ctype.h>
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ protected:
     void SetUp() override
     {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        env_set("SDL_VIDEODRIVER", "x11");
+        env_set("SDL_RENDER_DRIVER", "software");
+        env_set("SDL_AUDIODRIVER", "dummy");
         for (const char* v : {"QM_PREF", "QM_FIND_TEST", "QM_QUIT_AFTER", "QM_LOAD_STATE", "QM_HZ", "QM_STEAM_ROOT"})
-            unsetenv(v);
+            env_unset(v);
         vx_roms_free(&vx_roms);
         config_defaults(&cfg);
         lang_set(LANG_EN);
@@ -64,8 +65,8 @@ TEST_F(WindowStart, PreferencesFolder)
     std::string home = fresh_dir("pref_home") + "/";
     const char* old_home = getenv("HOME");
     std::string keep_home = old_home ? old_home : "";
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
+    env_set("HOME", home.c_str());
+    env_unset("XDG_DATA_HOME");
 
     // SDL's per-user folder, which SDL creates.
     pref_dir_resolve(base.c_str());
@@ -76,11 +77,11 @@ TEST_F(WindowStart, PreferencesFolder)
     pref_dir_resolve(base.c_str());
     EXPECT_EQ(std::string(pref_dir), base + "save/");
     // QM_PREF wins over both and is used exactly as set.
-    setenv("QM_PREF", "/tmp/prefix_", 1);
+    env_set("QM_PREF", "/tmp/prefix_");
     pref_dir_resolve(base.c_str());
     EXPECT_STREQ(pref_dir, "/tmp/prefix_");
-    unsetenv("QM_PREF");
-    setenv("HOME", keep_home.c_str(), 1);
+    env_unset("QM_PREF");
+    env_set("HOME", keep_home.c_str());
 }
 
 // find_roms with the finder closing after its first frame: 1 when a copy
@@ -88,11 +89,11 @@ TEST_F(WindowStart, PreferencesFolder)
 int find_with(const run_options& o, const std::string& base, const std::string& remembered)
 {
     snprintf(cfg.roms, sizeof cfg.roms, "%s", remembered.c_str());
-    setenv("QM_FIND_TEST", (base + "finder.png").c_str(), 1);
+    env_set("QM_FIND_TEST", (base + "finder.png").c_str());
     EXPECT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     int r = find_roms(&o, base.c_str());
     SDL_Quit();
-    unsetenv("QM_FIND_TEST");
+    env_unset("QM_FIND_TEST");
     return r;
 }
 
@@ -173,10 +174,10 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
 {
     std::string pref = fresh_dir("drop") + "/";
     write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
-    setenv("QM_PREF", pref.c_str(), 1);
-    setenv("QM_QUIT_AFTER", "0.5", 1);
+    env_set("QM_PREF", pref.c_str());
+    env_set("QM_QUIT_AFTER", "0.5");
     std::string path = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
+    env_set("PATH", "/nonexistent");
     std::atomic<bool> done{false};
     std::thread player([&] {
         bool enter = false;
@@ -189,7 +190,7 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
     int code = window_run(&o);
     done = true;
     player.join();
-    setenv("PATH", path.c_str(), 1);
+    env_set("PATH", path.c_str());
     EXPECT_EQ(code, 0);
     std::string ini;
     std::getline(std::ifstream(pref + "korvan4.ini"), ini, '\0');
@@ -197,8 +198,8 @@ TEST_F(WindowStart, CopyDroppedOntoTheFinder)
     EXPECT_EQ(fs::file_size(pref + "sram.bin"), 65536u);
     // The shortcut hint: the start screen is off and the copy is recognised.
     EXPECT_NE(std::string(notice).find(": menu   "), std::string::npos) << notice;
-    unsetenv("QM_PREF");
-    unsetenv("QM_QUIT_AFTER");
+    env_unset("QM_PREF");
+    env_unset("QM_QUIT_AFTER");
 }
 
 // A dropped path far longer than the finder keeps goes in bounded: the
@@ -207,8 +208,8 @@ TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
 {
     std::string pref = fresh_dir("drop_long") + "/";
     write_file(pref + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
-    setenv("QM_PREF", pref.c_str(), 1);
-    setenv("QM_QUIT_AFTER", "0.3", 1);
+    env_set("QM_PREF", pref.c_str());
+    env_set("QM_QUIT_AFTER", "0.3");
     const std::string long_path = "/nonexistent/" + std::string(8000, 'x');
     std::atomic<bool> done{false};
     std::thread player([&] {
@@ -224,8 +225,8 @@ TEST_F(WindowStart, ALongDroppedPathStaysInItsBuffer)
     player.join();
     EXPECT_EQ(code, 0);
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
-    unsetenv("QM_PREF");
-    unsetenv("QM_QUIT_AFTER");
+    env_unset("QM_PREF");
+    env_unset("QM_QUIT_AFTER");
 }
 
 // A dropped path longer than the finder holds is refused with the loader's
@@ -252,8 +253,8 @@ TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
     ASSERT_EQ(cut.size(), 1023u);
     fs::create_symlink(zip, cut);
     const std::string dropped = cut + "/x";
-    setenv("QM_PREF", pref.c_str(), 1);
-    setenv("QM_QUIT_AFTER", "0.3", 1);
+    env_set("QM_PREF", pref.c_str());
+    env_set("QM_QUIT_AFTER", "0.3");
     o.roms = "/nonexistent";   // the finder opens at once
     std::string png = captures_dir() + "finder_long_drop.png";
     fs::remove(png);
@@ -286,8 +287,8 @@ TEST_F(WindowStart, ADroppedPathTooLongIsRefused)
     std::getline(std::ifstream(pref + "korvan4.ini"), ini, '\0');
     EXPECT_NE(ini.find("roms=" + COPY + "\n"), std::string::npos) << ini;
     EXPECT_TRUE(fs::exists(png));
-    unsetenv("QM_PREF");
-    unsetenv("QM_QUIT_AFTER");
+    env_unset("QM_PREF");
+    env_unset("QM_QUIT_AFTER");
 }
 
 // The backup RAM replaces "sram.bin" whole: a second name of the old file
@@ -297,7 +298,7 @@ TEST_F(WindowStart, TheBackupRamReplacesItsFile)
     std::string pref = fresh_dir("sram_write") + "/";
     snprintf(pref_dir, sizeof pref_dir, "%s", pref.c_str());
     write_file(pref + "other.bin", std::string(65536, 'o'));
-    ASSERT_EQ(link((pref + "other.bin").c_str(), (pref + "sram.bin").c_str()), 0);
+    ASSERT_TRUE(hard_link(pref + "other.bin", pref + "sram.bin"));
     memset(vx.backup_ram, 0x5A, sizeof vx.backup_ram);
     ASSERT_EQ(sram_write(), 0);
     EXPECT_EQ(read_file(pref + "sram.bin"), std::string(65536, 'Z'));
@@ -332,7 +333,7 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
         std::string pref = fresh_dir(std::string("finder_") + language) + "/";
         write_file(pref + "korvan4.ini",
                    std::string("[game]\nfocus_pause=0\nstart_screen=0\nlanguage=") + language + "\n");
-        setenv("QM_PREF", pref.c_str(), 1);
+        env_set("QM_PREF", pref.c_str());
         std::string first = captures_dir() + "finder_" + language + ".png";
         std::string pressed = captures_dir() + "finder_no_dialog_" + language + ".png";
         // A PATH with the capture's tools and no dialog program.
@@ -341,7 +342,7 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
             std::string at = shell_line(std::string("command -v ") + t);
             if (!at.empty()) fs::create_symlink(at, tools + "/" + t);
         }
-        setenv("PATH", tools.c_str(), 1);
+        env_set("PATH", tools.c_str());
         std::thread player([&] {
             std::string id = game_window_id();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -353,8 +354,8 @@ TEST_F(WindowStart, TheFinderWithoutAFolderDialog)
         });
         EXPECT_EQ(window_run(&o), 1) << "closed without a game";
         player.join();
-        setenv("PATH", path.c_str(), 1);
-        unsetenv("QM_PREF");
+        env_set("PATH", path.c_str());
+        env_unset("QM_PREF");
         picture a = load_png(first), b = load_png(pressed);
         ASSERT_EQ(a.w, 960);
         ASSERT_EQ(b.w, 960);
@@ -377,11 +378,11 @@ TEST_F(WindowStart, TheFindersErrorLinesKeepWordsWhole)
     o.roms = place.c_str();
     std::string png = captures_dir() + "finder_long_path.png";
     fs::remove(png);
-    setenv("QM_FIND_TEST", png.c_str(), 1);
+    env_set("QM_FIND_TEST", png.c_str());
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     EXPECT_EQ(find_roms(&o, base.c_str()), 0);
     SDL_Quit();
-    unsetenv("QM_FIND_TEST");
+    env_unset("QM_FIND_TEST");
     o.roms = nullptr;
 
     std::string error = find_roms_error;
@@ -430,13 +431,13 @@ TEST_F(WindowStart, UnrecognisedCopyIsNoticed)
     p1[0x0775A6 ^ 1] ^= 0x01;
     std::ofstream(copy + "/Data/rom/p1.bin", std::ios::binary) << p1;
     write_file(dir + "korvan4.ini", "[game]\nfocus_pause=0\nstart_screen=0\n");
-    setenv("QM_PREF", dir.c_str(), 1);
-    setenv("QM_QUIT_AFTER", "0.2", 1);
+    env_set("QM_PREF", dir.c_str());
+    env_set("QM_QUIT_AFTER", "0.2");
     o.roms = copy.c_str();
     EXPECT_EQ(window_run(&o), 0);
     EXPECT_STREQ(notice, "Unrecognized game version: cheats and debug are off");
-    unsetenv("QM_PREF");
-    unsetenv("QM_QUIT_AFTER");
+    env_unset("QM_PREF");
+    env_unset("QM_QUIT_AFTER");
 }
 
 TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
@@ -451,7 +452,7 @@ TEST_F(WindowStart, ScreenshotIsTheMachinesPicture)
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_EQ(shots[0].filename().string().rfind("korvan4_", 0), 0u);
-    SDL_Surface* s = platform_load_png(shots[0].c_str());
+    SDL_Surface* s = platform_load_png(shots[0].string().c_str());
     ASSERT_TRUE(s);
     ASSERT_EQ(s->w, VX_WIDTH);
     ASSERT_EQ(s->h, VX_HEIGHT);
@@ -522,8 +523,8 @@ TEST_F(WindowStart, MissionUnlockAndTheBossBar)
 {
     std::string pref = fresh_dir("bossbar") + "/";
     write_file(pref + "korvan4.ini", "[video]\nvsync=0\nscale=3\n[game]\nfocus_pause=0\nstart_screen=0\n");
-    setenv("QM_PREF", pref.c_str(), 1);
-    setenv("QM_QUIT_AFTER", "8", 1);
+    env_set("QM_PREF", pref.c_str());
+    env_set("QM_QUIT_AFTER", "8");
     o.roms = COPY.c_str();
     std::string png = captures_dir() + "boss_bar_and_unlock.png";
     std::string shown_notice;
@@ -546,8 +547,8 @@ TEST_F(WindowStart, MissionUnlockAndTheBossBar)
     });
     int code = window_run(&o);
     player.join();
-    unsetenv("QM_PREF");
-    unsetenv("QM_QUIT_AFTER");
+    env_unset("QM_PREF");
+    env_unset("QM_QUIT_AFTER");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(shown_notice, "Mission 2 unlocked");
     EXPECT_GE(shown_boss, 0);

@@ -1,36 +1,20 @@
 #include "tests/support/files.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
 namespace fs = std::filesystem;
-
-const std::string& scratch_root(void)
-{
-    static std::string root;
-    if (root.empty()) {
-        char tmpl[] = "/tmp/kp_test_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (!made) abort();
-        root = made;
-        atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        });
-    }
-    return root;
-}
 
 std::string scratch_path(const std::string& name) { return scratch_root() + "/" + name; }
 
@@ -43,21 +27,28 @@ std::string fresh_dir(const std::string& name)
     return d;
 }
 
-bool file_exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 std::string read_file(const std::string& path)
 {
     std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = open_file(path, "rb");
     if (!f) return s;
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
     fclose(f);
+    return s;
+}
+
+std::string read_output(const std::string& path)
+{
+    std::string s = read_file(path);
+#ifdef _WIN32
+    std::string t;
+    t.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++)
+        if (s[i] != '\r' || i + 1 >= s.size() || s[i + 1] != '\n') t += s[i];
+    s.swap(t);
+#endif
     return s;
 }
 
@@ -69,7 +60,7 @@ std::vector<uint8_t> read_bytes(const std::string& path)
 
 bool read_file_into(const std::string& path, uint8_t* dst, size_t max, size_t* got)
 {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = open_file(path, "rb");
     if (!f) return false;
     *got = fread(dst, 1, max, f);
     fclose(f);
@@ -78,7 +69,7 @@ bool read_file_into(const std::string& path, uint8_t* dst, size_t max, size_t* g
 
 std::string write_file(const std::string& path, const std::string& text)
 {
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = open_file(path, "wb");
     if (f) {
         fwrite(text.data(), 1, text.size(), f);
         fclose(f);
@@ -91,6 +82,8 @@ static std::string in_dir(const std::string& dir, const std::string& name)
 {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
+
+#ifndef _WIN32
 
 std::string failing_device(const std::string& dir)
 {
@@ -109,6 +102,7 @@ std::string failing_device(const std::string& dir)
     if (access("/dev", W_OK) != 0 && stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) return "/dev/full";
     return "";
 }
+#endif
 
 const output_case OUTPUT_CASES[4] = {OUT_FAILING_DEVICE, OUT_UNREAD_FIFO, OUT_DANGLING_LINK, OUT_PLAIN_FILE};
 
@@ -123,14 +117,28 @@ const char* output_case_name(output_case c)
     return "?";
 }
 
+bool link_or_copy(const std::string& target, const std::string& link)
+{
+    if (make_link(target, link)) return true;
+    std::error_code ec;
+    fs::copy(target, link, fs::copy_options::recursive, ec);
+    return !ec;
+}
+
 std::string output_case_make(output_case c, const std::string& dir, const std::string& name,
                              const std::string& outside)
 {
     std::string path = in_dir(dir, name);
     switch (c) {
+#ifndef _WIN32
     case OUT_FAILING_DEVICE: return failing_device(dir);
     case OUT_UNREAD_FIFO: return mkfifo(path.c_str(), 0600) == 0 ? path : "";
     case OUT_DANGLING_LINK: return symlink(in_dir(outside, name).c_str(), path.c_str()) == 0 ? path : "";
+#else
+    case OUT_FAILING_DEVICE: return "";
+    case OUT_UNREAD_FIFO: return "";
+    case OUT_DANGLING_LINK: return make_link(in_dir(outside, name), path) ? path : "";
+#endif
     case OUT_PLAIN_FILE: return write_file(path, "earlier");
     }
     return "";
@@ -139,14 +147,15 @@ std::string output_case_make(output_case c, const std::string& dir, const std::s
 std::string output_case_left(output_case c, const std::string& path, const std::string& outside,
                              const std::string& name)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return path + " is gone";
-    bool kept = c == OUT_FAILING_DEVICE  ? S_ISCHR(st.st_mode)
-                : c == OUT_UNREAD_FIFO   ? S_ISFIFO(st.st_mode)
-                : c == OUT_DANGLING_LINK ? S_ISLNK(st.st_mode)
-                                         : S_ISREG(st.st_mode);
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(st)) return path + " is gone";
+    bool kept = c == OUT_FAILING_DEVICE  ? fs::is_character_file(st)
+                : c == OUT_UNREAD_FIFO   ? fs::is_fifo(st)
+                : c == OUT_DANGLING_LINK ? fs::is_symlink(st)
+                                         : fs::is_regular_file(st);
     if (!kept) return path + " is no longer what was made there";
-    if (c == OUT_DANGLING_LINK && lstat(in_dir(outside, name).c_str(), &st) == 0)
+    if (c == OUT_DANGLING_LINK && fs::exists(fs::symlink_status(in_dir(outside, name), ec)))
         return "the link's target outside was created";
     if (path.compare(0, 5, "/dev/") != 0 && !temporaries_beside(path).empty()) return "a temporary file is left";
     return "";
@@ -155,18 +164,24 @@ std::string output_case_left(output_case c, const std::string& path, const std::
 std::vector<std::string> temporaries_beside(const std::string& path)
 {
     std::vector<std::string> v;
-    fs::path p(path);
-    std::string stem = p.filename().string() + ".kp";
-    std::error_code ec;
-    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        std::string n = e.path().filename().string();
+    size_t slash = path.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".kp";
+    std::vector<std::string> names;
+    folder_names(folder, &names);
+    for (const std::string& n : names)
         if (n.compare(0, stem.size(), stem) == 0 && n.size() > stem.size() + 4 && n.substr(n.size() - 4) == ".tmp")
-            v.push_back(e.path().string());
-    }
+            v.push_back(folder + "/" + n);
     return v;
 }
 
+bool folder_is_empty(const std::string& dir)
+{
+    std::vector<std::string> names;
+    return folder_names(dir, &names) && names.empty();
+}
+
+#ifndef _WIN32
 link_racer::link_racer(const std::string& folder, const std::string& prefix, const std::string& target)
     : folder_(folder), prefix_(prefix), target_(target)
 {
@@ -227,19 +242,4 @@ no_new_files::~no_new_files()
     setrlimit(RLIMIT_NOFILE, &r);
 }
 
-int in_child(const std::function<int()>& f, double seconds)
-{
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(f());
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-        if (waited > seconds * 1000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+#endif

@@ -1,17 +1,16 @@
 #include "tests/support/self_test_run.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -113,33 +112,19 @@ self_test_result self_test_fixture(const std::string& binary, const std::string&
     prepare_pref(r, pref, &out);
     env_list env = run_env(r, pref, out.driver_png);
     std::string err_path = scratch_path("selftest_" + base_name(r) + ".err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!r.set_pref) {
-            unsetenv("QM_PREF");
-            unsetenv("XDG_DATA_HOME");
-        }
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(127);
-        execl(binary.c_str(), binary.c_str(), "--roms", copy.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    int status = 0;
+    std::vector<std::string> unset;
+    if (!r.set_pref) unset = {"QM_PREF", "XDG_DATA_HOME"};
+    pid_t pid = program_start(binary, {"--roms", copy}, env, "", err_path, "", false, unset);
+    int code = -1;
     bool done = false;
     auto ended = [&] {
-        if (!done && waitpid(pid, &status, WNOHANG) == pid) done = true;
+        if (!done) done = program_ended(pid, &code);
         return done;
     };
     hold_and_grab(hold_path(r), ended, &out);
-    if (!done) {
-        for (int i = 0; i < 3000 && !ended(); i++) sleep_ms(10);
-        if (!done) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    out.err = read_file(err_path);
+    if (!done) code = program_wait(pid, 30);
+    out.code = code;
+    out.err = read_output(err_path);
     return out;
 }
 
@@ -148,7 +133,7 @@ std::function<bool(const std::function<bool()>&)> self_test_in_process(const sel
 {
     std::string pref = self_test_pref(r);
     prepare_pref(r, pref, out);
-    for (const auto& [k, v] : run_env(r, pref, out->driver_png)) setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& [k, v] : run_env(r, pref, out->driver_png)) env_set(k, v);
     std::string hold = hold_path(r);
     return [hold, out](const std::function<bool()>& ended) { return hold_and_grab(hold, ended, out); };
 }

@@ -1,11 +1,13 @@
 #include "tests/support/window_capture.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -70,6 +72,7 @@ void x_window_geometry(const std::string& id, int* x, int* y, int* w, int* h)
     sscanf(g.c_str(), "%d %d %d %d", x, y, w, h);
 }
 
+#ifndef _WIN32
 pid_t start_window_manager(void)
 {
     pid_t pid = fork();
@@ -92,6 +95,11 @@ void stop_window_manager(pid_t pid)
     kill(pid, SIGTERM);
     if (program_wait(pid, 10) == -1) fprintf(stderr, "evilwm did not end on SIGTERM (killed)\n");
 }
+#else
+// Windows has no X window manager to start.
+pid_t start_window_manager(void) { return 0; }
+void stop_window_manager(pid_t) {}
+#endif
 
 std::string captures_dir(void)
 {

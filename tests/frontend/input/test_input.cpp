@@ -16,6 +16,7 @@
 #include "platform/testing.h"
 #include "services/config.h"
 #include "doubles.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ class Input : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        env_set("SDL_VIDEODRIVER", "dummy");
+        env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
     }
     static void TearDownTestSuite() { SDL_Quit(); }

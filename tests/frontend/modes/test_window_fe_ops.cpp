@@ -33,6 +33,7 @@
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/window_run.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -97,12 +98,12 @@ protected:
     void SetUp() override
     {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        for (const char* v : {"QM_HZ", "QM_QUIT_AFTER", "QM_LOAD_STATE", "QM_DEBUG_VIEWS"}) unsetenv(v);
+        env_set("SDL_VIDEODRIVER", "x11");
+        env_set("SDL_RENDER_DRIVER", "software");
+        env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+        for (const char* v : {"QM_HZ", "QM_QUIT_AFTER", "QM_LOAD_STATE", "QM_DEBUG_VIEWS"}) env_unset(v);
         pref = fresh_dir("ops_" + std::to_string(getpid())) + "/";
-        setenv("QM_PREF", pref.c_str(), 1);
+        env_set("QM_PREF", pref.c_str());
     }
     void write_settings(const std::function<void(config*)>& tweak)
     {

@@ -1,17 +1,20 @@
 // The player's files with something else in their places: folders, pipes,
 // devices, another user's file that cannot be read, pictures of the wrong
 // size. Every case runs in a child process with a time limit, so a read that
-// blocks or crashes fails its row instead of the whole program.
+// blocks or crashes fails its row instead of the whole program. Windows has
+// no FIFOs, no /dev, no switch of user and no limits on a process's files
+// or memory: there the cases and kinds that need them are skipped.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -41,36 +44,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 enum : uid_t { NOBODY = 65534 };
+#endif
 
 struct child_result {
-    int code = -1;   // the body's result; -1 when it hung (the alarm) or died from a signal
-    int signal = 0;
+    int code = -1;    // the body's result; -1 when it hung (killed at its limit) or died
+    int died = 0;     // 128 + the signal that ended it (on Windows its exception's code)
     std::string err;  // what it said on stderr
 };
+
+std::string ended(const child_result& r)
+{
+    return r.died ? "ended by " + std::to_string(r.died) + " (128 + a signal)" : r.code == -1 ? "it hung" : "";
+}
 
 // Runs body in a child process, as another user when as_other (the tests
 // run as root: the user nobody; otherwise the file is made unreadable to
 // its own user), for at most `seconds`.
 child_result in_child(bool as_other, const std::function<int()>& body, int seconds = 10)
 {
-    std::string err = scratch_path("child.err");
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(err.c_str(), "w", stderr)) _exit(120);
-        if (as_other && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(121);
-        alarm((unsigned)seconds);
-        int r = body();
-        fflush(stderr);
-        _exit(r);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
     child_result r;
-    if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-    else r.signal = WTERMSIG(status);
-    r.err = read_file(err);
+    int code = ::in_child(
+        [&] {
+#ifndef _WIN32
+            if (as_other && geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 121;
+#endif
+            return body();
+        },
+        seconds, &r.err);
+    if (code >= 0 && code < 128) r.code = code;
+    else if (code != -1) r.died = code;
     return r;
 }
 
@@ -100,10 +104,22 @@ const char* kind_name(kind k)
     return NAMES[k];
 }
 
+// Why a kind of place cannot be made here; "" when it can. Windows has
+// folders alone: no FIFOs, no /dev, and under Wine every file is readable
+// to every user.
+const char* absent(kind k)
+{
+#ifdef _WIN32
+    if (k != FOLDER) return "Windows has no FIFOs, no /dev and (under Wine) no file another user cannot read";
+#endif
+    return "";
+}
+
 void put(kind k, const std::string& path, const std::string& text)
 {
     switch (k) {
     case FOLDER: fs::create_directory(path); break;
+#ifndef _WIN32
     case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << strerror(errno); break;
     case DEV_ZERO: fs::create_symlink("/dev/zero", path); break;
     case DEV_FULL: fs::create_symlink("/dev/full", path); break;
@@ -111,6 +127,9 @@ void put(kind k, const std::string& path, const std::string& text)
         write_file(path, text);
         chmod(path.c_str(), geteuid() == 0 ? 0600 : 0);
         break;
+#else
+    default: FAIL() << "no such place on Windows";
+#endif
     }
 }
 
@@ -185,9 +204,14 @@ const user_file FILES[] = {
 TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
 {
     const std::string TEXT = "; the player's own\n";
+    std::string skipped;
     for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE})
         for (const user_file& f : FILES) {
             SCOPED_TRACE(std::string(f.name) + " as " + kind_name(k));
+            if (*absent(k)) {
+                skipped = absent(k);
+                continue;
+            }
             std::string dir = shared_dir(std::string("files_") + std::to_string(k));
             std::string path = dir + f.name;
             put(k, path, TEXT);
@@ -195,11 +219,12 @@ TEST_F(PlayerFiles, WhatCannotBeReadIsNamedOnceAndNeverReplaced)
                 f.read_and_write(path);
                 return 0;
             });
-            EXPECT_EQ(r.code, 0) << (r.signal == SIGALRM ? "it hung" : "signal " + std::to_string(r.signal));
+            EXPECT_EQ(r.code, 0) << ended(r);
             EXPECT_EQ(count(r.err, path + " cannot be read"), 1) << r.err;
             EXPECT_TRUE(unchanged(k, path, TEXT));
             EXPECT_TRUE(temporaries_beside(path).empty());
         }
+    if (!skipped.empty()) GTEST_SKIP() << skipped << "; the folders ran";
 }
 
 // The text files, each with a first line its reader takes, then grown
@@ -247,18 +272,17 @@ TEST_F(PlayerFiles, ATextFileFarLongerThanTheProgramWritesCannotBeRead)
              return fe_resume_info(&info);
          }},
     };
-    const off_t SIZE = (off_t)1 << 40;
+    const uint64_t SIZE = (uint64_t)1 << 40;
     for (const row& f : rows) {
         SCOPED_TRACE(f.name);
         std::string path = fresh_dir("sparse") + "/" + f.name;
         write_file(path, f.first);
-        ASSERT_EQ(truncate(path.c_str(), SIZE), 0) << strerror(errno);
+        ASSERT_TRUE(resize_file(path, SIZE)) << strerror(errno);
         child_result r = in_child(false, [&] { return f.read_and_write(path); });
-        EXPECT_EQ(r.code, 0) << (r.signal == SIGALRM ? "it hung" : "signal " + std::to_string(r.signal));
+        EXPECT_EQ(r.code, 0) << ended(r);
         EXPECT_EQ(count(r.err, path + " cannot be read (longer than 1 MiB)"), 1) << r.err;
-        struct stat st = {};
-        EXPECT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_size, SIZE) << "replaced";
+        std::error_code ec;
+        EXPECT_EQ(fs::file_size(path, ec), SIZE) << "replaced";
         EXPECT_FALSE(file_exists(path + ".tmp"));
     }
 }
@@ -301,8 +325,13 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
     std::string dir = shared_dir("slots");
     snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
     int slot = 1;
+    std::string skipped;
     for (kind k : {FOLDER, FIFO, DEV_ZERO, DEV_FULL, UNREADABLE}) {
         SCOPED_TRACE(kind_name(k));
+        if (*absent(k)) {
+            skipped = absent(k);
+            continue;
+        }
         std::string path = dir + "state_" + std::to_string(slot) + ".bin";
         put(k, path, "state");
         cfg.slot = slot;
@@ -314,25 +343,35 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
             std::string expected = "Slot " + std::to_string(slot) + " is empty";
             return same && expected == notice ? 0 : 1;
         });
-        EXPECT_EQ(r.code, 0) << (r.signal ? "signal " + std::to_string(r.signal) : "another notice or a change");
+        EXPECT_EQ(r.code, 0) << (r.code == -1 ? ended(r) : "another notice or a change");
         slot++;
     }
     // The same for Continue, whatever the start page was told, and for the
     // start page's text of the last game.
+#ifdef _WIN32
+    // Folders: Windows has no FIFOs or /dev.
+    put(FOLDER, dir + "resume.bin", "");
+    put(FOLDER, dir + "resume.ini", "");
+#else
     put(FIFO, dir + "resume.bin", "");
     put(DEV_ZERO, dir + "resume.ini", "");
+#endif
     child_result r = in_child(false, [&] {
         resume_info info;
         bool refused = fe_resume() == 0 && strcmp(notice, "Could not continue the last game") == 0;
         return refused && fe_resume_info(&info) == 0 ? 0 : 1;
     });
-    EXPECT_EQ(r.code, 0) << r.signal;
+    EXPECT_EQ(r.code, 0) << ended(r);
+    if (!skipped.empty()) GTEST_SKIP() << skipped << "; the folders ran";
 }
 
 // State first: when it cannot be written, the picture and the text still
 // describe the state that Continue would restore.
 TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to make the state's write fail";
+#else
     std::string dir = fresh_dir("resume_order") + "/";
     snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
     resume_save();
@@ -353,6 +392,7 @@ TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
     EXPECT_EQ(read_bytes(dir + "resume.bin"), state);
     EXPECT_EQ(read_file(dir + "resume.ini"), ini);
     EXPECT_EQ(read_bytes(dir + "resume.png"), png);
+#endif
 }
 
 // A picture made at a size, saved as PNG.
@@ -372,6 +412,9 @@ void save_picture(const std::string& path, int w, int h)
 // at the final name is always a whole one (or the earlier one).
 TEST_F(PlayerFiles, APictureIsNeverWrittenThroughALinkRacingIn)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no inotify for the racer to follow the writer's files";
+#else
     std::string dir = fresh_dir("png_race"), outside = fresh_dir("png_race_outside");
     std::string path = dir + "/resume.png", victim = outside + "/victim";
     write_file(victim, "keep me");
@@ -394,8 +437,9 @@ TEST_F(PlayerFiles, APictureIsNeverWrittenThroughALinkRacingIn)
         if (saved > 0 && read_file(path).substr(1, 3) != "PNG") return 5;
         return picture_save_png(path.c_str()) == 0 && read_file(path).substr(1, 3) == "PNG" ? 0 : 6;
     }, 30);
-    EXPECT_EQ(r.code, 0) << "signal " << r.signal << " " << r.err;
+    EXPECT_EQ(r.code, 0) << ended(r) << " " << r.err;
     EXPECT_EQ(read_file(victim), "keep me");
+#endif
 }
 
 // A PNG whose header asks for 16384 x 16384 pixels, in a few bytes.
@@ -478,14 +522,7 @@ std::vector<uint8_t> black_png(uint32_t w, uint32_t h, int run_on = 0)
     return png;
 }
 
-// The peak memory of this process, in bytes.
-long peak_bytes(void)
-{
-    rusage u = {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
-
+#ifndef _WIN32
 // The data this process has mapped, in bytes, as RLIMIT_DATA counts it.
 long data_bytes(void)
 {
@@ -493,6 +530,7 @@ long data_bytes(void)
     size_t at = status.find("VmData:");
     return at == std::string::npos ? 0 : atol(status.c_str() + at + 7) * 1024L;
 }
+#endif
 
 TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
 {
@@ -534,14 +572,17 @@ TEST_F(PlayerFiles, PicturesAreMeasuredBeforeTheyAreDecoded)
         // Decoding the large one would take 256 MiB: in a child whose
         // memory is bounded, and whose peak use is measured.
         child_result c = in_child(false, [&] {
-            long before = peak_bytes();
+            long long before = peak_memory();
+#ifndef _WIN32
+            // Windows has no such bound: there the peak alone tells.
             rlim_t most = (rlim_t)data_bytes() + (512UL << 20);
             rlimit bound = {most, most};
             setrlimit(RLIMIT_DATA, &bound);
+#endif
             bool shown = fe_resume_thumbnail() != nullptr;
-            long grew = peak_bytes() - before;
-            fprintf(stderr, "the peak memory grew by %ld bytes\n", grew);
-            return shown != r.shown ? 1 : grew > (32L << 20) ? 2 : 0;
+            long long grew = peak_memory() - before;
+            fprintf(stderr, "the peak memory grew by %lld bytes\n", grew);
+            return shown != r.shown ? 1 : grew > (32LL << 20) ? 2 : 0;
         });
         EXPECT_EQ(c.code, 0) << c.err;
     }
@@ -564,7 +605,7 @@ TEST_F(PlayerFiles, APictureWhoseDataRunsOnIsNotUnpackedToItsEnd)
         SDL_Surface* s = host_load_png(path.c_str(), 320, 224, true, &sized);
         return s == nullptr ? 0 : 1;
     }, 10);
-    EXPECT_EQ(c.code, 0) << (c.signal == SIGALRM ? "it took more than 10 s" : c.err);
+    EXPECT_EQ(c.code, 0) << (c.code == -1 && !c.died ? "it took more than 10 s" : ended(c) + c.err);
 }
 
 // The title logo: at most the board's size; a larger one is the player's
@@ -595,7 +636,7 @@ TEST_F(PlayerFiles, ATitleLogoLargerThanTheBoardIsKept)
         if (w.w) save_picture(path, w.w, w.h);
         else write_file(path, std::string(huge.begin(), huge.end()));
         if (w.longer) {
-            ASSERT_EQ(truncate(path.c_str(), PNG_FILE_MAX + 1), 0);
+            ASSERT_TRUE(resize_file(path, PNG_FILE_MAX + 1));
         }
         std::vector<uint8_t> before = read_bytes(path);
         bool fits = w.w && w.w <= 320 && w.h <= 224 && !w.longer;

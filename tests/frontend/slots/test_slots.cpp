@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // A disk that fills at one file of the streamed writes (the resume picture
 // and text): once the temporary file of the name armed here is open, a
 // file-size limit of 0 makes every write into it fail (SIGXFSZ ignored, so
@@ -55,9 +58,11 @@ extern "C" int __wrap__Z16host_atomic_openP16host_atomic_filePKcS2_(host_atomic_
     }
     return r;
 }
+#endif
 
 namespace {
 
+#ifndef _WIN32
 // Calls f with the disk full at the file name.
 void with_disk_full_at(const char* name, const std::function<void()>& f)
 {
@@ -70,6 +75,7 @@ void with_disk_full_at(const char* name, const std::function<void()>& f)
     full_on = false;
     signal(SIGXFSZ, was);
 }
+#endif
 
 enum : uint32_t { MISSION_BYTE = 0x100BCC, SCORE = 0x1066D8, P2_STATE = SI_PLAYER_STATE + 1 };
 
@@ -233,6 +239,9 @@ TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
 // earlier save whole.
 TEST_F(Slots, AFailedWriteKeepsTheEarlierSave)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to make the writes fail";
+#else
     cfg.slot = 2;
     fe_state_save();
     ASSERT_STREQ(notice, "State saved to slot 2");
@@ -255,6 +264,7 @@ TEST_F(Slots, AFailedWriteKeepsTheEarlierSave)
     EXPECT_TRUE(temporaries_beside(dir + "state_2.bin").empty());
     EXPECT_TRUE(temporaries_beside(dir + "resume.bin").empty());
     EXPECT_EQ(fe_resume(), 1) << "the earlier game still continues";
+#endif
 }
 
 TEST_F(Slots, ALoadCancelsTheHiddenBootAndResetsTheTracking)
@@ -461,6 +471,9 @@ TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
     int n = 0;
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
+#ifdef _WIN32
+        if (r.way == FULL) continue;   // Windows has no limit on a file's size to fill the disk with
+#endif
         dir = fresh_dir("resume_fails_" + std::to_string(n++)) + "/";
         snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
         // Each game is told by its mission and a mark in its picture.
@@ -479,7 +492,9 @@ TEST_F(Slots, AResumeSaveThatFailsLeavesNoCardOfAnotherGame)
             host_protect_path((dir + r.name).c_str());
         }
         if (r.way == FULL) {
+#ifndef _WIN32
             with_disk_full_at(r.name, resume_save);
+#endif
         } else {
             resume_save();
         }

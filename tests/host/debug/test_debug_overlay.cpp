@@ -12,6 +12,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/rom_set.h"
 #include "machine/vx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     static void TearDownTestSuite() { vx_roms_free(&vx_roms); }
     void SetUp() override
     {
-        unsetenv("QM_DEBUG_VIEWS");
+        env_unset("QM_DEBUG_VIEWS");
         d.boxes = d.palette = d.memory = 0;
         d.ram_page = 0;
         debug_enable(1);
@@ -194,14 +195,14 @@ TEST_F(DebugOverlay, SwitchingOnSetsTheWindowClearsTheBoxesAndReadsTheViews)
     sample(0, 1);
     d.palette = 1;
 
-    setenv("QM_DEBUG_VIEWS", "boxes,memory", 1);
+    env_set("QM_DEBUG_VIEWS", "boxes,memory");
     debug_enable(1);
     EXPECT_EQ(d.samples, 0u);
     EXPECT_LT(vx_dbg.boxes_last[7].x1, vx_dbg.boxes_last[7].x0);
     EXPECT_EQ(d.boxes, 1);
     EXPECT_EQ(d.palette, 0);
     EXPECT_EQ(d.memory, 1);
-    unsetenv("QM_DEBUG_VIEWS");
+    env_unset("QM_DEBUG_VIEWS");
     debug_enable(0);
     debug_enable(1);
     EXPECT_EQ(d.memory, 1) << "without the variable the views keep their states";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/streams.h"
+
 namespace {
 
 struct parsed {
@@ -181,14 +183,9 @@ TEST(LaunchOptions, NumbersBeyondAnIntAreRefused)
 
 std::string printed(void (*print)(FILE*))
 {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    print(f);
-    fclose(f);
-    std::string s(buf, len);
-    free(buf);
-    return s;
+    text_writer w;
+    print(w.stream());
+    return w.close();
 }
 
 TEST(LaunchOptions, VersionAndUsageTexts)

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows edition with its tests and benchmarks
+# (tools/build_windows.sh first, for mingw-w64, Wine and the Windows
+# libraries) into build-win/, a warning in the project's code failing the
+# build, and runs every test but the window tests there under Wine, in a
+# Wine prefix of its own (build-win/wine-prefix, made once). Ends with the
+# count of the cases that passed and the reasons of those skipped.
+# KP_SHARED_DIR, when set, names the folder of the shared test data;
+# KP_JOBS the number of parallel jobs (default: every core). Arguments go
+# to ctest, e.g.
+#
+#   bash tools/test_windows.sh -R test_gamedata
+#
+# The window tests drive the program through an X server and stay out. A
+# target that does not build is named and the tests still run, its own
+# failing; the script then ends with a failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build="$root/build-win"
+jobs=${KP_JOBS:-$(nproc)}
+
+bash tools/build_windows.sh
+
+# The build itself runs the constants tool under Wine: the prefix comes first.
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
+if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$build"
+  echo "Making the Wine prefix $WINEPREFIX (once)"
+  if ! wineboot -i > "$build/wineboot.log" 2>&1; then
+    cat "$build/wineboot.log" >&2
+    exit 1
+  fi
+  wineserver -w
+  touch "$WINEPREFIX/.kp-booted"
+fi
+# One server for the whole run, ended with it.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+
+shared=()
+[[ -n ${KP_SHARED_DIR:-} ]] && shared=(-DKP_SHARED_DIR="$KP_SHARED_DIR")
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DKP_WERROR=ON "${shared[@]}"
+built=1
+if ! cmake --build "$build" -j "$jobs" -- -k 0; then
+  built=0
+  echo "Some targets did not build (above); the tests run without them." >&2
+fi
+
+results="$build/test-results"
+rm -rf "$results"
+ran=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE window "$@" || ran=0
+
+# The cases of the test programs, from their reports.
+python3 - "$results" <<'EOF'
+import glob, sys, xml.etree.ElementTree as et
+passed, failed, skipped = 0, 0, []
+for path in sorted(glob.glob(sys.argv[1] + "/*.xml")):
+    for case in et.parse(path).iter("testcase"):
+        if case.get("result") == "skipped" or case.find("skipped") is not None:
+            s = case.find("skipped")
+            text = (s.get("message") if s is not None else "") or ""
+            reason = text.split("\n")[-1].strip() if text else ""
+            skipped.append(f"{case.get('classname')}.{case.get('name')}: {reason}")
+        elif case.find("failure") is not None:
+            failed += 1
+        elif case.get("status") == "run":
+            passed += 1
+print(f"Windows test cases: {passed} passed, {failed} failed, {len(skipped)} skipped")
+for s in skipped:
+    print("  skipped " + s)
+EOF
+[[ $built == 1 && $ran == 1 ]]
