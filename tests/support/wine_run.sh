@@ -3,6 +3,8 @@
 #
 #   wine_run.sh WORK WINE EXE [ARGS...]
 #
+# EXE is a GoogleTest program; it passes only when it ends with 0 and has
+# written its report.
 # WORK/prefix is made once and kept for the next run; WORK/run holds what
 # this run makes and is made anew each time. Each run has a Wine server of
 # its own, started here and ended with the run, and with KP_WINE_X=1 an X
@@ -114,6 +116,12 @@ KP_WINE_RUN=$(windows_path "$run")
 # The run's own server, kept until the run ends.
 "$wineserver" -p
 status=0
-"$wine" "$@" &
+# A test program ended from outside (Wine ends a program with 0 as well)
+# leaves no report.
+"$wine" "$@" "--gtest_output=xml:$KP_WINE_RUN\\report.xml" &
 wait $! || status=$?
+if [[ $status -eq 0 && ! -f $run/report.xml ]]; then
+  echo "The test program ended before its report" >&2
+  status=1
+fi
 exit $status
