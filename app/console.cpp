@@ -1,8 +1,10 @@
 #include "app/console.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <wchar.h>
 #include <windows.h>
 
 // A file or a pipe the program was started with; a console handle of the
@@ -25,10 +27,45 @@ static bool other_device(DWORD which)
            !GetConsoleMode(h, &mode);
 }
 
-static void onto_console(FILE* stream, DWORD which)
+// Points the stream at the device named, also when the program was started
+// without the stream at all: its descriptor is then -2, which not every C
+// runtime's freopen takes (Wine's refuses it). The stream keeps its own
+// descriptor number, 1 or 2.
+static void reopen(FILE* stream, DWORD which, const wchar_t* device)
 {
-    if (!freopen("CONOUT$", "w", stream)) return;
-    SetStdHandle(which, (HANDLE)_get_osfhandle(_fileno(stream)));
+    HANDLE h = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return;
+    int fd = _open_osfhandle((intptr_t)h, _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(h);
+        return;
+    }
+    const int own = stream == stdout ? 1 : 2;
+    fflush(stream);
+    bool moved = _dup2(fd, own) == 0;
+    _close(fd);
+    if (!moved) return;
+    if (_fileno(stream) < 0) {
+#ifdef _UCRT
+        if (!freopen(wcscmp(device, L"NUL") == 0 ? "NUL" : "CONOUT$", "w", stream)) return;
+#else
+        stream->_file = own;
+#endif
+    }
+    clearerr(stream);
+    SetStdHandle(which, (HANDLE)_get_osfhandle(own));
+}
+
+static void onto_console(FILE* stream, DWORD which) { reopen(stream, which, L"CONOUT$"); }
+
+// A stream the program was started without, as from Explorer: what it
+// writes goes nowhere, as a desktop program's output does, and is no
+// failure of the command-line tools.
+static void nowhere(FILE* stream, DWORD which)
+{
+    HANDLE h = GetStdHandle(which);
+    if (h == NULL || h == INVALID_HANDLE_VALUE) reopen(stream, which, L"NUL");
 }
 
 void console_attach(void)
@@ -38,7 +75,11 @@ void console_attach(void)
     // closed console reach the program as they reach a console program.
     // Started from Explorer there is no console to attach to, and nothing
     // opens one.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+        nowhere(stdout, STD_OUTPUT_HANDLE);
+        nowhere(stderr, STD_ERROR_HANDLE);
+        return;
+    }
     if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
     if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
 }

@@ -142,6 +142,29 @@ function(kp_test name)
   endif()
 endfunction()
 
+# kp_wine_test(NAME SOURCES... LIBS libs... TIMEOUT seconds [WINDOWS]): a
+# GoogleTest program of the Windows build, run under Wine by
+# tests/support/wine_run.sh in the build folder's own prefix (wine/, made
+# once), with the time limit given; WINDOWS gives the run an X server of its
+# own. Labelled wine; one at a time, as they share the prefix.
+function(kp_wine_test name)
+  cmake_parse_arguments(T "WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  kp_require_sources(${T_SOURCES})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT KP_WINE)
+    return()
+  endif()
+  if(T_WINDOWS)
+    set(x 1)
+  else()
+    set(x 0)
+  endif()
+  add_test(NAME ${name} COMMAND env "WINEPATH=Z:${KP_WIN_DEPS}/sdl3/bin" KP_WINE_X=${x}
+    bash ${CMAKE_SOURCE_DIR}/tests/support/wine_run.sh ${CMAKE_BINARY_DIR}/wine ${KP_WINE} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK wine_prefix)
+endfunction()
+
 # kp_library(NAME SOURCES... [LIBS libs...]): one static library of a folder.
 # Its users see the headers of its folder (and of the libraries it links).
 function(kp_library name)

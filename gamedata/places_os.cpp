@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "gamedata/env.h"
+#include "gamedata/file_io.h"
 
 #ifdef _WIN32
 #include <wchar.h>
@@ -107,8 +108,6 @@ static uint32_t sys_drive_type(const char* root)
 static const char SEP = '\\';
 #else
 #include <sys/stat.h>
-
-#include "gamedata/file_io.h"
 
 static int sys_exists(const char* path) { return gd_kind(path, NULL) != GD_KIND_NONE; }
 

@@ -239,6 +239,9 @@ int fw_publish(host_atomic_file* a, bool ok, int durable)
     // nothing else is ever renamed over.
     if (ok) ok = fw_player_replaceable(a->path);
     if (ok) ok = rename_through(h, a->path);
+    // And the rename before the write counts as done, as MoveFileExW's
+    // MOVEFILE_WRITE_THROUGH would have it. The file is in place either way.
+    if (ok && durable) FlushFileBuffers(h);
     if (!ok) drop(h);
     // A failed write showed at the stream's flush before; closing a handle
     // reports none.

@@ -274,6 +274,159 @@ void child_kill(HANDLE p)
 
 void child_ready(const std::string& path) { write_file(path + ".ready", "r"); }
 
+// A player's file at p is refused, and the refusal named once: two writes,
+// one line.
+void expect_refused_once(const std::string& p)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
+    EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    size_t at = said.find(p + " is not a regular file");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(p + " is not a regular file", at + 1), std::string::npos) << "said once";
+}
+
+// A device's name: refused as a player's file, and by the readers, and never
+// taken for a file by the game data's calls.
+void expect_device_refused(const std::string& p)
+{
+    expect_refused_once(p);
+    char buf[8];
+    size_t n = 0;
+    const char* why = nullptr;
+    EXPECT_EQ(host_read_input(p.c_str(), buf, sizeof buf, &n, &why), HOST_READ_REFUSED);
+    EXPECT_EQ(gd_kind(p.c_str(), nullptr), GD_KIND_OTHER);
+    errno = 0;
+    EXPECT_EQ(gd_open_regular(p.c_str()), nullptr);
+    EXPECT_EQ(errno, ENODEV);
+}
+
+// The writer's calls to the system as it makes them: this program's imports
+// of them replaced by recorders that pass each call on, or fail it when a
+// case asks. Only calls on paths under `watched` are recorded; the handle
+// the temporary file was made with is "own".
+struct call_record {
+    std::wstring watched;
+    std::vector<std::string> calls;
+    HANDLE own = INVALID_HANDLE_VALUE;
+    bool fail_flush = false;
+    DWORD fail_rename = 0;   // the error every rename fails with; 0: none
+};
+call_record rec;
+
+decltype(&CreateFileW) real_create_file;
+decltype(&FlushFileBuffers) real_flush;
+decltype(&SetFileInformationByHandle) real_set_information;
+decltype(&MoveFileExW) real_move;
+decltype(&DeleteFileW) real_delete;
+
+bool watched(const wchar_t* path) { return !rec.watched.empty() && path && wcsstr(path, rec.watched.c_str()); }
+std::string handle_name(HANDLE h) { return h == rec.own ? "own" : "another"; }
+std::string last_name(const wchar_t* path)
+{
+    const wchar_t* name = wcsrchr(path, L'\\');
+    return narrow(name ? name + 1 : path);
+}
+
+HANDLE WINAPI record_create_file(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                                 DWORD flags, HANDLE model)
+{
+    HANDLE h = real_create_file(path, access, share, sa, disposition, flags, model);
+    if (!watched(path)) return h;
+    bool temporary = fw_temporary_name(last_name(path).c_str());
+    if (temporary && h != INVALID_HANDLE_VALUE) rec.own = h;
+    std::string c = std::string("create ") + (temporary ? "a temporary" : last_name(path));
+    c += disposition == CREATE_NEW ? ", new" : ", disposition " + std::to_string(disposition);
+    c += share == FILE_SHARE_READ ? ", shared for reading" : ", shared " + std::to_string(share);
+    if ((access & (GENERIC_WRITE | DELETE)) == (GENERIC_WRITE | DELETE)) c += ", to write and remove";
+    if (flags & FILE_FLAG_OPEN_REPARSE_POINT) c += ", no link followed";
+    rec.calls.push_back(c);
+    return h;
+}
+
+BOOL WINAPI record_flush(HANDLE h)
+{
+    if (rec.watched.empty()) return real_flush(h);
+    rec.calls.push_back("flush " + handle_name(h) + (rec.fail_flush ? " (fails)" : ""));
+    if (!rec.fail_flush) return real_flush(h);
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+BOOL WINAPI record_set_information(HANDLE h, FILE_INFO_BY_HANDLE_CLASS what, LPVOID info, DWORD size)
+{
+    if (rec.watched.empty()) return real_set_information(h, what, info, size);
+    if (what == FileRenameInfo) {
+        const FILE_RENAME_INFO* r = (const FILE_RENAME_INFO*)info;
+        std::wstring to(r->FileName, r->FileNameLength / sizeof(wchar_t));
+        rec.calls.push_back("rename " + handle_name(h) + " to " + last_name(to.c_str()) +
+                            (r->ReplaceIfExists ? ", replacing" : "") + (rec.fail_rename ? " (fails)" : ""));
+        if (rec.fail_rename) {
+            SetLastError(rec.fail_rename);
+            return FALSE;
+        }
+    } else if (what == FileDispositionInfo) {
+        rec.calls.push_back("remove " + handle_name(h));
+    } else {
+        rec.calls.push_back("set information " + std::to_string((int)what) + " of " + handle_name(h));
+    }
+    return real_set_information(h, what, info, size);
+}
+
+BOOL WINAPI record_move(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (watched(from) || watched(to)) rec.calls.push_back("MoveFileExW " + last_name(from));
+    return real_move(from, to, flags);
+}
+
+BOOL WINAPI record_delete(LPCWSTR path)
+{
+    if (watched(path)) rec.calls.push_back("DeleteFileW " + last_name(path));
+    return real_delete(path);
+}
+
+// Points this program's import of the named call at with; the call it
+// pointed at before, or NULL when the program does not import it.
+void* hook_import(const char* name, void* with)
+{
+    unsigned char* base = (unsigned char*)GetModuleHandleW(NULL);
+    const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (const IMAGE_IMPORT_DESCRIPTOR* d = (const IMAGE_IMPORT_DESCRIPTOR*)(base + imports.VirtualAddress); d->Name;
+         d++) {
+        const IMAGE_THUNK_DATA* names = (const IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);
+        for (; d->OriginalFirstThunk && names->u1.AddressOfData; names++, slots++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) ||
+                strcmp((const char*)((const IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData))->Name, name) != 0)
+                continue;
+            DWORD was;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &was);
+            void* before = (void*)slots->u1.Function;
+            slots->u1.Function = (ULONG_PTR)with;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, was, &was);
+            return before;
+        }
+    }
+    return NULL;
+}
+
+// Every recorder in place, once.
+bool recorders_in_place()
+{
+    static bool done = false;
+    if (done) return true;
+    real_create_file = (decltype(real_create_file))hook_import("CreateFileW", (void*)record_create_file);
+    real_flush = (decltype(real_flush))hook_import("FlushFileBuffers", (void*)record_flush);
+    real_set_information =
+        (decltype(real_set_information))hook_import("SetFileInformationByHandle", (void*)record_set_information);
+    real_move = (decltype(real_move))hook_import("MoveFileExW", (void*)record_move);
+    real_delete = (decltype(real_delete))hook_import("DeleteFileW", (void*)record_delete);
+    done = real_create_file && real_flush && real_set_information && real_move && real_delete;
+    return done;
+}
+
 }  // namespace
 
 // The other process of a case: each holds something until it is killed.
@@ -483,6 +636,57 @@ TEST(FileWriteWindows, TheTemporaryIsAlwaysANewFileOfItsOwn)
     if (!why.empty()) printf("not run here: a link at the temporary's name (%s)\n", why.c_str());
 }
 
+// The order of the writer's calls: the temporary made with CREATE_NEW
+// (never a link followed), held for writing and removing, shared for
+// reading only; a player's file flushed with FlushFileBuffers before it is
+// renamed over the final name through that handle (the request
+// MoveFileExW's MOVEFILE_REPLACE_EXISTING makes) and flushed again after,
+// as MOVEFILE_WRITE_THROUGH would; check data not flushed. A flush that
+// fails publishes nothing; a rename kept from its file is tried again a few
+// times (a scanner may hold the file a moment), any other failure once;
+// either way the temporary goes and the earlier file stays. No step finds
+// the file by its name again.
+TEST(FileWriteWindows, TheWritersCallsInTheirOrder)
+{
+    ASSERT_TRUE(recorders_in_place()) << "the program does not import the calls it should";
+    const std::string create = "create a temporary, new, shared for reading, to write and remove, no link followed";
+    const std::string rename = "rename own to sram.bin, replacing";
+    struct order_case {
+        const char* what;
+        bool output;
+        bool fail_flush;
+        DWORD fail_rename;
+        int result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a player's file", false, false, 0, 0, {create, "flush own", rename, "flush own"}},
+        {"check data", true, false, 0, 0, {create, rename}},
+        {"a flush that fails", false, true, 0, -1, {create, "flush own (fails)", "remove own"}},
+        {"a rename that the file's user keeps from it", false, false, ERROR_SHARING_VIOLATION, -1,
+         {create, "flush own", rename + " (fails)", rename + " (fails)", rename + " (fails)", rename + " (fails)",
+          rename + " (fails)", rename + " (fails)", rename + " (fails)", rename + " (fails)", rename + " (fails)",
+          rename + " (fails)", "remove own"}},
+        {"a rename that fails otherwise", true, false, ERROR_DISK_FULL, -1, {create, rename + " (fails)", "remove own"}},
+    };
+    int i = 0;
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = fresh_dir("order_" + std::to_string(i++)), path = dir + "\\sram.bin";
+        write_file(path, "earlier");
+        rec = call_record();
+        rec.watched = wide(dir);
+        rec.fail_flush = c.fail_flush;
+        rec.fail_rename = c.fail_rename;
+        int r = c.output ? host_write_file_replace(path.c_str(), "new", 3) : host_write_file_atomic(path.c_str(), "new", 3);
+        std::vector<std::string> calls = rec.calls;
+        rec = call_record();
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(read_file(path), c.result == 0 ? "new" : "earlier");
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"sram.bin"}) << "a temporary left";
+    }
+}
+
 // Links and junctions at a name, as Linux treats links: an output is
 // written through a link to a file (in place) and fails on one that leads
 // nowhere or to a folder; a player's file replaces a link that leads to a
@@ -529,13 +733,7 @@ TEST(FileWriteWindows, LinksAndJunctionsAtTheName)
         std::string p = dir + "\\" + name;
         if (!exists(p)) continue;
         EXPECT_EQ(host_write_file_replace(p.c_str(), "x", 1), -1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
-        EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
-        std::string said = testing::internal::GetCapturedStderr();
-        size_t at = said.find(p + " is not a regular file");
-        EXPECT_NE(at, std::string::npos) << said;
-        EXPECT_EQ(said.find(p + " is not a regular file", at + 1), std::string::npos) << "said once";
+        expect_refused_once(p);
         EXPECT_TRUE(attributes(p) & FILE_ATTRIBUTE_REPARSE_POINT) << "left as it was";
         // The lock file is never a link, to anything.
         EXPECT_EQ(host_folder_lock(p.c_str(), (outside + "\\").c_str()), HOST_LOCK_LINK);
@@ -553,6 +751,65 @@ TEST(FileWriteWindows, LinksAndJunctionsAtTheName)
     for (const std::string& w : not_made) all += "\n  " + w;
     if (not_made.size() == 4) GTEST_SKIP() << "no link or junction can be made here:" << all;
     if (!all.empty()) printf("not run here:%s\n", all.c_str());
+}
+
+// Links of the host's file system, which Wine shows a Windows program as
+// Windows shows it links (tests/support/wine_run.sh makes them): a folder's
+// link is a reparse point, and refused as a junction is; a link to a file
+// or to nothing is what it leads to, so a player's file and an output both
+// replace the link itself. What it names is never written, nor made.
+TEST(FileWriteWindows, LinksOfTheHostFileSystem)
+{
+    const std::string links = env("KP_HOST_LINKS");
+    if (links.empty()) GTEST_SKIP() << "only under Wine: tests/support/wine_run.sh makes links of the host's own";
+    const std::string outside = links + "\\outside";
+    struct link_case {
+        const char* name;
+        bool output;         // host_write_file_replace, else host_write_file_atomic
+        int result;
+        const char* reads;   // what a reader finds there first; NULL: refused
+    } cases[] = {
+        {"to_file_a", false, 0, "keep me"},
+        {"to_file_b", true, 0, "keep me"},
+        {"to_nothing_a", false, 0, ""},
+        {"to_nothing_b", true, 0, ""},
+        // The output first: a refused player's file protects the name.
+        {"to_folder", true, -1, NULL},
+        {"to_folder", false, -1, NULL},
+    };
+    for (const link_case& c : cases) {
+        std::string p = links + "\\" + c.name;
+        SCOPED_TRACE(p + (c.output ? " as an output" : " as a player's file"));
+        char buf[16];
+        size_t n = 0;
+        const char* why = nullptr;
+        int read = host_read_input(p.c_str(), buf, sizeof buf, &n, &why);
+        if (!c.reads) {
+            EXPECT_EQ(read, HOST_READ_REFUSED);
+        } else if (!*c.reads) {
+            EXPECT_EQ(read, HOST_READ_MISSING);
+        } else {
+            EXPECT_EQ(std::string(buf, read == HOST_READ_OK ? n : 0), c.reads);
+        }
+        if (c.result != 0 && !c.output) {
+            expect_refused_once(p);
+        } else {
+            int r = c.output ? host_write_file_replace(p.c_str(), "written", 7) : host_write_file_atomic(p.c_str(), "written", 7);
+            EXPECT_EQ(r, c.result);
+        }
+        if (c.result == 0) {
+            EXPECT_EQ(read_file(p), "written");
+        }
+        EXPECT_EQ(read_file(outside + "\\target"), "keep me") << "written through the link";
+        EXPECT_FALSE(exists(outside + "\\created")) << "made through the link";
+    }
+    const std::string folder = links + "\\to_folder";
+    EXPECT_TRUE(attributes(folder) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(host_folder_lock(folder.c_str(), (links + "\\").c_str()), HOST_LOCK_LINK);
+    EXPECT_EQ(names_in(outside + "\\folder"), std::vector<std::string>{"file"});
+    EXPECT_EQ(read_file(outside + "\\folder\\file"), "inside");
+    EXPECT_TRUE(temporaries_in(links).empty());
+    EXPECT_EQ(names_in(outside), (std::vector<std::string>{"folder", "target"}));
 }
 
 // NUL and its kin, in any folder, case and extension: an output there is
@@ -584,21 +841,19 @@ TEST(FileWriteWindows, DeviceNamesAreNeverFiles)
             EXPECT_EQ(a.tmp, nullptr) << "not in place";
             fputs("line\n", a.f);
             EXPECT_EQ(host_atomic_commit(&a, 0), 0);
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
-            EXPECT_EQ(host_write_file_atomic(p.c_str(), "x", 1), -1);
-            std::string said = testing::internal::GetCapturedStderr();
-            size_t at = said.find(p + " is not a regular file");
-            EXPECT_NE(at, std::string::npos) << said;
-            EXPECT_EQ(said.find(p + " is not a regular file", at + 1), std::string::npos) << "said once";
-            char buf[8];
-            size_t n = 0;
-            const char* why = nullptr;
-            EXPECT_EQ(host_read_input(p.c_str(), buf, sizeof buf, &n, &why), HOST_READ_REFUSED);
-            EXPECT_EQ(gd_kind(p.c_str(), nullptr), GD_KIND_OTHER);
-            errno = 0;
-            EXPECT_EQ(gd_open_regular(p.c_str()), nullptr);
-            EXPECT_EQ(errno, ENODEV);
+            expect_device_refused(p);
+        }
+    }
+    // The other devices, which no test should write into (a console, a
+    // port): a player's file, a reader and the lock never open them.
+    for (std::string name : {"CON", "con.ini", "COM1", "com1.bin", "Aux", "prn.txt", "LPT1", "lpt9.log", "CONIN$",
+                             "CONOUT$"}) {
+        for (bool in_folder : {false, true}) {
+            std::string p = in_folder ? dir + "\\" + name : name;
+            SCOPED_TRACE(p);
+            expect_device_refused(p);
+            // (A lock refused protects its folder: one of its own here.)
+            EXPECT_EQ(host_folder_lock(p.c_str(), (dir + "\\locked\\").c_str()), HOST_LOCK_DEVICE);
         }
     }
     // A device that is not there is no output either, and is never made.
@@ -606,6 +861,53 @@ TEST(FileWriteWindows, DeviceNamesAreNeverFiles)
     EXPECT_EQ(host_folder_lock((dir + "\\nul").c_str(), (dir + "\\").c_str()), HOST_LOCK_DEVICE);
     EXPECT_EQ(host_folder_lock((dir + "\\NUL.lock").c_str(), (dir + "\\").c_str()), HOST_LOCK_DEVICE);
     EXPECT_TRUE(names_in(dir).empty()) << names_in(dir)[0];
+}
+
+// A full disk: a write that does not fit fails, whether it runs out while
+// written or at its flush, and leaves the earlier file as it was and no
+// temporary; once there is room again the next write succeeds.
+TEST(FileWriteWindows, AFullDiskFailsCleanly)
+{
+    std::string drive = env("KP_FULL_DRIVE");
+    if (drive.empty()) {
+        std::string why = env("KP_NO_FULL_DRIVE");
+        GTEST_SKIP() << "no small drive: " << (why.empty() ? "tests/support/wine_run.sh mounts one under Wine" : why);
+    }
+    std::string dir = drive + "full";
+    remove_tree(wide(dir));
+    ASSERT_TRUE(CreateDirectoryW(wide(dir).c_str(), NULL));
+    std::string path = dir + "\\sram.bin", filler = drive + "filler";
+    ASSERT_EQ(host_write_file_atomic(path.c_str(), "earlier", 7), 0);
+    ULARGE_INTEGER room = {}, total = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(wide(drive).c_str(), &room, &total, NULL));
+    ASSERT_LT(room.QuadPart, 4u << 20) << "not a small drive";
+    const std::string more((size_t)room.QuadPart + (64u << 10), 'm');
+    EXPECT_EQ(host_write_file_atomic(path.c_str(), more.data(), more.size()), -1);
+    EXPECT_EQ(host_write_file_replace(path.c_str(), more.data(), more.size()), -1);
+    host_atomic_file a;
+    ASSERT_EQ(host_atomic_open(&a, path.c_str(), "wb"), 0);
+    fwrite(more.data(), 1, more.size(), a.f);
+    EXPECT_EQ(host_atomic_commit(&a, 1), -1);
+    EXPECT_EQ(read_file(path), "earlier");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"sram.bin"}) << "a temporary left";
+    // Filled to the last byte: even a short write fails, at its flush.
+    HANDLE f = CreateFileW(wide(filler).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    const std::string block(4096, 'f');
+    DWORD n = 0;
+    while (WriteFile(f, block.data(), (DWORD)block.size(), &n, NULL) && n == block.size()) {
+    }
+    while (WriteFile(f, block.data(), 1, &n, NULL) && n == 1) {
+    }
+    CloseHandle(f);
+    EXPECT_EQ(host_write_file_atomic(path.c_str(), "short", 5), -1);
+    EXPECT_EQ(host_write_file_replace(path.c_str(), "short", 5), -1);
+    EXPECT_EQ(read_file(path), "earlier");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"sram.bin"}) << "a temporary left";
+    ASSERT_TRUE(DeleteFileW(wide(filler).c_str()));
+    EXPECT_EQ(host_write_file_atomic(path.c_str(), "short", 5), 0);
+    EXPECT_EQ(read_file(path), "short");
+    remove_tree(wide(dir));
 }
 
 // A read-only file at the name is not replaced: the write fails cleanly,
