@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "gamedata/env.h"
+#include "gamedata/file_io.h"
 
 #ifdef _WIN32
 #include <wchar.h>
