@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Builds the 64-bit Windows edition on Debian 12 with mingw-w64, for running
-# on Windows or under Wine. Installs what is missing (as root or through
-# sudo), then builds the libraries the program links for Windows from
+# on Windows or under Wine, and its zip. Installs what is missing (as root or
+# through sudo), then builds the libraries the program links for Windows from
 # Debian's own sources: zlib and libpng of bookworm, SDL3 of trixie (bookworm
 # has none), GoogleTest from the googletest package and the stb headers of
 # libstb-dev. Each goes into a folder of its own under KP_WIN_DEPS (default
 # ${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps), where
 # cmake/mingw-w64-x86_64.cmake finds it; later runs, from any clone, reuse it
 # while its version and its recipe are unchanged.
+#
+# Then it builds build-win/ (Release, warnings as errors): first the program
+# and build-win/korvan-port-windows-x64.zip, whose making fails when a DLL
+# that the program or SDL3.dll imports is neither in the zip nor Windows'
+# own, then everything else, the tests too. The build runs its constants
+# tool under Wine, in the prefix build-win/wine-prefix (made once).
+# Arguments go to the configure step, e.g.
+#
+#   bash tools/build_windows.sh -DKP_GAME_CONSTANTS=$PWD/my_constants.cpp
+#
+# KP_JOBS sets the number of parallel jobs (default: one per core).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -15,7 +26,7 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 deps="${KP_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps}"
 export KP_WIN_DEPS="$deps"
 work="$deps/.work"
-jobs="$(nproc)"
+jobs="${KP_JOBS:-$(nproc)}"
 mkdir -p "$work"
 
 # run LOG COMMAND...: the command's output goes to LOG, shown if it fails.
@@ -46,6 +57,8 @@ install_missing() {
 # a 64-bit prefix (the wine package brings the wine command).
 install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
   binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+# The zip's tools, and the packages whose copyright files go into it.
+install_missing zip unzip zlib1g libpng16-16 mingw-w64-x86-64-dev
 
 # One run at a time builds in the folder: every clone shares it.
 exec 9> "$deps/.lock"
@@ -64,7 +77,7 @@ source_version() {
       > "$log" 2>&1; then
     tail -n 1 "$log"
   elif [[ -f $deps/$name/.version ]]; then
-    echo "$pkg: the source index could not be read (see $log); using the build already there" >&2
+    echo "$pkg: the source index could not be read (see $log); keeping the build there is" >&2
     head -n 1 "$deps/$name/.version"
   else
     cat "$log" >&2
@@ -166,6 +179,7 @@ dependency() {
   fi
   echo "Building $name $version for Windows into $deps/$name"
   rm -rf "$deps/$name" "$work/$name-build"
+  mkdir -p "$work"
   "build_$name" "$deps/$name" "$work/$name-build"
   echo "$want" > "$deps/$name/.version"
   rm -rf "$work/$name-build" "$work"/*/src
@@ -183,16 +197,42 @@ dependency sdl3 "$sdl3_version"
 dependency googletest "$googletest_version"
 dependency stb "$stb_version"
 
-# ---------------------------------------------------------------------------
-# The program: not built here yet. Its build and the zip will go here:
-#
-#   cmake -S "$root" -B "$root/build-win" -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
-#   cmake --build "$root/build-win" -j "$jobs"
-#   (cd "$root/build-win" && ctest)      # under Wine
-# with a WINEPREFIX of its own, made once by wineboot before the build: the
-# build already runs the synthetic copy's writer under Wine.
-#   the zip: korvan-port.exe, SDL3.dll ("$deps/sdl3/bin/SDL3.dll"), README
-# ---------------------------------------------------------------------------
+# The shared folder is ready: other runs may take it now.
+flock -u 9
 echo "The Windows libraries are ready in $deps."
-echo "The program itself is not built for Windows yet: this script stops here."
+
+build="$root/build-win"
+# A build folder made with other libraries finds them anew.
+cached=$(sed -n 's/^KP_WIN_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+fresh=()
+[[ -n $cached && $cached != "$deps" ]] && fresh=(--fresh)
+
+# The build runs the constants tool under Wine: in a prefix of the build's
+# own, not in the user's.
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
+if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$build"
+  echo "Making the Wine prefix $WINEPREFIX (once)"
+  run "$build/wineboot.log" wineboot -i
+  wineserver -w
+  touch "$WINEPREFIX/.kp-booted"
+fi
+# One server for the whole build, ended with it. Wine's own services start
+# with the server's first program and keep that program's output open: an
+# idle program starts them here, on no output, or ninja would wait on them.
+wineserver -p
+trap 'wineserver -k 2> /dev/null || true' EXIT
+wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
+
+echo "Configuring $build"
+run "$build/configure.log" cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON -DKP_WIN_DEPS="$deps" "$@"
+echo "Building the program and its zip"
+cmake --build "$build" -j "$jobs" --target windows_zip
+echo "Building the rest: the fixture program, the tools and the tests"
+if ! cmake --build "$build" -j "$jobs" -- -k 0; then
+  echo "The zip is made ($build/korvan-port-windows-x64.zip), but the targets above did not build." >&2
+  exit 1
+fi
+echo "The Windows build is in $build; its zip is $build/korvan-port-windows-x64.zip."

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Windows zip as a player gets it, unpacked into a fresh folder.
+#
+#   zip_test.sh imports ZIP WORK OBJDUMP
+#       the files a player needs are there, and every import is covered
+#   zip_test.sh starts ZIP WORK WINE FIXTURE COPY
+#       under Wine (the environment's WINEPREFIX) with no WINEPATH, so that
+#       only the zip's SDL3.dll can be found: the program prints its version,
+#       and its headless run without a copy ends with the sentence that asks
+#       for one; FIXTURE (the same program with the constants of the
+#       synthetic copy COPY) put beside the zip's files runs that copy
+#       headless and writes its screenshot
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:-}
+case "$mode" in
+  imports) [[ $# -eq 4 ]] ;;
+  starts) [[ $# -eq 6 ]] ;;
+  *) false ;;
+esac || { echo "usage: $0 imports ZIP WORK OBJDUMP | starts ZIP WORK WINE FIXTURE COPY" >&2; exit 2; }
+zip=$2 work=$3
+
+rm -rf "$work"
+mkdir -p "$work"
+unzip -q "$zip" -d "$work"
+top="$work/korvan-port"
+
+if [[ $mode == imports ]]; then
+  for name in korvan-port.exe SDL3.dll README.txt licenses/SDL3.txt licenses/zlib.txt licenses/libpng.txt \
+      licenses/stb.txt licenses/mingw-w64.txt licenses/gcc-runtime.txt; do
+    [[ -s $top/$name ]] || { echo "The zip has no $name" >&2; exit 1; }
+  done
+  exec bash "$here/check_imports.sh" "$4" "$top"
+fi
+
+wine=$4 fixture=$5 copy=$6
+export WINEDEBUG=-all
+unset WINEPATH
+# Each run has a time limit of its own: a Wine that hangs fails the test.
+in_wine() { (cd "$1" && shift && timeout -k 10 120 "$wine" "$@"); }
+
+out=$(in_wine "$top" ./korvan-port.exe --version)
+[[ $out == "korvan-port "* ]] || { echo "--version printed: $out" >&2; exit 1; }
+echo "$out"
+
+code=0
+err=$(in_wine "$top" ./korvan-port.exe --headless --frames 10 2>&1 > /dev/null) || code=$?
+if [[ $code != 1 || $err != *"Pass your copy of the game"* ]]; then
+  echo "The headless run without a copy ended with $code: $err" >&2
+  exit 1
+fi
+
+beside="$work/beside"
+cp -R "$top" "$beside"
+cp "$fixture" "$beside/"
+mkdir "$beside/out"
+in_wine "$beside" ./"$(basename "$fixture")" --headless --frames 120 --roms "Z:$copy" --screenshots 100 --output out
+[[ -s $beside/out/port_000100.bmp ]] || { echo "The headless run wrote no screenshot" >&2; exit 1; }
