@@ -1,8 +1,11 @@
 #include "app/console.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 // A file or a pipe the program was started with; a console handle of the
@@ -31,6 +34,95 @@ static void onto_console(FILE* stream, DWORD which)
     SetStdHandle(which, (HANDLE)_get_osfhandle(_fileno(stream)));
 }
 
+// The console shows the bytes it is given in its own code page (437, 850,
+// ...), and the C runtime may translate them through another; the program's
+// text is UTF-8. So a stream that goes to a console writes into a pipe, and
+// a thread hands what arrives to the console as UTF-16.
+struct console_relay {
+    FILE* stream;
+    HANDLE read;      // the pipe's end the thread reads
+    HANDLE console;   // CONOUT$
+    HANDLE thread;
+    char bytes[4096];
+    wchar_t wide[4096];
+};
+static console_relay relays[2];
+
+// How many of the n bytes end on a whole UTF-8 sequence; the rest waits for
+// the next piece.
+static DWORD whole_utf8(const char* s, DWORD n)
+{
+    DWORD i = n, tail = 0;
+    while (tail < 3 && i > 0 && ((unsigned char)s[i - 1] & 0xC0) == 0x80) {
+        i--;
+        tail++;
+    }
+    if (i == 0) return n;
+    unsigned char lead = (unsigned char)s[i - 1];
+    DWORD need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return need > tail + 1 ? i - 1 : n;
+}
+
+static DWORD WINAPI relay_run(void* arg)
+{
+    console_relay* r = (console_relay*)arg;
+    DWORD kept = 0, got;
+    while (ReadFile(r->read, r->bytes + kept, sizeof r->bytes - kept, &got, NULL) && got) {
+        DWORD n = kept + got, whole = whole_utf8(r->bytes, n), wrote;
+        int units = MultiByteToWideChar(CP_UTF8, 0, r->bytes, (int)whole, r->wide, 4096);
+        if (units > 0) WriteConsoleW(r->console, r->wide, (DWORD)units, &wrote, NULL);
+        kept = n - whole;
+        memmove(r->bytes, r->bytes + whole, kept);
+    }
+    return 0;
+}
+
+// The stream's descriptor moved onto a pipe, when the stream goes to a
+// console; the stream is unbuffered, as a console's is.
+static bool relay_start(console_relay* r, FILE* stream, DWORD which)
+{
+    DWORD mode;
+    int fd = _fileno(stream);
+    if (fd < 0 || !GetConsoleMode((HANDLE)_get_osfhandle(fd), &mode)) return false;
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE rd, wr;
+    if (console == INVALID_HANDLE_VALUE) return false;
+    if (!CreatePipe(&rd, &wr, NULL, 0)) {
+        CloseHandle(console);
+        return false;
+    }
+    int pipe_fd = _open_osfhandle((intptr_t)wr, _O_WRONLY | _O_BINARY);
+    bool moved = pipe_fd >= 0 && _dup2(pipe_fd, fd) == 0;
+    if (pipe_fd >= 0) _close(pipe_fd);
+    else CloseHandle(wr);
+    r->stream = stream;
+    r->read = rd;
+    r->console = console;
+    r->thread = moved ? CreateThread(NULL, 0, relay_run, r, 0, NULL) : NULL;
+    if (!r->thread) {
+        // The console as it was: nothing is lost.
+        if (moved) (void)freopen("CONOUT$", "w", stream);
+        CloseHandle(rd);
+        CloseHandle(console);
+        return false;
+    }
+    setvbuf(stream, NULL, _IONBF, 0);
+    SetStdHandle(which, (HANDLE)_get_osfhandle(fd));
+    return true;
+}
+
+// At exit: the pipes closed and read to their end.
+static void relays_end(void)
+{
+    for (console_relay& r : relays) {
+        if (!r.thread) continue;
+        fflush(r.stream);
+        _close(_fileno(r.stream));
+        WaitForSingleObject(r.thread, 2000);
+    }
+}
+
 void console_attach(void)
 {
     bool out = redirected(STD_OUTPUT_HANDLE), err = redirected(STD_ERROR_HANDLE);
@@ -38,9 +130,15 @@ void console_attach(void)
     // closed console reach the program as they reach a console program.
     // Started from Explorer there is no console to attach to, and nothing
     // opens one.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
-    if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
+        if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
+    }
+    // Also a console the program was given at its start (Wine's, from a
+    // terminal of its system).
+    bool relayed = relay_start(&relays[0], stdout, STD_OUTPUT_HANDLE);
+    relayed |= relay_start(&relays[1], stderr, STD_ERROR_HANDLE);
+    if (relayed) atexit(relays_end);
 }
 
 #else
