@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -68,6 +69,9 @@ static void nowhere(FILE* stream, DWORD which)
     if (h == NULL || h == INVALID_HANDLE_VALUE) reopen(stream, which, L"NUL");
 }
 
+static UINT console_page;
+static void console_page_back(void) { SetConsoleOutputCP(console_page); }
+
 void console_attach(void)
 {
     bool out = redirected(STD_OUTPUT_HANDLE), err = redirected(STD_ERROR_HANDLE);
@@ -82,6 +86,10 @@ void console_attach(void)
     }
     if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
     if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
+    // The program's text is UTF-8: the console shows it so while the program
+    // runs, and its own code page again after.
+    console_page = GetConsoleOutputCP();
+    if (console_page && console_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) atexit(console_page_back);
 }
 
 #else

@@ -155,15 +155,24 @@ static int load_path(const char* path, char* err)
 // follows a link, and the lexical path names another place, the resolved
 // path is kept. One too long for the settings is not remembered rather
 // than cut.
+// The paths go in and out as UTF-8: a path of plain chars is in the ANSI
+// code page on Windows.
+static std::string utf8_of(const std::filesystem::path& p)
+{
+    std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 void remember_roms(const char* path)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path whole = fs::absolute(path, ec);
-    std::string full = ec ? std::string() : whole.lexically_normal().string();
-    if (!full.empty() && !fs::equivalent(full, whole, ec)) {
+    fs::path whole = fs::absolute(fs::path(std::u8string((const char8_t*)path)), ec);
+    fs::path lexical = whole.lexically_normal();
+    std::string full = ec ? std::string() : utf8_of(lexical);
+    if (!full.empty() && !fs::equivalent(lexical, whole, ec)) {
         fs::path real = fs::canonical(whole, ec);
-        if (!ec) full = real.string();
+        if (!ec) full = utf8_of(real);
     }
     if (full.empty()) full = path;
     if (full.size() < sizeof cfg.roms) memcpy(cfg.roms, full.c_str(), full.size() + 1);
