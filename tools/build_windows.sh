@@ -218,15 +218,20 @@ if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
   wineserver -w
   touch "$WINEPREFIX/.kp-booted"
 fi
-# One server for the whole build, ended with it. Wine's own services start
-# with the server's first program and keep that program's output open: an
-# idle program starts them here, on no output, or ninja would wait on them.
+# One server for the whole build, ended with it (and gone before the
+# script ends, so that the next Wine program meets no dying one). Wine's own
+# services start with the server's first program and keep that program's
+# output open: an idle program starts them here, on no output, or ninja
+# would wait on them.
 wineserver -p
-trap 'wineserver -k 2> /dev/null || true' EXIT
+trap 'wineserver -k 2> /dev/null; wineserver -w 2> /dev/null || true' EXIT
 wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
 
 echo "Configuring $build"
-run "$build/configure.log" cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+# Spelled as the other scripts that configure build-win spell it, so that
+# none of them changes what the others cached.
+cd "$root"
+run "$build/configure.log" cmake "${fresh[@]}" -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON -DKP_WIN_DEPS="$deps" "$@"
 echo "Building the program and its zip"
 cmake --build "$build" -j "$jobs" --target windows_zip
