@@ -37,14 +37,22 @@ wine=$4 fixture=$5 copy=$6
 export WINEDEBUG=-all
 unset WINEPATH
 # Each run has a time limit of its own: a Wine that hangs fails the test.
-in_wine() { (cd "$1" && shift && timeout -k 10 120 "$wine" "$@"); }
+# Its output goes through files: Wine's services, started with the first
+# program, would hold a pipe open after the program had ended.
+in_wine() {
+  local dir=$1
+  shift
+  (cd "$dir" && timeout -k 10 120 "$wine" "$@" < /dev/null > "$work/stdout" 2> "$work/stderr")
+}
 
-out=$(in_wine "$top" ./korvan-port.exe --version)
+in_wine "$top" ./korvan-port.exe --version
+out=$(cat "$work/stdout")
 [[ $out == "korvan-port "* ]] || { echo "--version printed: $out" >&2; exit 1; }
 echo "$out"
 
 code=0
-err=$(in_wine "$top" ./korvan-port.exe --headless --frames 10 2>&1 > /dev/null) || code=$?
+in_wine "$top" ./korvan-port.exe --headless --frames 10 || code=$?
+err=$(cat "$work/stderr")
 if [[ $code != 1 || $err != *"Pass your copy of the game"* ]]; then
   echo "The headless run without a copy ended with $code: $err" >&2
   exit 1
