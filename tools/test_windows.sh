@@ -11,7 +11,8 @@
 #
 #   bash tools/test_windows.sh -R test_gamedata
 #
-# The window tests drive the program through an X server and stay out. A
+# The Linux window tests stay out; the Windows window program's checks
+# (label wine-window) then run under Xvfb, unless arguments chose tests. A
 # target that does not build is named and the tests still run, its own
 # failing; the script then ends with a failure.
 set -euo pipefail
@@ -53,6 +54,11 @@ results="$build/test-results"
 rm -rf "$results"
 ran=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE window "$@" || ran=0
+# The window program's checks, on an X server of their own.
+if [[ $# -eq 0 ]]; then
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+    ctest --test-dir "$build" --output-on-failure -L '^wine-window$' || ran=0
+fi
 
 # The cases of the test programs, from their reports.
 python3 - "$results" <<'EOF'

@@ -235,7 +235,11 @@ HANDLE child_start(const char* test, const std::string& path)
     std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=Child." +
                         wide(test);
     SetEnvironmentVariableW(L"KP_CHILD_PATH", wide(path).c_str());
-    // Its report of the one test it runs goes nowhere.
+    // Its report of the one test it runs goes nowhere: neither to the
+    // screen nor over this program's report file.
+    wchar_t report[1024];
+    DWORD report_len = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024);
+    SetEnvironmentVariableW(L"GTEST_OUTPUT", NULL);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
     HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL);
     STARTUPINFOW si = {};
@@ -247,6 +251,7 @@ HANDLE child_start(const char* test, const std::string& path)
     DeleteFileW(wide(ready).c_str());
     BOOL made = CreateProcessW(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
     SetEnvironmentVariableW(L"KP_CHILD_PATH", NULL);
+    if (report_len > 0 && report_len < 1024) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
     if (!made) return NULL;
     CloseHandle(pi.hThread);
