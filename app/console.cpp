@@ -5,6 +5,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -69,8 +70,94 @@ static void nowhere(FILE* stream, DWORD which)
     if (h == NULL || h == INVALID_HANDLE_VALUE) reopen(stream, which, L"NUL");
 }
 
-static UINT console_page;
-static void console_page_back(void) { SetConsoleOutputCP(console_page); }
+// The console shows the bytes it is given in its own code page (437, 850,
+// ...), and the C runtime may translate them through another; the program's
+// text is UTF-8. So a stream that goes to a console writes into a pipe, and
+// a thread hands what arrives to the console as UTF-16.
+struct console_relay {
+    FILE* stream;
+    HANDLE read;      // the pipe's end the thread reads
+    HANDLE console;   // CONOUT$
+    HANDLE thread;
+    char bytes[4096];
+    wchar_t wide[4096];
+};
+static console_relay relays[2];
+
+// How many of the n bytes end on a whole UTF-8 sequence; the rest waits for
+// the next piece.
+static DWORD whole_utf8(const char* s, DWORD n)
+{
+    DWORD i = n, tail = 0;
+    while (tail < 3 && i > 0 && ((unsigned char)s[i - 1] & 0xC0) == 0x80) {
+        i--;
+        tail++;
+    }
+    if (i == 0) return n;
+    unsigned char lead = (unsigned char)s[i - 1];
+    DWORD need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return need > tail + 1 ? i - 1 : n;
+}
+
+static DWORD WINAPI relay_run(void* arg)
+{
+    console_relay* r = (console_relay*)arg;
+    DWORD kept = 0, got;
+    while (ReadFile(r->read, r->bytes + kept, sizeof r->bytes - kept, &got, NULL) && got) {
+        DWORD n = kept + got, whole = whole_utf8(r->bytes, n), wrote;
+        int units = MultiByteToWideChar(CP_UTF8, 0, r->bytes, (int)whole, r->wide, 4096);
+        if (units > 0) WriteConsoleW(r->console, r->wide, (DWORD)units, &wrote, NULL);
+        kept = n - whole;
+        memmove(r->bytes, r->bytes + whole, kept);
+    }
+    return 0;
+}
+
+// The stream's descriptor moved onto a pipe, when the stream goes to a
+// console; the stream is unbuffered, as a console's is.
+static bool relay_start(console_relay* r, FILE* stream, DWORD which)
+{
+    DWORD mode;
+    int fd = _fileno(stream);
+    if (fd < 0 || !GetConsoleMode((HANDLE)_get_osfhandle(fd), &mode)) return false;
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE rd, wr;
+    if (console == INVALID_HANDLE_VALUE) return false;
+    if (!CreatePipe(&rd, &wr, NULL, 0)) {
+        CloseHandle(console);
+        return false;
+    }
+    int pipe_fd = _open_osfhandle((intptr_t)wr, _O_WRONLY | _O_BINARY);
+    bool moved = pipe_fd >= 0 && _dup2(pipe_fd, fd) == 0;
+    if (pipe_fd >= 0) _close(pipe_fd);
+    else CloseHandle(wr);
+    r->stream = stream;
+    r->read = rd;
+    r->console = console;
+    r->thread = moved ? CreateThread(NULL, 0, relay_run, r, 0, NULL) : NULL;
+    if (!r->thread) {
+        // The console as it was: nothing is lost.
+        if (moved) onto_console(stream, which);
+        CloseHandle(rd);
+        CloseHandle(console);
+        return false;
+    }
+    setvbuf(stream, NULL, _IONBF, 0);
+    SetStdHandle(which, (HANDLE)_get_osfhandle(fd));
+    return true;
+}
+
+// At exit: the pipes closed and read to their end.
+static void relays_end(void)
+{
+    for (console_relay& r : relays) {
+        if (!r.thread) continue;
+        fflush(r.stream);
+        _close(_fileno(r.stream));
+        WaitForSingleObject(r.thread, 2000);
+    }
+}
 
 void console_attach(void)
 {
@@ -82,14 +169,15 @@ void console_attach(void)
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
         nowhere(stdout, STD_OUTPUT_HANDLE);
         nowhere(stderr, STD_ERROR_HANDLE);
-        return;
+    } else {
+        if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
+        if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
     }
-    if (!out && !other_device(STD_OUTPUT_HANDLE)) onto_console(stdout, STD_OUTPUT_HANDLE);
-    if (!err && !other_device(STD_ERROR_HANDLE)) onto_console(stderr, STD_ERROR_HANDLE);
-    // The program's text is UTF-8: the console shows it so while the program
-    // runs, and its own code page again after.
-    console_page = GetConsoleOutputCP();
-    if (console_page && console_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) atexit(console_page_back);
+    // Also a console the program was given at its start (Wine's, from a
+    // terminal of its system).
+    bool relayed = relay_start(&relays[0], stdout, STD_OUTPUT_HANDLE);
+    relayed |= relay_start(&relays[1], stderr, STD_ERROR_HANDLE);
+    if (relayed) atexit(relays_end);
 }
 
 #else
