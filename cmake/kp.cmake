@@ -86,11 +86,12 @@ function(kp_program_paths dir)
 endfunction()
 
 # On Windows every test of a folder of tests gets a time limit (300 s where
-# it has none of its own: one that hangs under Wine cannot hold the run) and
-# its cases' report in test-results/NAME.xml of the build; the programs of
-# the window tests, which drive the program through an X server, are built
-# only when asked for. Called at the end of each folder that has tests
-# (set_property reaches only its own, and their labels are set by then).
+# it has none of its own: one that hangs under Wine cannot hold the run),
+# the long ones go first, and each writes its cases' report into
+# test-results/NAME.xml of the build; the programs of the window tests,
+# which drive the program through an X server, are built only when asked
+# for. Called at the end of each folder that has tests (set_property reaches
+# only its own, and their labels are set by then).
 function(kp_windows_tests)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
@@ -106,6 +107,11 @@ function(kp_windows_tests)
     get_test_property(${t} TIMEOUT limit)
     if(NOT limit)
       set_property(TEST ${t} PROPERTY TIMEOUT 300)
+    endif()
+    # The long ones first, also in a new build that has no timings yet.
+    get_test_property(${t} LABELS labels)
+    if("long" IN_LIST labels)
+      set_property(TEST ${t} PROPERTY COST 1000)
     endif()
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
       "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
@@ -126,6 +132,13 @@ function(kp_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(TARGET kp_test_headers)
+    target_precompile_headers(${name} REUSE_FROM kp_test_headers)
+    # Read from the precompiled header, libstdc++ no longer counts as a
+    # system header, and GCC 12 warns falsely inside std::string's copies
+    # (its bounds and overflow checks); the Linux build keeps them.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
   if(WIN32 AND NOT deferred)

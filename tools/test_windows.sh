@@ -36,7 +36,9 @@ if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
   wineserver -w
   touch "$WINEPREFIX/.kp-booted"
 fi
-# One server for the whole run, ended with it.
+# One server for the whole run, ended with it (and one that a run cut short
+# left behind ended first).
+wineserver -k 2> /dev/null || true
 wineserver -p
 trap 'wineserver -k || true' EXIT
 
@@ -49,6 +51,8 @@ if ! cmake --build "$build" -j "$jobs" -- -k 0; then
   built=0
   echo "Some targets did not build (above); the tests run without them." >&2
 fi
+echo "Built after $SECONDS s"
+started=$SECONDS
 
 results="$build/test-results"
 rm -rf "$results"
@@ -79,4 +83,5 @@ print(f"Windows test cases: {passed} passed, {failed} failed, {len(skipped)} ski
 for s in skipped:
     print("  skipped " + s)
 EOF
+echo "Tests ran in $((SECONDS - started)) s; $SECONDS s in all"
 [[ $built == 1 && $ran == 1 ]]
