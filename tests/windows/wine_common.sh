@@ -39,6 +39,9 @@ wine_boot() {
   "$WINESERVER" -p10
   trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
   trap 'exit 143' TERM INT
+  # Wine's own services start with the first program and keep its standard
+  # streams: not a pipe the script waits on.
+  "$wine" cmd /c exit < /dev/null > /dev/null 2>&1
 }
 
 win_path() {
