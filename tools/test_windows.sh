@@ -23,19 +23,8 @@ jobs=${KP_JOBS:-$(nproc)}
 
 bash tools/build_windows.sh
 
-# The build itself runs the constants tool under Wine: the prefix comes first.
+# The build's own prefix, which tools/build_windows.sh has made.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$build"
-  echo "Making the Wine prefix $WINEPREFIX (once)"
-  if ! wineboot -i > "$build/wineboot.log" 2>&1; then
-    cat "$build/wineboot.log" >&2
-    exit 1
-  fi
-  wineserver -w
-  touch "$WINEPREFIX/.kp-booted"
-fi
 # One server for the whole run, ended with it (and one that a run cut short
 # left behind ended first).
 wineserver -k 2> /dev/null || true

@@ -13,27 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/cart_sram.h"
+#include "tests/support/windows_files.h"
+
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 
 namespace {
-
-std::wstring wide(const std::string& s)
-{
-    std::wstring w(s.size() + 1, L'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], (int)w.size());
-    w.resize(n > 0 ? (size_t)n - 1 : 0);
-    return w;
-}
-
-std::string narrow(const wchar_t* w)
-{
-    std::string s(wcslen(w) * 3 + 1, '\0');
-    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, &s[0], (int)s.size(), NULL, NULL);
-    s.resize(n > 0 ? (size_t)n - 1 : 0);
-    return s;
-}
 
 // The build's paths are the host's; under Wine, drive Z: is the host's root.
 std::string windows_path(const char* p)
@@ -49,62 +36,11 @@ const std::string PROGRAM = windows_path(KP_PROGRAM_BIN);
 const std::string BIN = windows_path(KP_FIXTURE_BIN);
 const std::string COPY = windows_path(KP_COPY_DIR);
 
-std::string read_file(const std::string& path)
-{
-    std::string s;
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE) return "";
-    char buf[65536];
-    DWORD n;
-    while (ReadFile(h, buf, sizeof buf, &n, NULL) && n > 0) s.append(buf, n);
-    CloseHandle(h);
-    return s;
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD n = 0;
-    WriteFile(h, text.data(), (DWORD)text.size(), &n, NULL);
-    CloseHandle(h);
-}
-
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> v;
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((wide(dir) + L"\\*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return v;
-    do {
-        if (wcscmp(d.cFileName, L".") != 0 && wcscmp(d.cFileName, L"..") != 0) v.push_back(narrow(d.cFileName));
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
-    return v;
-}
-
 bool has_temporary(const std::string& dir)
 {
     for (const std::string& n : names_in(dir))
         if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0) return true;
     return false;
-}
-
-void remove_tree(const std::wstring& dir)
-{
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = d.cFileName, p = dir + L"\\" + name;
-            if (name == L"." || name == L"..") continue;
-            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(p);
-            else DeleteFileW(p.c_str());
-        } while (FindNextFileW(h, &d));
-        FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
 }
 
 // A folder of this program's own for each case, under the user's temporary
@@ -209,18 +145,6 @@ bool shows(const std::string& path, const char* text)
         Sleep(50);
     }
     return false;
-}
-
-// The backup RAM the cartridge fills: its first long counts its boots, each
-// later word is its own index (those not reached yet still zero).
-uint32_t boots_in(const std::string& sram)
-{
-    if (sram.size() != 65536) return 0;
-    for (size_t i = 4; i < sram.size(); i += 2) {
-        bool own = (uint8_t)sram[i] == (i / 2 >> 8 & 0xFF) && (uint8_t)sram[i + 1] == (i / 2 & 0xFF);
-        if (!own && (sram[i] || sram[i + 1])) return 0;
-    }
-    return (uint32_t)(uint8_t)sram[0] << 24 | (uint8_t)sram[1] << 16 | (uint8_t)sram[2] << 8 | (uint8_t)sram[3];
 }
 
 uint32_t le32(const std::string& d, size_t at)

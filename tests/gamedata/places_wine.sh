@@ -15,23 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-# boot WINE WORK: WORK/prefix made once and kept for the next run.
-boot() {
-  local wine=$1 work=$2
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-  wineserver=$(dirname "$wine")/wineserver
-  [[ -x $wineserver ]] || wineserver=wineserver
-  mkdir -p "$work"
-  # A prefix that an earlier run left running would keep its old drives.
-  "$wineserver" -w 2>/dev/null || true
-  if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
-    rm -rf "$WINEPREFIX"
-    echo "Making the Wine prefix $WINEPREFIX (once)"
-    "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-    "$wineserver" -w
-    touch "$WINEPREFIX/.kp-booted"
-  fi
-}
+# shellcheck source=../support/wine_prefix.sh
+. "$here/../support/wine_prefix.sh"
 
 if [[ $# -eq 0 ]]; then
   build="$root/build-win"
@@ -42,7 +27,7 @@ if [[ $# -eq 0 ]]; then
   [[ -n $wine ]] || { echo "$build has no Wine (KP_WINE)" >&2; exit 1; }
   # The build runs its constants tool under Wine: in this prefix too, not
   # in the user's own.
-  boot "$wine" "$build/tests/gamedata/places_wine"
+  wine_prefix "$wine" "$build/tests/gamedata/places_wine"
   cmake --build "$build" --target test_places_windows
   exec ctest --test-dir "$build" -R '^places_wine$' --output-on-failure
 fi
@@ -51,7 +36,7 @@ if [[ $# -ne 3 ]]; then
   exit 2
 fi
 exe=$1 work=$2 wine=$3
-boot "$wine" "$work"
+wine_prefix "$wine" "$work"
 
 copy="$work/copy"
 if [[ ! -f $copy/pc/p1.bin ]]; then
@@ -114,9 +99,9 @@ done
 for kv in k:=hd l:=floppy m:=cdrom n:=network; do
   "$wine" reg add 'HKLM\Software\Wine\Drives' /v "${kv%%=*}" /d "${kv#*=}" /f > /dev/null
 done
-"$wineserver" -w
+"$WINESERVER" -w
 
 status=0
 "$wine" "$exe" || status=$?
-"$wineserver" -w
+"$WINESERVER" -w
 exit $status

@@ -228,6 +228,19 @@ TEST_F(PlatformRender, SurfacesOverCallerPixels)
     EXPECT_EQ(px[3], 4u) << "the caller's pixels stay";
 }
 
+// The 200×120 pixels a fill test drew, read back row by row; false (and
+// SDL's error said) when they cannot be read.
+bool read_back(SDL_Renderer* r, Uint32* out)
+{
+    SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
+    EXPECT_NE(back, nullptr) << SDL_GetError();
+    if (!back) return false;
+    for (int y = 0; y < 120; y++)
+        memcpy(out + y * 200, static_cast<const Uint8*>(back->pixels) + y * back->pitch, 200 * 4);
+    SDL_DestroySurface(back);
+    return true;
+}
+
 }  // namespace
 
 // Blended fills on the window take a faster way on the software renderer
@@ -277,11 +290,7 @@ TEST(PlatformFill, WindowFillsMatchTargetFills)
             ASSERT_TRUE(SDL_RenderFillRect(r, &c.rect));
             SDL_SetRenderClipRect(r, nullptr);
             SDL_SetRenderScale(r, 1, 1);
-            SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
-            ASSERT_NE(back, nullptr) << SDL_GetError();
-            for (int y = 0; y < 120; y++)
-                memcpy(drawn[pass] + y * 200, static_cast<const Uint8*>(back->pixels) + y * back->pitch, 200 * 4);
-            SDL_DestroySurface(back);
+            ASSERT_TRUE(read_back(r, drawn[pass]));
         }
         int worst = 0, covered = 0;
         for (int i = 0; i < 200 * 120; i++) {
@@ -352,11 +361,7 @@ TEST(PlatformFill, InPlaceFillsAreSdlsOwnPixels)
             ASSERT_TRUE(pass ? platform_fill_rect(r, rect) : SDL_RenderFillRect(r, rect));
             SDL_SetRenderClipRect(r, nullptr);
             SDL_SetRenderScale(r, 1, 1);
-            SDL_Surface* back = SDL_RenderReadPixels(r, nullptr);
-            ASSERT_NE(back, nullptr) << SDL_GetError();
-            for (int y = 0; y < 120; y++)
-                memcpy(drawn[pass] + y * 200, static_cast<const Uint8*>(back->pixels) + y * back->pitch, 200 * 4);
-            SDL_DestroySurface(back);
+            ASSERT_TRUE(read_back(r, drawn[pass]));
         }
         int differ = 0, covered = 0;
         for (int i = 0; i < 200 * 120; i++) {

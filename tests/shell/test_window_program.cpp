@@ -7,6 +7,7 @@
 #include "platform/sdl.h"
 #include "services/config.h"
 #include "services/loop_math.h"
+#include "tests/support/cart_sram.h"
 #include "tests/support/program_run.h"
 
 #include "tests/support/files.h"
@@ -186,18 +187,6 @@ std::string trace_run(const std::string& pref, const std::vector<std::string>& e
     program_result r = run_program(BIN, args, env);
     EXPECT_EQ(r.code, 0) << r.err;
     return read_file(pref + "trace.txt");
-}
-
-// How far the fill got in a run's seconds depends on the machine: a word not
-// reached yet is still zero.
-uint32_t boots_in(const std::string& sram)
-{
-    if (sram.size() != 65536) return 0;
-    for (size_t i = 4; i < sram.size(); i += 2) {
-        bool own = (uint8_t)sram[i] == (i / 2 >> 8 & 0xFF) && (uint8_t)sram[i + 1] == (i / 2 & 0xFF);
-        if (!own && (sram[i] || sram[i + 1])) return 0;
-    }
-    return (uint32_t)(uint8_t)sram[0] << 24 | (uint8_t)sram[1] << 16 | (uint8_t)sram[2] << 8 | (uint8_t)sram[3];
 }
 
 TEST_F(WindowProgram, PacingAudioAndBackupRam)

@@ -27,6 +27,8 @@ if [[ $# -lt 3 ]]; then
 fi
 work=$1 wine=$2
 shift 2
+# shellcheck source=wine_prefix.sh
+. "$(dirname "$0")/wine_prefix.sh"
 wineserver=$(dirname "$wine")/wineserver
 [[ -x $wineserver ]] || wineserver=wineserver
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
@@ -65,14 +67,7 @@ trap 'exit 143' TERM INT HUP
 
 # A server that an earlier run left behind would hold the old drives.
 "$wineserver" -k 2>/dev/null || true
-"$wineserver" -w 2>/dev/null || true
-if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
-  rm -rf "$WINEPREFIX"
-  echo "Making the Wine prefix $WINEPREFIX (once)"
-  "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-  "$wineserver" -w
-  touch "$WINEPREFIX/.kp-booted"
-fi
+wine_prefix "$wine" "$work"
 
 links="$run/links"
 mkdir -p "$links/outside/folder"

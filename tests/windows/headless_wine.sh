@@ -17,18 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_common.sh
 . "$here/wine_common.sh"
 
-if [[ $# -ne 5 ]]; then
-  echo "usage: $0 WIN_EXE LINUX_EXE DLL WORK WINE" >&2
-  exit 2
-fi
-for f in "$1" "$2" "$3"; do
-  [[ -f $f ]] || { echo "$f is missing: build both programs first" >&2; exit 1; }
-done
-win_exe=$(realpath "$1") linux_exe=$(realpath "$2") work=$(realpath -m "$4") wine=$5
-# A copy of its own: the libraries' folder may be rebuilt meanwhile.
-mkdir -p "$work"
-cp "$3" "$work/SDL3.dll"
-dll="$work/SDL3.dll"
+wine_check_args "$@"
 linux_build=$(dirname "$linux_exe")
 win_build=$(dirname "$win_exe")
 # The two builds must have made the same copy, which each one's constants

@@ -29,18 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_common.sh
 . "$here/wine_common.sh"
 
-if [[ $# -ne 5 ]]; then
-  echo "usage: $0 WIN_EXE LINUX_EXE DLL WORK WINE" >&2
-  exit 2
-fi
-for f in "$1" "$2" "$3"; do
-  [[ -f $f ]] || { echo "$f is missing: build both programs first" >&2; exit 1; }
-done
-win_exe=$(realpath "$1") linux_exe=$(realpath "$2") work=$(realpath -m "$4") wine=$5
-# A copy of its own: the libraries' folder may be rebuilt meanwhile.
-mkdir -p "$work"
-cp "$3" "$work/SDL3.dll"
-dll="$work/SDL3.dll"
+wine_check_args "$@"
 [[ -n ${DISPLAY:-} ]] || { echo "No X display: run this under xvfb-run" >&2; exit 1; }
 copy="$(dirname "$win_exe")/tools/input_cart/copy"
 if ! diff -r "$copy" "$(dirname "$linux_exe")/tools/input_cart/copy" > /dev/null; then

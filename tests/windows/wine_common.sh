@@ -1,6 +1,10 @@
 # shellcheck shell=bash
 # What the Wine checks share; sourced, not run.
 #
+#   wine_check_args WIN_EXE LINUX_EXE DLL WORK WINE
+#                           a check's arguments, checked: sets win_exe,
+#                           linux_exe, work, wine and dll (SDL3.dll copied
+#                           into WORK)
 #   wine_boot WINE WORK     WORK/prefix made once and kept for the next run;
 #                           a wineserver kept up until the script ends
 #   win_path PATH           the Windows name of a path of this system: C:\...
@@ -9,31 +13,39 @@
 #                           player unpacks them
 #   fail MESSAGE            counts a failure and says what failed
 
+# shellcheck source=../support/wine_prefix.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wine_prefix.sh"
+
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 
+wine_check_args() {
+  if [[ $# -ne 5 ]]; then
+    echo "usage: $0 WIN_EXE LINUX_EXE DLL WORK WINE" >&2
+    exit 2
+  fi
+  local f
+  for f in "$1" "$2" "$3"; do
+    [[ -f $f ]] || { echo "$f is missing: build both programs first" >&2; exit 1; }
+  done
+  win_exe=$(realpath "$1") linux_exe=$(realpath "$2") work=$(realpath -m "$4") wine=$5
+  # A copy of its own: the libraries' folder may be rebuilt meanwhile.
+  mkdir -p "$work"
+  cp "$3" "$work/SDL3.dll"
+  dll="$work/SDL3.dll"
+}
+
 wine_boot() {
   local wine=$1 work=$2
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all
   # Wine reads the command line, the environment and the file names of this
   # system in the locale's character set.
   export LC_ALL=C.UTF-8
   # SDL3.dll is beside the program, as on Windows; nothing on the search path.
   unset WINEPATH
-  WINESERVER=$(dirname "$wine")/wineserver
-  [[ -x $WINESERVER ]] || WINESERVER=wineserver
-  mkdir -p "$work"
-  "$WINESERVER" -w 2>/dev/null || true
-  if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
-    rm -rf "$WINEPREFIX"
-    echo "Making the Wine prefix $WINEPREFIX (once)"
-    "$wine" wineboot -i > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-    "$WINESERVER" -w
-    touch "$WINEPREFIX/.kp-booted"
-  fi
+  wine_prefix "$wine" "$work"
   # One server for the runs of the script (it lingers 10 s after the last
   # program), ended with the script.
   "$WINESERVER" -p10
