@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once optimised,
 # once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzz targets for a minute each (clang with libFuzzer). In the first two
-# builds a compiler warning in the project's code fails the run.
+# fuzz targets for a minute each (clang with libFuzzer), then the Windows
+# edition's (tools/test_windows.sh: mingw-w64, under Wine). In every build
+# but the fuzz targets' a compiler warning in the project's code fails the
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -27,3 +29,7 @@ cmake --build build-asan -j "$jobs"
 # headless run's text inputs, the sound names, resume, progress and records
 # files, the slot loader and the PNG loader); a finding fails the run.
 KP_JOBS="$jobs" bash tools/fuzz.sh 60
+
+# The Windows edition, cross-built: its tests under Wine, and its programs
+# against the Linux build above.
+KP_JOBS="$jobs" bash tools/test_windows.sh
