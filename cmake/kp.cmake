@@ -157,7 +157,7 @@ endfunction()
 
 # kp_wine_test(NAME SOURCES... LIBS libs... TIMEOUT seconds [WINDOWS]): a
 # GoogleTest program of the Windows build, run under Wine by
-# tests/support/wine_run.sh in the build folder's own prefix (wine/, made
+# tests/support/wine_test.sh in the build folder's own prefix (wine/, made
 # once), with the time limit given; WINDOWS gives the run an X server of its
 # own. Labelled wine; one at a time, as they share the prefix.
 function(kp_wine_test name)
@@ -174,7 +174,7 @@ function(kp_wine_test name)
     set(x 0)
   endif()
   add_test(NAME ${name} COMMAND env "WINEPATH=Z:${KP_WIN_DEPS}/sdl3/bin" KP_WINE_X=${x}
-    bash ${CMAKE_SOURCE_DIR}/tests/support/wine_run.sh ${CMAKE_BINARY_DIR}/wine ${KP_WINE} $<TARGET_FILE:${name}>)
+    bash ${CMAKE_SOURCE_DIR}/tests/support/wine_test.sh ${CMAKE_BINARY_DIR}/wine ${KP_WINE} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK wine_prefix)
 endfunction()
 

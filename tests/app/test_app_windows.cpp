@@ -1,5 +1,5 @@
 // The program's ends asked from outside, and its console, on Windows: under
-// Wine when cross-built (tests/support/wine_run.sh, with an X server of its
+// Wine when cross-built (tests/support/wine_test.sh, with an X server of its
 // own for the window). The fixture program runs on the synthetic copy as a
 // child of this test; every wait has its limit.
 #include <gtest/gtest.h>

@@ -681,14 +681,14 @@ TEST(FileWriteWindows, LinksAndJunctionsAtTheName)
 }
 
 // Links of the host's file system, which Wine shows a Windows program as
-// Windows shows it links (tests/support/wine_run.sh makes them): a folder's
+// Windows shows it links (tests/support/wine_test.sh makes them): a folder's
 // link is a reparse point, and refused as a junction is; a link to a file
 // or to nothing is what it leads to, so a player's file and an output both
 // replace the link itself. What it names is never written, nor made.
 TEST(FileWriteWindows, LinksOfTheHostFileSystem)
 {
     const std::string links = env("KP_HOST_LINKS");
-    if (links.empty()) GTEST_SKIP() << "only under Wine: tests/support/wine_run.sh makes links of the host's own";
+    if (links.empty()) GTEST_SKIP() << "only under Wine: tests/support/wine_test.sh makes links of the host's own";
     const std::string outside = links + "\\outside";
     struct link_case {
         const char* name;
@@ -798,7 +798,7 @@ TEST(FileWriteWindows, AFullDiskFailsCleanly)
     std::string drive = env("KP_FULL_DRIVE");
     if (drive.empty()) {
         std::string why = env("KP_NO_FULL_DRIVE");
-        GTEST_SKIP() << "no small drive: " << (why.empty() ? "tests/support/wine_run.sh mounts one under Wine" : why);
+        GTEST_SKIP() << "no small drive: " << (why.empty() ? "tests/support/wine_test.sh mounts one under Wine" : why);
     }
     std::string dir = drive + "full";
     remove_tree(wide(dir));

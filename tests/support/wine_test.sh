@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test program of the Windows build under Wine, in a prefix of its own.
 #
-#   wine_run.sh WORK WINE EXE [ARGS...]
+#   wine_test.sh WORK WINE EXE [ARGS...]
 #
 # EXE is a GoogleTest program; it passes only when it ends with 0 and has
 # written its report.
