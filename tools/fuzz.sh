@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then runs each for a bounded time (seconds,
-# default 60). A finding fails the script and leaves its input in build-fuzz/.
+# default 60), KP_JOBS of them at once (default 3). A finding fails the
+# script and leaves its input in build-fuzz/.
 #   bash tools/fuzz.sh 60               every target
 #   bash tools/fuzz.sh 600 state inputs  chosen ones: zip, state, settings, inputs,
 #                                        sounds, resume, progress, records, slot, png
@@ -52,9 +53,38 @@ PNG
   esac
 }
 
+# fuzz NAME: one target for the time given; its output goes to
+# $out/fuzz_NAME.log and its exit code to $out/fuzz_NAME.code.
+fuzz() {
+  local code=0
+  (cd "$out" && "tools/fuzz_$1/fuzz_$1" -max_total_time="$secs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="finding_${1}_" "corpus_$1") > "$out/fuzz_$1.log" 2>&1 || code=$?
+  echo "$code" > "$out/fuzz_$1.code"
+}
+
+# Each target runs on one core: as many run at once as there are jobs.
 for t in "${targets[@]}"; do
   seed "$t"
-  echo "== fuzz_$t for $secs s"
-  (cd "$out" && "tools/fuzz_$t/fuzz_$t" -max_total_time="$secs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="finding_${t}_" "corpus_$t" 2>&1 | grep -v '^#[0-9]' | tail -25)
+  rm -f "$out/fuzz_$t.code"
 done
+running=0
+for t in "${targets[@]}"; do
+  if ((running == jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  echo "== fuzz_$t for $secs s"
+  fuzz "$t" &
+  running=$((running + 1))
+done
+wait
+failed=0
+for t in "${targets[@]}"; do
+  echo "== fuzz_$t"
+  grep -v '^#[0-9]' "$out/fuzz_$t.log" | tail -25
+  if [[ $(cat "$out/fuzz_$t.code" 2>/dev/null) != 0 ]]; then
+    echo "fuzz_$t failed: its input is in $out/ (finding_${t}_*)" >&2
+    failed=1
+  fi
+done
+exit "$failed"
