@@ -43,24 +43,6 @@ bool has_temporary(const std::string& dir)
     return false;
 }
 
-// A folder of this program's own for each case, under the user's temporary
-// folder; all of them removed when the program ends.
-std::string fresh_dir(const std::string& name)
-{
-    static std::string root;
-    if (root.empty()) {
-        wchar_t tmp[MAX_PATH + 1];
-        if (GetTempPathW(MAX_PATH + 1, tmp) == 0) abort();
-        root = narrow(tmp) + "kp_wapp_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryW(wide(root).c_str(), NULL);
-        atexit([] { remove_tree(wide(root)); });
-    }
-    std::string d = root + "\\" + name;
-    remove_tree(wide(d));
-    EXPECT_TRUE(CreateDirectoryW(wide(d).c_str(), NULL)) << d;
-    return d;
-}
-
 using env_list = std::vector<std::pair<std::string, std::string>>;
 
 struct child {

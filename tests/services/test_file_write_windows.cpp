@@ -31,29 +31,6 @@ std::string env(const char* name)
     return n > 0 && n < 4096 ? narrow(buf) : std::string();
 }
 
-// The scratch folder of this program, under the user's temporary folder,
-// with a name of its own for each case; removed when the program ends.
-const std::string& scratch_root()
-{
-    static std::string root;
-    if (root.empty()) {
-        wchar_t tmp[MAX_PATH + 1];
-        if (GetTempPathW(MAX_PATH + 1, tmp) == 0) abort();
-        root = narrow(tmp) + "kp_wfiles_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryW(wide(root).c_str(), NULL);
-        atexit([] { remove_tree(wide(root)); });
-    }
-    return root;
-}
-
-std::string fresh_dir(const std::string& name)
-{
-    std::string d = scratch_root() + "\\" + name;
-    remove_tree(wide(d));
-    EXPECT_TRUE(CreateDirectoryW(wide(d).c_str(), NULL)) << d;
-    return d;
-}
-
 bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 DWORD attributes(const std::string& path) { return GetFileAttributesW(wide(path).c_str()); }
 

@@ -1,6 +1,7 @@
 #include "tests/support/windows_files.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -81,4 +82,25 @@ std::vector<std::string> names_in(const std::string& dir)
     FindClose(h);
     std::sort(v.begin(), v.end());
     return v;
+}
+
+const std::string& scratch_root()
+{
+    static std::string root;
+    if (root.empty()) {
+        wchar_t tmp[MAX_PATH + 1];
+        if (GetTempPathW(MAX_PATH + 1, tmp) == 0) abort();
+        root = narrow(tmp) + "kp_test_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryW(wide(root).c_str(), NULL);
+        atexit([] { remove_tree(wide(root)); });
+    }
+    return root;
+}
+
+std::string fresh_dir(const std::string& name)
+{
+    std::string d = scratch_root() + "\\" + name;
+    remove_tree(wide(d));
+    EXPECT_TRUE(CreateDirectoryW(wide(d).c_str(), NULL)) << d;
+    return d;
 }

@@ -18,3 +18,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 // The names in a folder, sorted, as UTF-8.
 std::vector<std::string> names_in(const std::string& dir);
+// This process's scratch folder, under the user's temporary folder;
+// removed when the program ends.
+const std::string& scratch_root();
+// A new, empty folder of that name in it, for one case.
+std::string fresh_dir(const std::string& name);
