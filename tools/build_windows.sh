@@ -54,9 +54,11 @@ install_missing() {
 }
 
 # The POSIX-thread compilers give std::thread; wine64 alone makes and runs
-# a 64-bit prefix (the wine package brings the wine command).
+# a 64-bit prefix (the wine package brings the wine command). Python and
+# the 68000 and Z80 assemblers make the tests' synthetic copy and carts.
 install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev
+  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev \
+  python3 z80asm binutils-m68k-linux-gnu
 # The zip's tools, and the packages whose copyright files go into it.
 install_missing zip unzip zlib1g libpng16-16 mingw-w64-x86-64-dev
 
