@@ -130,10 +130,13 @@ build_libpng() {
 # SDL3 as SDL3.dll. Debian's source leaves out the compiled Direct3D shaders,
 # so the Direct3D renderers and the GPU API (whose Windows back end is
 # Direct3D 12) are off; the OpenGL, Vulkan and software renderers remain.
+# Its export table carries no link time, so that every build of it, and so
+# the zip, comes out the same.
 build_sdl3() {
   local prefix=$1 build=$2 src
   src=$(fetch libsdl3 trixie)
   run "$work/sdl3-configure.log" cmake_for_windows -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
     -DSDL_INSTALL_DOCS=OFF -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF \
     -DSDL_GPU=OFF -DSDL_RENDER_GPU=OFF -DSDL_VENDOR_INFO="Debian $sdl3_version"
