@@ -145,33 +145,72 @@ static bool same_entry(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Puts our file (mine) at path. The temporary name can be swapped in the
-// moment between the last check and the rename, so what the rename put in
-// place is checked after it: when it is not our file, the earlier entry is
-// put back, the stranger goes back to the temporary name, and the write
-// fails. Where names cannot be exchanged, a plain rename.
+// Whether what came in at the final name in place of our file is to be put
+// back: anything but a regular file of one link. Such a file is another
+// writer's commit (or what anyone who may write the folder could put there
+// anyway): it stands, and this write fails, so that a success another
+// writer reported is never undone.
+static bool stranger(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) || st.st_nlink != 1;
+}
+
+enum move_how { MOVE_EXCHANGE, MOVE_NOREPLACE, MOVE_RENAME };
+
+static int move(const char* from, const char* to, move_how how)
+{
+#ifdef RENAME_EXCHANGE
+    if (how != MOVE_RENAME)
+        return renameat2(AT_FDCWD, from, AT_FDCWD, to, how == MOVE_EXCHANGE ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+#endif
+    (void)how;
+    return rename(from, to);
+}
+
+// Takes the stranger seen at path off it, back to the temporary name. When
+// what went is not the one seen (another writer's commit came in
+// meanwhile), the move is undone: an exchange by itself, a rename back.
+static void put_back(const char* tmp, const char* path, const struct stat& seen, move_how how)
+{
+    if (move(path, tmp, how) != 0) return;
+    struct stat went;
+    if (lstat(tmp, &went) == 0 && !same_entry(went, seen)) move(tmp, path, how);
+}
+
+// What the rename put at path is checked after it: the temporary name can
+// be swapped in the moment between the last check and the rename. When it
+// is not our file (mine) the write fails and a stranger is put back.
+static int after_move(const char* tmp, const char* path, const struct stat& mine, move_how how)
+{
+    struct stat now;
+    if (lstat(path, &now) != 0) return -1;
+    if (same_entry(now, mine)) return 0;
+    if (stranger(now)) put_back(tmp, path, now, how);
+    return -1;
+}
+
+// Puts our file (mine) at path: exchanged with the earlier entry, which
+// then stands at the temporary name and can be put back. Where names
+// cannot be exchanged (network and FAT-like file systems, most FUSE ones),
+// a plain rename, checked the same way; the earlier entry cannot be put
+// back there, and a stranger swapped in at the last moment costs it.
 static int rename_over(const char* tmp, const char* path, const struct stat& mine)
 {
 #ifdef RENAME_EXCHANGE
-    struct stat old;
+    struct stat old, now;
     bool exists = lstat(path, &old) == 0;
-    if (renameat2(AT_FDCWD, tmp, AT_FDCWD, path, exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-        return rename(tmp, path) == 0 ? 0 : -1;
-    }
-    struct stat now;
-    if (lstat(path, &now) == 0 && same_entry(now, mine)) {
-        // The earlier entry now stands at the temporary name.
+    move_how how = exists ? MOVE_EXCHANGE : MOVE_NOREPLACE;
+    if (move(tmp, path, how) == 0) {
+        int r = after_move(tmp, path, mine, how);
+        // The earlier entry, when it still stands at the temporary name
+        // (ours went in, or another writer's file did), is done with.
         if (exists && lstat(tmp, &now) == 0 && same_entry(now, old)) unlink(tmp);
-        return 0;
+        return r;
     }
-    if (exists) renameat2(AT_FDCWD, path, AT_FDCWD, tmp, RENAME_EXCHANGE);
-    else renameat2(AT_FDCWD, path, AT_FDCWD, tmp, RENAME_NOREPLACE);
-    return -1;
-#else
-    (void)mine;
-    return rename(tmp, path) == 0 ? 0 : -1;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
 #endif
+    if (rename(tmp, path) != 0) return -1;
+    return after_move(tmp, path, mine, MOVE_RENAME);
 }
 
 int fw_publish(host_atomic_file* a, bool ok, int durable)

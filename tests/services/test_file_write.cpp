@@ -343,15 +343,40 @@ static void swap_in_link(const char* from)
     if (symlink(link_before_rename.c_str(), from) != 0) ADD_FAILURE() << "no link at " << from;
     link_before_rename.clear();
 }
+// A file system that cannot exchange names (NFS, CIFS, exFAT, most FUSE
+// ones), when set: renameat2 answers EINVAL, as theirs does.
+static bool no_exchange;
+// Run once each, when set, right before and right after the next rename
+// (its from and to names).
+static std::function<void(const char*, const char*)> at_rename, after_rename;
+static void run_once(std::function<void(const char*, const char*)>& f, const char* from, const char* to)
+{
+    if (!f) return;
+    auto g = std::move(f);
+    f = nullptr;
+    int e = errno;
+    g(from, to);
+    errno = e;
+}
 extern "C" int __wrap_rename(const char* from, const char* to)
 {
     swap_in_link(from);
-    return __real_rename(from, to);
+    run_once(at_rename, from, to);
+    int r = __real_rename(from, to);
+    run_once(after_rename, from, to);
+    return r;
 }
 extern "C" int __wrap_renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags)
 {
+    if (no_exchange) {
+        errno = EINVAL;
+        return -1;
+    }
     swap_in_link(from);
-    return __real_renameat2(from_dir, from, to_dir, to, flags);
+    run_once(at_rename, from, to);
+    int r = __real_renameat2(from_dir, from, to_dir, to, flags);
+    run_once(after_rename, from, to);
+    return r;
 }
 
 // A link put at the temporary name after its last check, right before the
@@ -383,6 +408,118 @@ TEST(FileWriteAtomic, ALinkSwappedInRightBeforeTheRenameIsNeverPublished)
         std::filesystem::remove_all(dir);
         std::filesystem::remove_all(outside);
     }
+}
+
+// A racer puts a stranger in place of the writer's file at each step: at
+// the temporary name after the open, after the writing, right before the
+// rename, and at the final name right after it; with names exchanged and
+// where they cannot be. Every such write fails; no stranger is left at the
+// player's name, nothing outside is touched, and nothing of ours is left
+// behind. With exchange the earlier file stays; without, a stranger that the
+// rename put over it costs it (nothing can put it back there).
+TEST(FileWriteAtomic, AStrangerSwappedInAtAnyStepIsNeverPublished)
+{
+    std::string outside = fresh_dir("stranger_outside");
+    std::string victim = outside + "/victim", created = outside + "/created";
+    write_file(victim, "keep me");
+    bool nodes = true;
+    struct stranger {
+        const char* what;
+        std::function<bool(const std::string&)> make;   // at a name nothing stands at
+    };
+    const stranger strangers[] = {
+        {"a link to a file outside", [&](const std::string& n) { return symlink(victim.c_str(), n.c_str()) == 0; }},
+        {"a dangling link", [&](const std::string& n) { return symlink(created.c_str(), n.c_str()) == 0; }},
+        {"a hard link to a file outside", [&](const std::string& n) { return link(victim.c_str(), n.c_str()) == 0; }},
+        {"a FIFO", [](const std::string& n) { return mkfifo(n.c_str(), 0600) == 0; }},
+        {"a folder", [](const std::string& n) { return mkdir(n.c_str(), 0700) == 0; }},
+        {"a device", [&](const std::string& n) {
+             nodes = nodes && mknod(n.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+             return nodes ? true : symlink("/dev/null", n.c_str()) == 0;
+         }},
+    };
+    enum step { AFTER_OPEN, AFTER_WRITING, BEFORE_RENAME, AFTER_RENAME };
+    const char* const STEP_NAMES[] = {"after the open", "after the writing", "right before the rename",
+                                      "right after the rename"};
+    const std::string ours = "our new data", earlier = "earlier";
+    for (bool exchange : {true, false}) {
+        no_exchange = !exchange;
+        for (step st : {AFTER_OPEN, AFTER_WRITING, BEFORE_RENAME, AFTER_RENAME}) {
+            for (const stranger& x : strangers) {
+                SCOPED_TRACE(std::string(exchange ? "exchange, " : "no exchange, ") + STEP_NAMES[st] + ", " + x.what);
+                std::string dir = fresh_dir("stranger"), path = dir + "/sram.bin";
+                ASSERT_EQ(host_write_file_atomic(path.c_str(), earlier.data(), earlier.size()), 0);
+                bool planted = false;
+                auto plant = [&](const char* name) {
+                    unlink(name);
+                    planted = x.make(name);
+                };
+                if (st == BEFORE_RENAME) at_rename = [&](const char* from, const char*) { plant(from); };
+                if (st == AFTER_RENAME) after_rename = [&](const char*, const char* to) { plant(to); };
+                host_atomic_file f;
+                ASSERT_EQ(host_atomic_open(&f, path.c_str(), "wb"), 0);
+                if (st == AFTER_OPEN) plant(f.tmp);
+                fwrite(ours.data(), 1, ours.size(), f.f);
+                fflush(f.f);
+                if (st == AFTER_WRITING) plant(f.tmp);
+                EXPECT_EQ(host_atomic_commit(&f, 1), -1);
+                at_rename = after_rename = nullptr;
+                EXPECT_TRUE(planted);
+                auto kind = std::filesystem::symlink_status(path).type();
+                EXPECT_TRUE(kind == std::filesystem::file_type::not_found ||
+                            kind == std::filesystem::file_type::regular)
+                    << (int)kind;
+                if (kind == std::filesystem::file_type::regular) {
+                    EXPECT_EQ(read_file(path), earlier);
+                    EXPECT_EQ(std::filesystem::hard_link_count(path), 1u);
+                }
+                if (exchange) {
+                    EXPECT_EQ(kind, std::filesystem::file_type::regular);
+                }
+                EXPECT_EQ(read_file(victim), "keep me");
+                EXPECT_FALSE(file_exists(created));
+                for (const std::string& n : names_in(dir)) {
+                    std::string e = dir + "/" + n;
+                    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(e))) {
+                        EXPECT_NE(read_file(e), ours) << n << ": ours, left behind";
+                    }
+                }
+                // And the next write, with nobody racing, is the player's file.
+                if (kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::not_found) {
+                    EXPECT_EQ(host_write_file_atomic(path.c_str(), "next", 4), 0);
+                    EXPECT_EQ(read_file(path), "next");
+                }
+                std::filesystem::remove_all(dir);
+            }
+        }
+    }
+    no_exchange = false;
+    EXPECT_EQ(read_file(victim), "keep me");
+    std::filesystem::remove_all(outside);
+    if (!nodes) GTEST_SKIP() << "device nodes cannot be made here (mknod needs root): a link to one stood in";
+}
+
+// Another writer commits in the moment after this writer's rename: its
+// reported success stands, and this write fails, with names exchanged and
+// where they cannot be.
+TEST(FileWriteAtomic, AnotherWritersCommitMeanwhileIsNeverUndone)
+{
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "no exchange");
+        no_exchange = !exchange;
+        std::string dir = fresh_dir("commit_meanwhile"), path = dir + "/state_1.bin";
+        ASSERT_EQ(host_write_file_atomic(path.c_str(), "earlier", 7), 0);
+        int theirs = 1;
+        after_rename = [&](const char*, const char*) { theirs = host_write_file_atomic(path.c_str(), "theirs", 6); };
+        int mine = host_write_file_atomic(path.c_str(), "mine", 4);
+        after_rename = nullptr;
+        EXPECT_EQ(theirs, 0);
+        EXPECT_EQ(mine, -1);
+        EXPECT_EQ(read_file(path), "theirs");
+        EXPECT_TRUE(temporaries_beside(path).empty());
+        std::filesystem::remove_all(dir);
+    }
+    no_exchange = false;
 }
 
 // Device nodes made in a scratch folder (never the system's own), FIFOs and
@@ -547,6 +684,45 @@ TEST(FileWriteAtomic, TwoWritersKilledTogetherLeaveTheFileWhole)
         std::string now = read_file(path);
         ASSERT_TRUE(now == first || now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
     }
+    // Two writers let go at once, to the end: whenever one reports success,
+    // the file holds what a writer that reported success wrote, never the
+    // earlier file or a failed writer's; with names exchanged and without.
+    for (bool exchange : {true, false}) {
+        no_exchange = !exchange;
+        std::string held = read_file(path);
+        for (int round = 0; round < 300; round++) {
+            std::string data[2] = {"a" + std::to_string(round), "b" + std::to_string(round)};
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            pid_t writers[2];
+            for (int w = 0; w < 2; w++) {
+                writers[w] = fork();
+                if (writers[w] == 0) {
+                    char c;
+                    close(go[1]);
+                    if (read(go[0], &c, 1) < 0) _exit(2);   // the end of the pipe lets go
+                    _exit(host_write_file_atomic(path.c_str(), data[w].data(), data[w].size()) == 0 ? 0 : 1);
+                }
+            }
+            close(go[0]);
+            close(go[1]);   // both let go at once
+            bool ok[2];
+            for (int w = 0; w < 2; w++) {
+                int status = 0;
+                ok[w] = waitpid(writers[w], &status, 0) == writers[w] && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            std::string now = read_file(path);
+            if (ok[0] || ok[1]) {
+                ASSERT_TRUE((ok[0] && now == data[0]) || (ok[1] && now == data[1]))
+                    << (exchange ? "exchange" : "no exchange") << ", round " << round << ": " << ok[0] << ok[1]
+                    << " reported, the file holds " << now.substr(0, 20);
+            } else {
+                ASSERT_EQ(now, held) << round;
+            }
+            held = now;
+        }
+    }
+    no_exchange = false;
     std::filesystem::remove_all(dir);
 }
 
