@@ -181,7 +181,25 @@ void console_attach(void)
 }
 
 #else
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-void console_attach(void) {}
+// A program started with a standard descriptor closed (2>&-) would hand
+// that number to the first file it opens, the X connection among them, and
+// its own lines would go into that file. Each closed one is taken by the
+// null device first, as a stream the program was started without on Windows.
+void console_attach(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // The lowest free number is this one: a lower one is open already.
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
 
 #endif

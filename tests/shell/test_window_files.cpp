@@ -2,7 +2,7 @@
 // limit, links planted at its file names, a preferences folder that does not
 // fit, no audio subsystem, a copy given by a relative path, the captures and
 // the hold of its self-tests on devices, FIFOs and links, a closed standard
-// error stream. The real program (the fixture build) on the synthetic copy,
+// error stream, closed standard descriptors, no preferences folder at all. The real program (the fixture build) on the synthetic copy,
 // under the X server the test command starts.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
@@ -353,6 +354,80 @@ TEST_F(WindowFiles, AClosedStandardErrorStreamCostsNoSave)
     EXPECT_EQ(code, 0) << how_it_ended(code);
     EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
     EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+}
+
+// Started with standard descriptors closed, as `2>&-` or a launcher does:
+// the first file it opens (the X connection) does not take their numbers,
+// so its lines go nowhere; it plays, saves and ends as always.
+TEST_F(WindowFiles, ClosedStandardDescriptorsChangeNothing)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "started without streams on Windows: test_app_windows (as from Explorer)";
+#else
+    for (const char* closing : {"2>&-", "<&- >&- 2>&-"}) {
+        SCOPED_TRACE(closing);
+        std::string pref = fresh_dir("closed_descriptors") + "/";
+        write_file(pref + "korvan4.ini", SETTINGS);
+        std::string line = std::string("exec \"$0\" \"$@\" ") + closing;
+        pid_t pid = program_start("/bin/sh", {"-c", line, BIN, "--roms", COPY}, window_env(pref, "0.5"), "", "");
+        int code = program_wait(pid, 60);
+        EXPECT_EQ(code, 0) << how_it_ended(code);
+        EXPECT_EQ(read_file(pref + "sram.bin").size(), 65536u);
+        EXPECT_NE(read_file(pref + "korvan4.ini").find("roms=" + COPY + "\n"), std::string::npos);
+    }
+#endif
+}
+
+// No preferences folder at all (QM_PREF empty, or SDL's folder unavailable:
+// no HOME, or XDG_DATA_HOME a file): said once; the game runs, and no file
+// of the player's is read or written, in the working folder or elsewhere.
+TEST_F(WindowFiles, NoPreferencesFolderReadsAndWritesNothing)
+{
+    const std::string message = ": no settings, saves or other files of yours are read or written in this run.\n";
+    struct place {
+        const char* what;
+        env_list env;
+        std::vector<std::string> unset;
+        const char* why;
+    };
+    std::string root = fresh_dir("no_pref");
+    std::string work = root + "/work", home = root + "/home";
+    fs::create_directory(work);
+    fs::create_directory(home);
+    write_file(root + "/data_file", "a file");
+    const place places[] = {
+        {"QM_PREF empty", {{"QM_PREF", ""}, {"HOME", home}}, {}, "(QM_PREF is empty)"},
+        {"no HOME", {}, {"QM_PREF", "HOME", "XDG_DATA_HOME"}, "(neither XDG_DATA_HOME nor HOME"},
+        {"XDG_DATA_HOME a file", {{"XDG_DATA_HOME", root + "/data_file"}, {"HOME", home}}, {"QM_PREF"}, "("},
+    };
+    for (const place& p : places) {
+        SCOPED_TRACE(p.what);
+        // Files the player would have in the working folder: none is read.
+        write_file(work + "/korvan4.ini", "[video]\nscale=7\n");
+        write_file(work + "/sram.bin", std::string(65536, 'x'));
+        std::vector<std::string> before = files_under(root);
+        env_list env = window_env("", "0.5");
+        env.erase(env.begin() + 3);
+        env.insert(env.end(), p.env.begin(), p.env.end());
+        std::string err = root + "/err.txt";
+        pid_t pid = program_start(BIN, {"--roms", COPY, "--scale", "1"}, env, "", err, work, false, p.unset);
+        int code = program_wait(pid, 60);
+        std::string said = read_file(err);
+        remove(err.c_str());
+        EXPECT_EQ(code, 0) << how_it_ended(code) << said;
+        size_t at = said.find("There is no preferences folder ");
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.compare(at + 31, strlen(p.why), p.why), 0) << said;
+        EXPECT_NE(said.find(message, at), std::string::npos) << said;
+        EXPECT_EQ(said.find("There is no preferences folder", at + 1), std::string::npos) << "said once";
+        EXPECT_NE(said.find("Preferences: (none)\nTitle logo: not available (no preferences folder)\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(files_under(root), before);
+        EXPECT_EQ(read_file(work + "/korvan4.ini"), "[video]\nscale=7\n");
+        EXPECT_EQ(read_file(work + "/sram.bin"), std::string(65536, 'x'));
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
