@@ -8,8 +8,8 @@
 
 enum : int { PREF_DIR_SIZE = 1024, PREF_PATH_SIZE = 1100 };
 
-extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" = the working folder
-extern uint8_t pref_none;                // 1: the folder did not fit; no user file is read or written
+extern char pref_dir[PREF_DIR_SIZE];     // ends with a separator; "" with pref_none: none
+extern uint8_t pref_none;                // 1: no folder, or one that did not fit; no user file is read or written
 // Why this copy writes nothing in the folder (another copy holds it, or no
 // lock could be had there): an English sentence, null when the folder is ours.
 extern const char* pref_read_only;

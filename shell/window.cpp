@@ -71,6 +71,18 @@ static void pref_set(const char* folder, const char* separator)
             folder, separator, PREF_DIR_SIZE - 1);
 }
 
+// Without a folder the files would land in whatever folder the program was
+// started from: none is read or written, and the player is told once.
+static void pref_missing(const char* why)
+{
+    pref_dir[0] = 0;
+    pref_none = 1;
+    fprintf(stderr,
+            "There is no preferences folder (%s): no settings, saves or other files of yours are read or "
+            "written in this run.\n",
+            why);
+}
+
 void pref_dir_resolve(const char* base)
 {
     pref_none = 0;
@@ -87,10 +99,12 @@ void pref_dir_resolve(const char* base)
         const char separator[2] = {base[strlen(base) - 1], 0};
         pref_set(save, separator);
     } else if (env) {
-        pref_set(env, "");
+        if (*env) pref_set(env, "");
+        else pref_missing("QM_PREF is empty");
     } else {
         char* p = SDL_GetPrefPath("Quillmark", vx_game->name);
-        pref_set(p ? p : "", "");
+        if (p && *p) pref_set(p, "");
+        else pref_missing(p ? "the system gave an empty one" : SDL_GetError());
         SDL_free(p);
     }
 }

@@ -32,7 +32,8 @@ void window_wire(void);
 // Start-up steps, each usable on its own (the tests call them).
 // The preferences folder from QM_PREF, the "save" folder beside the program
 // (base, "" when unknown) or SDL's per-user folder. One that does not fit
-// pref_dir is refused with a message: pref_none is then set.
+// pref_dir is refused with a message, and so is none at all (QM_PREF empty,
+// SDL's folder unavailable): pref_none is then set.
 void pref_dir_resolve(const char* base);
 // The sentence that says why this copy writes nothing in its preferences
 // folder for a result of host_folder_lock (services/file_write.h), in
