@@ -38,20 +38,34 @@ install_missing dpkg-dev cmake ninja-build pkg-config \
 
 work="$cache/sdl3-work"
 mkdir -p "$work"
-# The version the release ships now; offline, the newest build there is stands.
-if ! version=$(APT_SOURCE_VERSION_ONLY=1 bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" 2>"$work/apt.log" | tail -n 1); then
-  if compgen -G "$cache/sdl3-*/.built" > /dev/null; then
-    echo "SDL3: the source index could not be read (see $work/apt.log); using the build in $cache"
+# Offline, the newest build there is stands; with none the step ends,
+# naming the cause.
+newest=$(find "$cache" -mindepth 2 -maxdepth 2 -path "$cache/sdl3-*/.built" -printf '%h\n' 2>/dev/null | sort -V | tail -n 1)
+offline() {
+  if [ -n "$newest" ]; then
+    echo "SDL3: $1, so the newest build there is stands: $newest"
     exit 0
   fi
-  cat "$work/apt.log" >&2
+  echo "SDL3: $1, and no earlier build is in $cache to use instead (apt's output: $work/apt.log)" >&2
   exit 1
+}
+cause() {
+  if [ "$1" = 3 ]; then echo "Debian's source index could not be read (is the network there?)"
+  else tail -n 1 "$work/apt.log"; fi
+}
+# The version the release ships now.
+if version=$(APT_SOURCE_VERSION_ONLY=1 bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" 2>"$work/apt.log" | tail -n 1); then
+  :
+else
+  offline "$(cause $?)"
 fi
 prefix="$cache/sdl3-$version"
 if [ -f "$prefix/.built" ]; then exit 0; fi
 
+if ! src=$(bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" 2>"$work/apt.log" | tail -n 1); then
+  offline "$(cause $?)"
+fi
 echo "Building SDL3 $version from Debian's source package into $prefix"
-src=$(bash "$here/apt_source/apt_source.sh" libsdl3 "$suite" "$work" | tail -n 1)
 rm -rf "$work/build" "$prefix"
 cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
