@@ -500,5 +500,5 @@ int window_run(const run_options* o)
     while (!quit) loop_pass(&loop);
     window_test_hold();
     shutdown();
-    return 0;
+    return window_test_failed() ? 1 : 0;
 }
