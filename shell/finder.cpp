@@ -227,6 +227,7 @@ int ask_for_game(char* error)
                        (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && e.button.button == SDL_BUTTON_LEFT) ||
                        (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && e.gbutton.button == SDL_GAMEPAD_BUTTON_SOUTH)) {
                 no_dialog = !choose_folder(w, pending);
+                finder_pads_open();   // the wait dropped the arrivals
             } else if (e.type == SDL_EVENT_GAMEPAD_ADDED) {
                 finder_pad_open(e.gdevice.which);
             } else if (e.type == SDL_EVENT_GAMEPAD_REMOVED) {
