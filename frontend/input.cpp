@@ -214,6 +214,7 @@ struct routed {
     int* paused = nullptr;
     uint8_t* step = nullptr;
     int moved = 0;                            // a mouse motion: the pointer was seen somewhere new
+    int page_took = 0;                        // a page used it (navigation, a capture): not the game's
 };
 
 // Each answers 1 when it took the input; a missing handler takes nothing.
@@ -229,6 +230,7 @@ static int capture_key(routed* r)
 {
     if (!input_pages.menu_capturing()) return 0;
     if (!r->key->repeat) input_pages.menu_capture_key(r->key->scancode);
+    r->page_took = 1;
     return 1;
 }
 
@@ -236,6 +238,7 @@ static int capture_pad(routed* r)
 {
     if (!input_pages.menu_capturing()) return 0;
     input_pages.menu_capture_button(r->pad);
+    r->page_took = 1;
     return 1;
 }
 
@@ -246,10 +249,11 @@ static int rename_key(routed* r)
 {
     if (!input_pages.sounds_editing()) return 0;
     input_pages.sounds_edit_key(r->key->scancode);
+    r->page_took = 1;
     return 1;
 }
 
-static int rename_other(routed*) { return input_pages.sounds_editing(); }
+static int rename_other(routed* r) { return r->page_took = input_pages.sounds_editing(); }
 
 // The screenshot and full screen act everywhere else.
 static int global_key(routed* r)
@@ -292,6 +296,7 @@ static int sounds_key(routed* r)
 {
     if (!input_pages.sounds_open()) return 0;
     if (r->nav >= 0) input_pages.sounds_navigate(r->nav);
+    r->page_took = r->nav >= 0;
     return 1;
 }
 
@@ -311,6 +316,7 @@ static int menu_key(routed* r)
 {
     if (!input_pages.menu_open()) return 0;
     if (nav_for_menus(r->nav)) input_pages.menu_navigate(r->nav);
+    r->page_took = nav_for_menus(r->nav);
     return 1;
 }
 
@@ -319,6 +325,7 @@ static int menu_pad(routed* r)
     if (!input_pages.menu_open()) return 0;
     if (r->chord) input_pages.menu_navigate(NAV_BACK);
     else if (nav_for_menus(r->nav)) input_pages.menu_navigate(r->nav);
+    r->page_took = r->chord || nav_for_menus(r->nav);
     return 1;
 }
 
@@ -381,21 +388,34 @@ static void route(routed* r, int (*responder::*handler)(routed*))
         if (e.*handler && (e.*handler)(r)) return;
 }
 
-// ---- Keys, text and mouse ----------------------------------------------------
+// ---- Latching ----------------------------------------------------------------
+//
+// A press waits for the next game frame, also across an open menu, unless a
+// page used it: the menu's confirm and back, which are game buttons on a
+// gamepad, would otherwise reach the first frames of the game the menu
+// goes back to. The actions are those bound when the press came (handling
+// it may change the bindings).
 
-static void latch_key(int scancode)
+typedef uint8_t bound_actions[2][ACT_COUNT];
+
+static void latch_unless_taken(const routed* r, const bound_actions bound)
 {
+    if (r->page_took) return;
     for (int p = 0; p < 2; p++)
         for (int a = 0; a < ACT_COUNT; a++)
-            if (cfg.keys[p][a] != 0 && cfg.keys[p][a] == scancode) latched[p][a] = 1;
+            if (bound[p][a]) latched[p][a] = 1;
 }
+
+// ---- Keys, text and mouse ----------------------------------------------------
 
 static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
 {
     pad_mode = 0;
     int sc = k->scancode;
-    // A capture or a rename takes the key from the game too.
-    if (!k->repeat && !input_pages.menu_capturing() && !input_pages.sounds_editing()) latch_key(sc);
+    bound_actions bound = {};
+    if (!k->repeat)
+        for (int p = 0; p < 2; p++)
+            for (int a = 0; a < ACT_COUNT; a++) bound[p][a] = cfg.keys[p][a] != 0 && cfg.keys[p][a] == sc;
     routed r = {.key = k, .nav = key_nav_code(sc), .paused = paused, .step = step};
     for (int h = 0; h < HK_COUNT && sc != 0; h++)
         if (cfg.hotkey_keys[h] == sc) {
@@ -404,6 +424,7 @@ static void key_down(const SDL_KeyboardEvent* k, int* paused, uint8_t* step)
         }
     if (sc == SDL_SCANCODE_RETURN && (k->mod & SDL_KMOD_ALT)) r.hk = HK_FULLSCREEN;
     route(&r, &responder::key);
+    latch_unless_taken(&r, bound);
 }
 
 // A window resized or moved under a still pointer brings motions the player
@@ -448,29 +469,41 @@ static int slot_of(SDL_JoystickID id)
     return -1;
 }
 
-static void latch_pad(SDL_JoystickID id, int code)
-{
-    for (int p = 0; p < 2; p++) {
-        if (!pads[p] || SDL_GetGamepadID(pads[p]) != id) continue;
-        for (int a = 0; a < ACT_COUNT; a++)
-            if (cfg.pad[p][a] == code) latched[p][a] = 1;
-    }
-}
+static void pad_route(routed* r, SDL_JoystickID id, int code);
 
 void on_pad(SDL_JoystickID id, int code, int* paused)
 {
-    if (cfg.gamepad_hides_cursor) pad_mode = 1;
     routed r = {.pad = code, .paused = paused};
+    pad_route(&r, id, code);
+}
+
+// A press of a button or an axis crossing: routed, and latched for the
+// players whose gamepad it is unless a page used it.
+static void pad_press(SDL_JoystickID id, int code, int* paused)
+{
+    bound_actions bound = {};
+    for (int p = 0; p < 2; p++) {
+        if (!pads[p] || SDL_GetGamepadID(pads[p]) != id) continue;
+        for (int a = 0; a < ACT_COUNT; a++) bound[p][a] = cfg.pad[p][a] == code;
+    }
+    routed r = {.pad = code, .paused = paused};
+    pad_route(&r, id, code);
+    latch_unless_taken(&r, bound);
+}
+
+static void pad_route(routed* r, SDL_JoystickID id, int code)
+{
+    if (cfg.gamepad_hides_cursor) pad_mode = 1;
     for (int h = 0; h < HK_COUNT && code != PAD_NONE; h++)
         if (cfg.hotkey_pad[h] == code) {
-            r.hk = h;
+            r->hk = h;
             break;
         }
     SDL_Gamepad* g = SDL_GetGamepadFromID(id);
-    r.chord = g && ((code == SDL_GAMEPAD_BUTTON_BACK && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_START)) ||
-                    (code == SDL_GAMEPAD_BUTTON_START && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_BACK)));
-    r.nav = r.chord ? NAV_NONE : pad_nav_code(code);
-    route(&r, &responder::pad);
+    r->chord = g && ((code == SDL_GAMEPAD_BUTTON_BACK && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_START)) ||
+                     (code == SDL_GAMEPAD_BUTTON_START && SDL_GetGamepadButton(g, SDL_GAMEPAD_BUTTON_BACK)));
+    r->nav = r->chord ? NAV_NONE : pad_nav_code(code);
+    route(r, &responder::pad);
 }
 
 static void pad_axis(SDL_JoystickID id, int axis, int value, int* paused)
@@ -486,8 +519,7 @@ static void pad_axis(SDL_JoystickID id, int axis, int value, int* paused)
         int within = i == 0 ? value > -AXIS_RELEASE : value < AXIS_RELEASE;
         if (!*down && beyond) {
             *down = 1;
-            latch_pad(id, code);
-            on_pad(id, code, paused);
+            pad_press(id, code, paused);
         } else if (*down && within) {
             *down = 0;
         }
@@ -578,8 +610,7 @@ int input_event(SDL_Event* e, int* paused, uint8_t* step)
     case SDL_EVENT_MOUSE_WHEEL: mouse(e); return 1;
     case SDL_EVENT_MOUSE_BUTTON_UP: return 1;
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
-        latch_pad(e->gbutton.which, e->gbutton.button);
-        on_pad(e->gbutton.which, e->gbutton.button, paused);
+        pad_press(e->gbutton.which, e->gbutton.button, paused);
         return 1;
     case SDL_EVENT_GAMEPAD_BUTTON_UP: return 1;
     case SDL_EVENT_GAMEPAD_AXIS_MOTION: pad_axis(e->gaxis.which, e->gaxis.axis, e->gaxis.value, paused); return 1;

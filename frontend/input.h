@@ -7,7 +7,8 @@
 //   per frame:  input_sample()  (keyboard, gamepads, latched presses, autofire)
 //
 // A press is latched until the next game frame, also while a menu is open,
-// so a key that goes down and up between two frames still reaches the game.
+// so a key that goes down and up between two frames still reaches the game;
+// one that a page used (a menu's navigation, a capture) is not the game's.
 // Sticks and triggers press once per crossing of 16,000 and release within
 // 8,000. Gamepads take the players' slots as they arrive, by the device each
 // player remembers, and bring that device's profile of bindings.

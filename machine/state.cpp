@@ -139,20 +139,28 @@ static uint64_t measure(void)
 
 uint64_t vx_state_size(void) { return measure(); }
 
+uint64_t vx_state_save_into(uint8_t* buffer, uint64_t capacity)
+{
+    uint64_t size = measure();
+    if (!buffer || capacity < size) return size;
+    uint32_t version = STATE_VERSION;
+    memcpy(buffer, MAGIC, 8);
+    memcpy(buffer + 8, &version, 4);
+    state_cursor c = {};
+    c.buffer = buffer;
+    c.capacity = size;
+    c.position = STATE_HEADER;
+    c.saving = 1;
+    all_blocks(&c);
+    return size;
+}
+
 uint8_t* vx_state_save(uint64_t* size_out)
 {
     uint64_t size = measure();
     uint8_t* blob = static_cast<uint8_t*>(malloc(size));
     if (!blob) return nullptr;
-    uint32_t version = STATE_VERSION;
-    memcpy(blob, MAGIC, 8);
-    memcpy(blob + 8, &version, 4);
-    state_cursor c = {};
-    c.buffer = blob;
-    c.capacity = size;
-    c.position = STATE_HEADER;
-    c.saving = 1;
-    all_blocks(&c);
+    vx_state_save_into(blob, size);
     *size_out = size;
     return blob;
 }

@@ -38,6 +38,9 @@ constexpr int64_t STATE_MAX_TIME = (int64_t)1 << 56;
 void vx_state_block(state_cursor* c, void* p, uint64_t len);
 void vx_machine_state(state_cursor* c);
 uint8_t* vx_state_save(uint64_t* size_out);
+// The same blob into the caller's buffer, which nothing allocates: the
+// state's size, written only when it fits the capacity (else nothing is).
+uint64_t vx_state_save_into(uint8_t* buffer, uint64_t capacity);
 // The length of every blob this build writes (and so the only one it loads).
 uint64_t vx_state_size(void);
 int vx_state_load(const uint8_t* blob, uint64_t size);

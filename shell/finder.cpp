@@ -161,6 +161,39 @@ static void draw(SDL_Renderer* r, const char* error, bool loading)
     text_line(r, 8, 210, tr("ESC: quit"));
 }
 
+// SDL sends a gamepad's buttons only once it is open: the finder opens every
+// gamepad there is and each that arrives, and closes them when it closes
+// (the game's input opens them anew, each in its player's slot).
+enum { FINDER_PADS = 8 };
+static SDL_Gamepad* finder_pads[FINDER_PADS];
+
+static void finder_pad_open(SDL_JoystickID id)
+{
+    if (SDL_GetGamepadFromID(id)) return;   // open already
+    for (SDL_Gamepad*& g : finder_pads)
+        if (!g) {
+            g = SDL_OpenGamepad(id);
+            return;
+        }
+}
+
+static void finder_pad_close(SDL_JoystickID id)
+{
+    for (SDL_Gamepad*& g : finder_pads)
+        if (g && (id == 0 || SDL_GetGamepadID(g) == id)) {
+            SDL_CloseGamepad(g);
+            g = nullptr;
+        }
+}
+
+static void finder_pads_open(void)
+{
+    int count = 0;
+    SDL_JoystickID* ids = SDL_GetGamepads(&count);
+    for (int i = 0; ids && i < count; i++) finder_pad_open(ids[i]);
+    SDL_free(ids);
+}
+
 static void save_frame(SDL_Renderer* r, const char* path)
 {
     SDL_Surface* s = SDL_RenderReadPixels(r, nullptr);
@@ -178,6 +211,7 @@ int ask_for_game(char* error)
     char pending[FINDER_PATH_SIZE] = "";
     bool loading = false, close = false, no_dialog = false;
     int result = 0;
+    finder_pads_open();
     while (!close) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -193,6 +227,11 @@ int ask_for_game(char* error)
                        (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN && e.button.button == SDL_BUTTON_LEFT) ||
                        (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN && e.gbutton.button == SDL_GAMEPAD_BUTTON_SOUTH)) {
                 no_dialog = !choose_folder(w, pending);
+                finder_pads_open();   // the wait dropped the arrivals
+            } else if (e.type == SDL_EVENT_GAMEPAD_ADDED) {
+                finder_pad_open(e.gdevice.which);
+            } else if (e.type == SDL_EVENT_GAMEPAD_REMOVED) {
+                finder_pad_close(e.gdevice.which);
             }
         }
         const char* test = gd_getenv("QM_FIND_TEST");
@@ -215,6 +254,7 @@ int ask_for_game(char* error)
             SDL_Delay(16);
         }
     }
+    finder_pad_close(0);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     return result;

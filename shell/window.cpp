@@ -292,11 +292,16 @@ static int window_open(void)
 {
     int w, h;
     window_size(cfg.scale, cfg.aspect, &w, &h);
-    if (!SDL_CreateWindowAndRenderer(vx_game->title, w, h, SDL_WINDOW_RESIZABLE, &window, &render)) {
+    // The least size is set before the window is shown: set on a shown
+    // window, SDL puts the window back to its first size, undoing a size
+    // that a window manager or the player gave it meanwhile.
+    SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (!SDL_CreateWindowAndRenderer(vx_game->title, w, h, flags, &window, &render)) {
         fprintf(stderr, "SDL_CreateWindowAndRenderer: %s\n", SDL_GetError());
         return -1;
     }
     SDL_SetWindowMinimumSize(window, VX_WIDTH, VX_HEIGHT);
+    SDL_ShowWindow(window);
     const char* name = SDL_GetRendererName(render);
     if (vx_trace) fprintf(vx_trace, "renderer: %s\n", name ? name : "?");
     platform_frame_latency(render);
@@ -514,5 +519,5 @@ int window_run(const run_options* o)
     while (!quit) loop_pass(&loop);
     window_test_hold();
     shutdown();
-    return 0;
+    return window_test_failed() ? 1 : 0;
 }

@@ -194,6 +194,8 @@ void window_test_point(int which, int w, int h, float* x, float* y)
 
 static bool active;
 static bool shortened;
+// A capture that was not written fails the run, as the finder's does.
+static bool capture_failed;
 
 int window_test_active(void) { return active; }
 
@@ -201,6 +203,7 @@ void window_test_setup(void)
 {
     active = window_test_parse(gd_getenv("QM_WINDOW_TEST"), &window_test) != 0;
     shortened = false;
+    capture_failed = false;
     if (!active) return;
     no_wait = 1;
     fe_apply_video();   // the full-screen state again, and vsync off with no_wait
@@ -335,10 +338,14 @@ static void capture(void)
 {
     captured_len = window_test_report(captured, sizeof captured);
     SDL_Surface* s = SDL_RenderReadPixels(render, nullptr);
-    if (!s) return;
-    if (host_output_png(s, window_test.path) != 0) fprintf(stderr, "Could not write %s\n", window_test.path);
+    if (!s || host_output_png(s, window_test.path) != 0) {
+        fprintf(stderr, "Could not write %s\n", window_test.path);
+        capture_failed = true;
+    }
     SDL_DestroySurface(s);
 }
+
+int window_test_failed(void) { return active && capture_failed; }
 
 void window_test_end(long pass)
 {

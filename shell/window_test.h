@@ -82,6 +82,8 @@ void window_test_begin(long pass);
 void window_test_end(long pass);
 // After the main loop: the hold of QM_WINDOW_TEST_HOLD, when it is set.
 void window_test_hold(void);
+// 1 when the capture could not be made or written: the run ends with 1.
+int window_test_failed(void);
 
 // What the screen shows now, as lines "key=value\n" into buf:
 //   page     the menu's top page by its title ("START" for the start page,

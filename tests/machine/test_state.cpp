@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -83,6 +84,24 @@ TEST(SaveState, LoadRunsOnExactlyAsTheSavedMachineDid)
     EXPECT_TRUE(straight.picture == again.picture);
     EXPECT_TRUE(straight.audio == again.audio);
     EXPECT_EQ(vx.frame, 20u);
+}
+
+// Into the caller's buffer: the same bytes as a blob of its own; a buffer
+// too small is left untouched and told the size that is needed.
+TEST(SaveState, SavedIntoABufferTheBlobIsTheSame)
+{
+    ASSERT_TRUE(busy_boot());
+    for (int i = 0; i < 12; i++) vx_run_frame();
+    std::vector<uint8_t> blob = save();
+    ASSERT_EQ(blob.size(), vx_state_size());
+    std::vector<uint8_t> into(blob.size() + 16, 0xA5);
+    EXPECT_EQ(vx_state_save_into(into.data(), into.size()), blob.size());
+    EXPECT_TRUE(std::equal(blob.begin(), blob.end(), into.begin()));
+    EXPECT_EQ(into[blob.size()], 0xA5) << "nothing past the state";
+    std::vector<uint8_t> small(blob.size() - 1, 0xA5);
+    EXPECT_EQ(vx_state_save_into(small.data(), small.size()), blob.size());
+    EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](uint8_t b) { return b == 0xA5; }));
+    EXPECT_EQ(vx_state_save_into(nullptr, 0), blob.size());
 }
 
 TEST(SaveState, LoadKeepsHooksSpeedUpAndAudioFlag)

@@ -292,14 +292,14 @@ bool whole_png(const std::string& d)
 // The self-test's capture and the finder's are check data, written as every
 // output is: a device whose writes fail is left a device, a FIFO nobody
 // reads fails at once, a dangling link out of the folder is not followed,
-// each named on stderr; a plain file gets the whole picture. Each run has
-// its time limit.
+// each named on stderr and ending the run with 1; a plain file gets the
+// whole picture. Each run has its time limit.
 TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
 {
     struct capture {
         const char* what;
         bool finder;
-        int code;   // the program's exit code (the finder closes without a copy)
+        int code;   // the program's exit code with the capture written (the finder closes without a copy)
     };
     const capture captures[] = {{"self-test", false, 0}, {"finder", true, 1}};
     int skipped = 0;
@@ -321,7 +321,7 @@ TEST_F(WindowFiles, TheCapturesAreWrittenAsEveryOutputIs)
             pid_t pid = program_start(BIN, {"--roms", c.finder ? pref + "no_copy" : COPY}, env, "", err);
             int code = program_wait(pid, 30);
             std::string said = read_output(err);
-            EXPECT_EQ(code, c.code) << how_it_ended(code) << said;
+            EXPECT_EQ(code, oc == OUT_PLAIN_FILE ? c.code : 1) << how_it_ended(code) << said;
             bool named = said.find("Could not write " + path + "\n") != std::string::npos;
             EXPECT_EQ(named, oc != OUT_PLAIN_FILE) << said;
             if (oc == OUT_UNREAD_FIFO) {

@@ -262,6 +262,66 @@ TEST_F(WindowFullScreen, EachWayInWithAndWithoutAWindowManager)
         EXPECT_EQ(saved.fullscreen, c.leave || held ? 0 : 1) << "the setting it left";
     }
 }
+
+// A size given from outside the moment the window maps (as a tiling window
+// manager gives it) stays: the window program at scale 2, moved to 0,0 and
+// sized to the screen by xdotool once it is visible, alone and under
+// evilwm, ten times each. The window keeps the size while the program draws
+// its picture at it and the frames go on.
+TEST_F(WindowFullScreen, ASizeGivenWhenTheWindowMapsStays)
+{
+    std::string out = captures_dir() + "placed-";
+    for (bool with_wm : {false, true})
+        for (int run = 0; run < 10; run++) {
+            std::string what = std::string(with_wm ? "wm-" : "") + std::to_string(run);
+            SCOPED_TRACE(what);
+            pid_t wm = 0;
+            if (with_wm && !(wm = start_window_manager())) {
+                ADD_FAILURE() << "evilwm could not start on this display";
+                continue;
+            }
+            std::string pref = fresh_dir("placed_" + what) + "/";
+            write_file(pref + "korvan4.ini",
+                       "[video]\nvsync=0\nscale=2\nfullscreen=0\n[game]\nfocus_pause=0\nstart_screen=0\n");
+            std::string base = scratch_path("placed_" + what);
+            pid_t pid = program_start(BIN, {"--roms", COPY},
+                                      {{"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"},
+                                       {"SDL_AUDIODRIVER", "dummy"}, {"QM_PREF", pref}, {"QM_QUIT_AFTER", "300"}},
+                                      base + ".out", base + ".err");
+            std::string size = std::to_string(screen_w) + " " + std::to_string(screen_h);
+            shell_line("xdotool search --sync --onlyvisible --name '^Korvan 4$' windowmove %1 0 0 windowsize %1 " +
+                           size + " > /dev/null; echo",
+                       30);
+            std::string id = game_window_id();
+            EXPECT_FALSE(id.empty()) << "no window";
+            // A window manager's frame moves the window in by its border.
+            int x = with_wm ? -1 : 0, y = with_wm ? -1 : 0;
+            std::string png = out + what + ".png";
+            picture first;
+            auto drawn_at_the_size = [&](picture* p) {
+                bool captured = capture_window(id, png);
+                std::string fault = placed_fault(id, x, y, screen_w, screen_h);
+                if (!fault.empty()) return fault;
+                if (!captured) return std::string("no capture of the window");
+                *p = load_png(png);
+                if (p->w != screen_w || p->h != screen_h) return std::string("no capture of the window");
+                return picture_fault(*p);
+            };
+            if (!id.empty()) {
+                EXPECT_EQ(wait_until([&] { return drawn_at_the_size(&first); }), "") << "see " << png;
+                // Frames later (the cartridge's frame counter has moved), still so.
+                picture later;
+                EXPECT_EQ(wait_until([&] {
+                    std::string fault = drawn_at_the_size(&later);
+                    if (!fault.empty()) return fault;
+                    return later.px != first.px ? std::string() : std::string("the picture stands still");
+                }), "") << "see " << png;
+            }
+            kill(pid, SIGTERM);
+            EXPECT_EQ(program_wait(pid, 60), 0) << read_file(base + ".err");
+            stop_window_manager(wm);
+        }
+}
 #endif
 
 }  // namespace

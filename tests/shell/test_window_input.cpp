@@ -409,4 +409,52 @@ TEST_F(Window, GamepadsArriveTakeTheirProfilesAndLeave)
     EXPECT_EQ(code, 0);
 }
 
+// The finder takes the gamepad too: its south button opens the folder
+// dialog (here, with no desktop portal or zenity, the finder then says that
+// none is available). A copy dropped next starts the game, where the same
+// pad is player 1's.
+TEST_F(Window, TheFindersSouthButtonOpensTheFolderDialog)
+{
+    std::string pref = fresh_pref("finder_pad");
+    env_set("QM_PREF", pref.c_str());
+    write_settings(pref, [](config*) {});
+    ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+    SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    ASSERT_NE(pad, 0u);
+    std::string copy = COPY;
+    int code = window_with(nullptr, [&] {
+        std::string finder = x_window();
+        ASSERT_FALSE(finder.empty());
+        sleep_ms(300);
+        capture before = grab(finder, "finder-pad-before");
+        ASSERT_GT(before.w, 0);
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_SOUTH, true);
+        capture after;
+        EXPECT_TRUE(wait_for([&] {
+            after = grab(finder, "finder-pad-south");
+            return rows_differ(before, after, 0, before.h);
+        }, 10)) << "the south button changed nothing in the finder";
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_SOUTH, false);
+        // The message lines: red on the finder's dark ground, below the help.
+        int red_after = 0, red_before = 0;
+        for (int y = after.h * 146 / 224; y < after.h * 200 / 224 && after.w == before.w; y++)
+            for (int x = 0; x < after.w; x++) {
+                red_after += red(after.at(x, y)) > 0xC0 && green(after.at(x, y)) < 0xA0;
+                red_before += red(before.at(x, y)) > 0xC0 && green(before.at(x, y)) < 0xA0;
+            }
+        EXPECT_GT(red_after, red_before) << "the finder says why no dialog came";
+
+        ASSERT_TRUE(platform_test_push_drop_file(0, copy.c_str()));
+        ASSERT_TRUE(wait_for(running_game, 20));
+        ASSERT_TRUE(wait_for([&] { return pads[0] && SDL_GetGamepadID(pads[0]) == pad; }, 5))
+            << "the pad is player 1's in the game";
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_SOUTH, true);   // B by default
+        EXPECT_TRUE(wait_for([] { return (vx.p1_joy & 0x20) != 0; }, 5));
+        platform_test_set_virtual_button(pad, SDL_GAMEPAD_BUTTON_SOUTH, false);
+        grab(x_window(), "finder-pad-game");
+    });
+    platform_test_detach_virtual_gamepad(pad);
+    EXPECT_EQ(code, 0);
+}
+
 }  // namespace

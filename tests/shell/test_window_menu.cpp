@@ -235,6 +235,58 @@ TEST_F(WindowMenu, ThePauseChordOfAGamepadStopsTheGame)
     EXPECT_EQ(code, 0);
 }
 
+// The menu's presses are the menu's: Down on the keyboard (player 1's down),
+// the gamepad's south to open Settings and its east to come back (player
+// 1's B and C) move through the pause menu, and the first game frame after
+// it closes has none of them.
+TEST_F(WindowMenu, TheMenusPressesDoNotReachTheGame)
+{
+    std::string pref = fresh_pref("menu_presses");
+    env_set("QM_PREF", pref.c_str());
+    write_settings(pref, [](config* c) { c->start_screen = 0; });
+    ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD)) << SDL_GetError();
+    SDL_JoystickID pad = platform_test_attach_virtual_gamepad("Korvan Pad A", 0x1209, 0x0A0A);
+    ASSERT_NE(pad, 0u);
+    int code = window_with([&] {
+        ASSERT_TRUE(wait_for(booted, 20));
+        std::string id = game_window_id();
+        ASSERT_FALSE(id.empty());
+        ASSERT_TRUE(wait_for([&] { return pads[0] && SDL_GetGamepadID(pads[0]) == pad; }, 5));
+        auto at = [](const menu_page* page, int item) {
+            int row = row_of(page, item);
+            return [=] { return row >= 0 && m.depth >= 0 && m.stack[m.depth] == page && m.cursor[m.depth] == row; };
+        };
+        auto tap = [&](int button) {
+            platform_test_set_virtual_button(pad, button, true);
+            settle();
+            platform_test_set_virtual_button(pad, button, false);
+            settle();
+        };
+        x_keys(id, "key Escape");
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, ITEM_CONTINUE), 5));
+        x_keys(id, "key Down key Down");
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, ITEM_SETTINGS), 5));
+        tap(SDL_GAMEPAD_BUTTON_SOUTH);
+        ASSERT_TRUE(wait_for([] { return m.depth == 1 && m.stack[1] == &P_VIDEO; }, 5)) << "south opens Settings";
+        grab(id, "menu-presses-settings");
+        tap(SDL_GAMEPAD_BUTTON_EAST);
+        ASSERT_TRUE(wait_for(at(&P_PAUSE, ITEM_SETTINGS), 5)) << "east comes back";
+        grab(id, "menu-presses-pause");
+        int before = n_seen;
+        x_keys(id, "key Escape");
+        ASSERT_TRUE(wait_for([] { return menu_open() == 0; }, 5));
+        ASSERT_TRUE(wait_for([&] { return n_seen > before + 10; }, 5));
+        int first = -1;
+        for (int i = before; i < n_seen && first < 0; i++)
+            if (!seen[i].menu) first = i;
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(seen[first].joy, 0) << "the first game frame after the menu, " << seen[first].frame;
+        grab(id, "menu-presses-game");
+    });
+    platform_test_detach_virtual_gamepad(pad);
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(WindowMenu, AKeyReboundOnTheKeyboardTabMovesTheInputBit)
 {
     std::string pref = fresh_pref("rebind");

@@ -192,6 +192,55 @@ TEST_F(Input, APressBetweenTwoFramesReachesExactlyOneFrame)
     }
 }
 
+// A press that a page used is not the game's: the menus' navigation (on a
+// gamepad their confirm and back are game buttons) and a capture; one that
+// navigates nothing waits for the game as in the game.
+TEST_F(Input, APressAPageUsedIsNotLatched)
+{
+    SDL_JoystickID id = pad_in_slot1();
+    enum { KEY, BUTTON, STICK };
+    struct row {
+        const char* what;
+        int menu, sound, capture;
+        int kind, code;
+        uint8_t joy;   // player 1's byte at the next frame
+    } rows[] = {
+        {"Down in the game", 0, 0, 0, KEY, SDL_SCANCODE_DOWN, 0x02},
+        {"Down moves the menu's cursor", 1, 0, 0, KEY, SDL_SCANCODE_DOWN, 0x00},
+        {"Down on the sound page", 0, 1, 0, KEY, SDL_SCANCODE_DOWN, 0x00},
+        {"Z navigates nothing in the menu", 1, 0, 0, KEY, SDL_SCANCODE_Z, 0x10},
+        {"south (B) in the game", 0, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_SOUTH, 0x20},
+        {"south accepts in the menu", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_SOUTH, 0x00},
+        {"east goes back in the menu", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_EAST, 0x00},
+        {"north clears in the menu", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_NORTH, 0x00},
+        {"the shoulder turns the menu's tab", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, 0x00},
+        {"the D-pad moves the menu's cursor", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_DPAD_UP, 0x00},
+        {"south on the sound page", 0, 1, 0, BUTTON, SDL_GAMEPAD_BUTTON_SOUTH, 0x00},
+        {"west (A) navigates nothing in the menu", 1, 0, 0, BUTTON, SDL_GAMEPAD_BUTTON_WEST, 0x10},
+        {"south captured as a binding", 1, 0, 1, BUTTON, SDL_GAMEPAD_BUTTON_SOUTH, 0x00},
+        {"the stick down in the game", 0, 0, 0, STICK, SDL_GAMEPAD_AXIS_LEFTY, 0x02},
+        {"the stick down in the menu", 1, 0, 0, STICK, SDL_GAMEPAD_AXIS_LEFTY, 0x00},
+    };
+    cfg.pad[0][ACT_DOWN] = 29;   // the left stick down, also bound
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        doubles_reset();
+        input_reset(0);
+        dbl.menu_open = r.menu;
+        dbl.sounds_open = r.sound;
+        dbl.capturing = r.capture;
+        if (r.kind == KEY) key(r.code);
+        else if (r.kind == BUTTON) button(id, r.code);
+        else {
+            axis(id, r.code, 20000);
+            axis(id, r.code, 0);
+        }
+        dbl = double_state{};
+        input_sample_with(kb);
+        EXPECT_EQ(vx.p1_joy, r.joy);
+    }
+}
+
 TEST_F(Input, OneKeyLatchesEveryActionBoundToIt)
 {
     cfg.keys[0][ACT_A] = SDL_SCANCODE_X;         // X is also player 1's B by default

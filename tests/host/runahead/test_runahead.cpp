@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,41 @@
 #include "machine/state.h"
 #include "machine/video.h"
 #include "machine/vx.h"
+
+// Every allocation counted: the linker's --wrap sends the C allocations
+// of the code under test here (CMakeLists.txt); the C++ ones come here too,
+// and both go on to the C library's own functions.
+static unsigned long g_allocations;
+extern "C" {
+void* __real_malloc(size_t n);
+void* __real_calloc(size_t n, size_t size);
+void* __real_realloc(void* p, size_t n);
+void __real_free(void* p);
+void* __wrap_malloc(size_t n)
+{
+    g_allocations++;
+    return __real_malloc(n);
+}
+void* __wrap_calloc(size_t n, size_t size)
+{
+    g_allocations++;
+    return __real_calloc(n, size);
+}
+void* __wrap_realloc(void* p, size_t n)
+{
+    g_allocations++;
+    return __real_realloc(p, n);
+}
+void __wrap_free(void* p) { __real_free(p); }
+}
+void* operator new(size_t n)
+{
+    g_allocations++;
+    if (void* p = __real_malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { __real_free(p); }
+void operator delete(void* p, size_t) noexcept { __real_free(p); }
 
 namespace {
 
@@ -150,6 +186,25 @@ TEST_F(RunAhead, ThePictureIsKFramesOnAndTheMachineAsWithout)
             }
         }
     }
+}
+
+// The state saved before the frames ahead is kept from pass to pass: after
+// the first pass, run-ahead allocates nothing, at either setting.
+TEST_F(RunAhead, APassAllocatesNothing)
+{
+    for (int k : {2, 1}) {
+        SCOPED_TRACE(k);
+        restart();
+        pass(0, k);
+        unsigned long before = g_allocations;
+        for (int f = 1; f < 20; f++) ASSERT_EQ(pass(f, k), 1);
+        EXPECT_EQ(g_allocations - before, 0u) << "allocations in 19 passes";
+    }
+    // The counter counts: a state saved on its own is one allocation.
+    unsigned long before = g_allocations;
+    uint64_t size = 0;
+    free(vx_state_save(&size));
+    EXPECT_EQ(g_allocations - before, 1u);
 }
 
 int vblanks, commands, reads, steps, hook_writes;
