@@ -172,19 +172,31 @@ struct tables {
     // The curved glass.
     int32_t* glass;               // w × h: the flat screen's pixel y × w + x, −1 outside the glass
     uint32_t* screen;             // w × h: the flat screen
-    SDL_Rect inner;               // wholly inside the glass: copied; the rest blended over
+    int32_t* glass_rows;          // 2 × h: the first and last screen row each output row shows (last < first: none)
+    // Per frame: the rows whose picture changed.
+    uint8_t* dirty;               // h: of the output, or of the screen with the curved glass
+    uint8_t* shown_dirty;         // h: of the output with the curved glass
+    int* dirty_sum;               // h + 1: the screen's changed rows counted, for the glass
 };
 
 tables T;
-crt_soft_builds builds = {0, 0, 0, 0};
+crt_soft_builds builds = {0, 0, 0, 0, 0};
 
 // Per frame, in place: the blurred picture and what the bands read.
 uint32_t glow_a[GLOW_AW * GLOW_AH];
 uint32_t glow_b[GLOW_W * GLOW_H];
 const uint32_t* frame_picture;
-uint32_t* frame_out;
+uint32_t* frame_out;          // row frame_row0 of what the bands write
 int frame_pitch;              // in pixels
+int frame_row0, frame_row1;   // the rows of this job
 bool frame_to_screen;         // the curved look composes into T.screen first
+
+// What the output texture holds: the picture it was composed from, while
+// the tables and the texture stay.
+uint32_t composed_from[PW * PH];
+bool composed_valid = false;
+uint8_t picture_dirty[PH];
+uint8_t glow_a_dirty[GLOW_AH], glow_b_dirty[GLOW_H];
 
 // Each band's scratch rows, made with the tables.
 struct scratch {
@@ -198,7 +210,7 @@ scratch band_scratch[MAX_WORKERS + 1];
 SDL_Texture* out_tex = nullptr;
 SDL_Renderer* out_owner = nullptr;
 int out_w = 0, out_h = 0;
-bool out_alpha = false;
+SDL_PixelFormat out_format = SDL_PIXELFORMAT_UNKNOWN;
 
 // ---- Threads: made once, each takes one band of rows of every job ----
 
@@ -295,6 +307,11 @@ void free_tables(void)
     free(T.glow_wide);
     free(T.glass);
     free(T.screen);
+    free(T.glass_rows);
+    free(T.dirty);
+    free(T.shown_dirty);
+    free(T.dirty_sum);
+    composed_valid = false;
     for (scratch& s : band_scratch) {
         free(s.rows);
         free(s.row);
@@ -332,6 +349,8 @@ bool make_axes(tables& t)
         s.row = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * size_t(t.w)));
         if (!s.rows || !s.row) return false;
     }
+    t.dirty = static_cast<uint8_t*>(malloc(size_t(t.h)));
+    if (!t.dirty) return false;
     builds.axes++;
     return true;
 }
@@ -433,34 +452,44 @@ bool make_glass(tables& t, SDL_Renderer* r)
     if (to) SDL_DestroyTexture(to);
     free(coords);
     if (!made) return false;
-    // The largest centred rectangle wholly inside: the corners are pulled in
-    // by the curvature, so it is found by shrinking from a first guess.
-    const float c = crt_style_of(t.style)->curvature;
-    int mx = int(ceilf(c * t.w * 0.5f)) + 1, my = int(ceilf(c * t.h * 0.5f)) + 1;
-    for (;;) {
-        bool all = mx * 2 < t.w && my * 2 < t.h;
-        for (int y = my; all && y < t.h - my; y++)
-            all = t.glass[size_t(y) * t.w + mx] >= 0 && t.glass[size_t(y) * t.w + t.w - 1 - mx] >= 0;
-        for (int x = mx; all && x < t.w - mx; x++)
-            all = t.glass[size_t(my) * t.w + x] >= 0 && t.glass[size_t(t.h - 1 - my) * t.w + x] >= 0;
-        if (all || mx * 2 >= t.w || my * 2 >= t.h) break;
-        mx++;
-        my++;
+    t.glass_rows = static_cast<int32_t*>(malloc(sizeof(int32_t) * 2 * size_t(t.h)));
+    t.shown_dirty = static_cast<uint8_t*>(malloc(size_t(t.h)));
+    t.dirty_sum = static_cast<int*>(malloc(sizeof(int) * (size_t(t.h) + 1)));
+    if (!t.glass_rows || !t.shown_dirty || !t.dirty_sum) return false;
+    for (int y = 0; y < t.h; y++) {
+        int lo = t.h, hi = -1;
+        for (int x = 0; x < t.w; x++) {
+            const int32_t g = t.glass[size_t(y) * t.w + x];
+            if (g < 0) continue;
+            lo = SDL_min(lo, int(g / t.w));
+            hi = SDL_max(hi, int(g / t.w));
+        }
+        t.glass_rows[2 * y] = lo;
+        t.glass_rows[2 * y + 1] = hi;
     }
-    t.inner = mx * 2 < t.w && my * 2 < t.h ? SDL_Rect{mx, my, t.w - 2 * mx, t.h - 2 * my} : SDL_Rect{0, 0, 0, 0};
     builds.glass++;
     return true;
 }
 
-// Without the curved glass nothing is blended and the texture has no alpha:
-// a window without one (the usual kind) takes it as a plain copy.
-bool make_output(SDL_Renderer* r, int w, int h, bool alpha)
+// The pixels the renderer draws into, when they are ours to know: the
+// texture is made in their format, so that its copy there converts nothing.
+SDL_PixelFormat output_format(SDL_Renderer* r)
 {
-    if (out_tex && out_owner == r && out_w == w && out_h == h && out_alpha == alpha) return true;
+    SDL_Surface* s = nullptr;
+    if (SDL_Window* w = SDL_GetRenderWindow(r)) s = SDL_GetWindowSurface(w);
+    else s = static_cast<SDL_Surface*>(SDL_GetPointerProperty(SDL_GetRendererProperties(r), SDL_PROP_RENDERER_SURFACE_POINTER, nullptr));
+    return s && s->format == SDL_PIXELFORMAT_ARGB8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888;
+}
+
+// Every pixel is written opaque, so the copy blends nothing.
+bool make_output(SDL_Renderer* r, int w, int h)
+{
+    const SDL_PixelFormat format = output_format(r);
+    if (out_tex && out_owner == r && out_w == w && out_h == h && out_format == format) return true;
     if (out_tex && out_owner == r) SDL_DestroyTexture(out_tex);
-    out_alpha = alpha;
-    out_tex = SDL_CreateTexture(r, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_XRGB8888,
-                                SDL_TEXTUREACCESS_STREAMING, w, h);
+    composed_valid = false;
+    out_format = format;
+    out_tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
     out_owner = out_tex ? r : nullptr;
     out_w = out_tex ? w : 0;
     out_h = out_tex ? h : 0;
@@ -543,10 +572,12 @@ CRT_CLONES void crt_row(const uint8_t* __restrict p, const uint16_t* __restrict 
     }
 }
 
-void band_rows(int band, int bands, int h, int* y0, int* y1)
+// The job's rows, split between the bands.
+void band_rows(int band, int bands, int* y0, int* y1)
 {
-    *y0 = int(int64_t(h) * band / bands);
-    *y1 = int(int64_t(h) * (band + 1) / bands);
+    const int n = frame_row1 - frame_row0;
+    *y0 = frame_row0 + int(int64_t(n) * band / bands);
+    *y1 = frame_row0 + int(int64_t(n) * (band + 1) / bands);
 }
 
 // The flat picture or screen, rows of one band.
@@ -554,8 +585,8 @@ void compose_band(int band, int bands)
 {
     scratch& s = band_scratch[band];
     int y0, y1;
-    band_rows(band, bands, T.h, &y0, &y1);
-    uint32_t* dst = frame_to_screen ? T.screen : frame_out;
+    band_rows(band, bands, &y0, &y1);
+    uint32_t* const dst = frame_to_screen ? T.screen + ptrdiff_t(frame_row0) * T.w : frame_out;
     const int pitch = frame_to_screen ? T.w : frame_pitch;
     tap last = {0xFFFF, 0xFFFF, 0xFFFF};
     int last_haze = -1;
@@ -565,7 +596,7 @@ void compose_band(int band, int bands)
             stretch_row(frame_picture, PW, PW, r, T.cols, T.w, s.row, s.rows);
             last = r;
         }
-        uint32_t* out = dst + size_t(y) * size_t(pitch);
+        uint32_t* out = dst + ptrdiff_t(y - frame_row0) * pitch;
         if (!T.style) {
             memcpy(out, s.row, size_t(T.w) * 4);
             continue;
@@ -584,19 +615,69 @@ void compose_band(int band, int bands)
 }
 
 // The curved glass: each output pixel the screen pixel it shows; outside
-// the glass clear, so that what lies beneath stays. AVX2 gathers them.
+// the glass black, as the picture step's cleared window is there. AVX2
+// gathers them.
 CRT_CLONES void glass_row(const int32_t* __restrict g, const uint32_t* __restrict screen,
                           uint32_t* __restrict out, int n)
 {
-    for (int x = 0; x < n; x++) out[x] = g[x] >= 0 ? screen[g[x]] : 0;
+    for (int x = 0; x < n; x++) out[x] = g[x] >= 0 ? screen[g[x]] : 0xFF000000u;
 }
 
 void glass_band(int band, int bands)
 {
     int y0, y1;
-    band_rows(band, bands, T.h, &y0, &y1);
+    band_rows(band, bands, &y0, &y1);
     for (int y = y0; y < y1; y++)
-        glass_row(T.glass + size_t(y) * size_t(T.w), T.screen, frame_out + size_t(y) * size_t(frame_pitch), T.w);
+        glass_row(T.glass + size_t(y) * size_t(T.w), T.screen,
+                  frame_out + ptrdiff_t(y - frame_row0) * ptrdiff_t(frame_pitch), T.w);
+}
+
+// Which rows the changed picture rows reach: a row of the stretch reads
+// two picture rows, and the CRT look's blur spreads each change through the
+// glow's two steps and its stretch back up.
+void mark_dirty(bool all)
+{
+    if (all) {
+        memset(T.dirty, 1, size_t(T.h));
+    } else {
+        for (int y = 0; y < PH; y++)
+            picture_dirty[y] = memcmp(frame_picture + y * PW, composed_from + y * PW, PW * 4) != 0;
+        for (int y = 0; y < T.h; y++) T.dirty[y] = picture_dirty[T.rows[y].a] | picture_dirty[T.rows[y].b];
+        if (T.style) {
+            for (int i = 0; i < GLOW_AH; i++)
+                glow_a_dirty[i] = picture_dirty[T.glow_rows[i].a] | picture_dirty[T.glow_rows[i].b];
+            for (int i = 0; i < GLOW_H; i++)
+                glow_b_dirty[i] = glow_a_dirty[T.glow_b_rows[i].a] | glow_a_dirty[T.glow_b_rows[i].b];
+            for (int y = 0; y < T.h; y++) {
+                const tap t = T.haze_rows[y / 2];
+                T.dirty[y] |= glow_b_dirty[t.a] | glow_b_dirty[t.b];
+            }
+        }
+    }
+    if (!T.curved) return;
+    T.dirty_sum[0] = 0;
+    for (int y = 0; y < T.h; y++) T.dirty_sum[y + 1] = T.dirty_sum[y] + T.dirty[y];
+    for (int y = 0; y < T.h; y++) {
+        const int lo = T.glass_rows[2 * y], hi = T.glass_rows[2 * y + 1];
+        T.shown_dirty[y] = all || (hi >= lo && T.dirty_sum[hi + 1] > T.dirty_sum[lo]);
+    }
+}
+
+// The runs of marked rows, at most SOFT_SPANS: past that the last run
+// reaches to the last marked row.
+int row_spans(const uint8_t* marked, int h, int* first, int* last)
+{
+    int n = 0;
+    for (int y = 0; y < h; y++) {
+        if (!marked[y]) continue;
+        if (n > 0 && (last[n - 1] == y - 1 || n == SOFT_SPANS)) {
+            last[n - 1] = y;
+            continue;
+        }
+        first[n] = last[n] = y;
+        n++;
+    }
+    return n;
 }
 
 }  // namespace
@@ -607,7 +688,8 @@ bool crt_soft_renderer(SDL_Renderer* renderer)
     return name && strcmp(name, "software") == 0;
 }
 
-int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRect* rect, const soft_look* look)
+int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRect* rect, const soft_look* look,
+                  soft_damage* damage)
 {
     if (!renderer || !picture || !rect || !look) return 0;
     const crt_style* s = look->style ? crt_style_of(look->style) : nullptr;
@@ -651,46 +733,64 @@ int crt_soft_draw(SDL_Renderer* renderer, const uint32_t* picture, const SDL_FRe
         }
         T.made = true;
     }
-    if (!make_output(renderer, w, h, curved)) return 0;
+    if (!make_output(renderer, w, h)) return 0;
 
     const int64_t area = int64_t(w) * h;
     if (area >= THREADED_AREA) pool.start();
     bands_in_use = area >= THREADED_AREA ? pool.n + 1 : 1;
 
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!SDL_LockTexture(out_tex, nullptr, &pixels, &pitch)) return 0;
     frame_picture = picture;
-    frame_out = static_cast<uint32_t*>(pixels);
-    frame_pitch = pitch / 4;
-    frame_to_screen = curved;
-    if (s) make_glow(picture, s);
-    run_bands(compose_band);
-    if (curved) run_bands(glass_band);
-    SDL_UnlockTexture(out_tex);
-
-    if (!curved || T.inner.w <= 0) {
-        SDL_SetTextureBlendMode(out_tex, curved ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        const SDL_FRect to = {float(x), float(y), float(w), float(h)};
-        SDL_RenderTexture(renderer, out_tex, nullptr, &to);
-        return 1;
+    mark_dirty(!composed_valid);
+    int first[SOFT_SPANS], last[SOFT_SPANS];
+    int n = row_spans(T.dirty, h, first, last);
+    if (s && n) make_glow(picture, s);
+    if (curved) {
+        // The flat screen's changed rows, then the glass rows that show them.
+        frame_to_screen = true;
+        for (int i = 0; i < n; i++) {
+            frame_row0 = first[i];
+            frame_row1 = last[i] + 1;
+            run_bands(compose_band);
+            builds.rows_composed += frame_row1 - frame_row0;
+        }
+        n = row_spans(T.shown_dirty, h, first, last);
     }
-    // Inside the glass a copy; the strips around it blended over what is there.
-    const SDL_Rect& in = T.inner;
-    const SDL_Rect parts[5] = {
-        in,
-        {0, 0, w, in.y},
-        {0, in.y + in.h, w, h - in.y - in.h},
-        {0, in.y, in.x, in.h},
-        {in.x + in.w, in.y, w - in.x - in.w, in.h},
-    };
-    for (int i = 0; i < 5; i++) {
-        const SDL_Rect& p = parts[i];
-        if (p.w <= 0 || p.h <= 0) continue;
-        SDL_SetTextureBlendMode(out_tex, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        const SDL_FRect from = {float(p.x), float(p.y), float(p.w), float(p.h)};
-        const SDL_FRect to = {float(x + p.x), float(y + p.y), float(p.w), float(p.h)};
+    frame_to_screen = false;
+    for (int i = 0; i < n; i++) {
+        const SDL_Rect span = {0, first[i], w, last[i] + 1 - first[i]};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!SDL_LockTexture(out_tex, &span, &pixels, &pitch)) {
+            composed_valid = false;
+            return 0;
+        }
+        frame_out = static_cast<uint32_t*>(pixels);
+        frame_pitch = pitch / 4;
+        frame_row0 = span.y;
+        frame_row1 = span.y + span.h;
+        run_bands(curved ? glass_band : compose_band);
+        if (!curved) builds.rows_composed += span.h;
+        SDL_UnlockTexture(out_tex);
+    }
+    memcpy(composed_from, picture, sizeof composed_from);
+    composed_valid = true;
+
+    const bool kept = damage && damage->kept;
+    SDL_SetTextureBlendMode(out_tex, SDL_BLENDMODE_NONE);
+    if (!kept) {
+        n = 1;
+        first[0] = 0;
+        last[0] = h - 1;
+    }
+    for (int i = 0; i < n; i++) {
+        const SDL_FRect from = {0, float(first[i]), float(w), float(last[i] + 1 - first[i])};
+        const SDL_FRect to = {float(x), float(y + first[i]), from.w, from.h};
         SDL_RenderTexture(renderer, out_tex, &from, &to);
+        if (damage) damage->spans[i] = SDL_Rect{x, y + first[i], w, last[i] + 1 - first[i]};
+    }
+    if (damage) {
+        damage->covered = SDL_Rect{x, y, w, h};
+        damage->n_spans = n;
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "gamedata/rom_set.h"
 #include "host/machine_start.h"
 #include "machine/vx.h"
+#include "platform/fill.h"
 
 debug_overlay d;
 
@@ -232,7 +233,7 @@ static void fill(SDL_Renderer* r, float x, float y, float w, float h, Uint8 cr, 
 {
     SDL_FRect rect = {x, y, w, h};
     SDL_SetRenderDrawColor(r, cr, cg, cb, a);
-    SDL_RenderFillRect(r, &rect);
+    platform_fill_rect(r, &rect);
 }
 
 static void text(SDL_Renderer* r, float x, float y, Uint8 cr, Uint8 cg, Uint8 cb, const char* s)

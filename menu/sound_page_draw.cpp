@@ -6,6 +6,7 @@
 #include "menu/menu_clock.h"
 #include "menu/sound_page.h"
 #include "menu/sound_tables.h"
+#include "platform/fill.h"
 #include "services/font_label.h"
 #include "services/lang.h"
 
@@ -13,7 +14,7 @@ static void fill(SDL_Renderer* r, float x, float y, float w, float h, uint8_t al
 {
     SDL_SetRenderDrawColor(r, 255, 190, 60, alpha);
     SDL_FRect rect = {x, y, w, h};
-    SDL_RenderFillRect(r, &rect);
+    platform_fill_rect(r, &rect);
 }
 
 static bool has_auto_rumble(uint8_t command)
@@ -71,7 +72,8 @@ void sounds_draw(SDL_Renderer* r, int w, int h)
     float W = w / e, H = h / e, cx = W / 2;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 215);
-    SDL_RenderFillRect(r, NULL);
+    const SDL_FRect all = {0, 0, (float)w, (float)h};
+    platform_fill_rect(r, &all);
     SDL_SetRenderScale(r, e, e);
 
     font_centered(r, cx, 12, 3, 1, tr("MUSIC AND SOUNDS"));

@@ -88,6 +88,7 @@ void loop_events(loop_state* L)
             display_changed(L);
             break;
         case SDL_EVENT_WINDOW_DISPLAY_CHANGED: display_changed(L); break;
+        case SDL_EVENT_WINDOW_EXPOSED: picture_expose(); break;
         default: input_event(&e, &L->paused, &L->step); break;
         }
     }
@@ -261,7 +262,7 @@ void loop_pass(loop_state* L)
     save_failure_notices();
     picture_notice();
     window_test_end((long)L->passes);
-    SDL_RenderPresent(render);
+    picture_present(debug_enabled() || sounds_open() || menu_open());
     loop_wait(L);
     L->passes++;
 }

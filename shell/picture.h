@@ -10,8 +10,15 @@ struct loop_state;
 // This pass's game rect, computed by picture_draw (also on boot passes).
 extern SDL_FRect picture_rect;
 
-// Clears the output and, unless the pass was a boot pass, draws the picture.
+// Blacks the output where the picture does not cover it and, unless the
+// pass was a boot pass, draws the picture.
 void picture_draw(const loop_state* L);
+// Presents the pass; `overlays`: something besides the picture, its boss
+// bar and the notice box was drawn (the debug overlay, a menu, the sound
+// page). A pass of the picture alone after one sends only its changed rows.
+void picture_present(bool overlays);
+// The window was exposed: its pixels are drawn and sent whole next pass.
+void picture_expose(void);
 // The notice box while a notice is current.
 void picture_notice(void);
 // Releases the enlarged picture of the sharp path.

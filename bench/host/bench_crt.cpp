@@ -7,6 +7,7 @@
 // weighed against what each costs.
 #include "host/crt.h"
 #include "host/crt_soft.h"
+#include "platform/fill.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -96,10 +97,12 @@ static int sharp_scale_of(const SDL_FRect& r)
 }
 
 // A whole picture step through the software renderer, as the window
-// program draws it there: clear, the picture with its look, the scanlines,
-// present. Wall time per frame (the composition's threads included) and
-// the CPU time of all threads.
-static void picture_looks(const uint32_t* px, bool quick)
+// program draws it there: the picture with its look, black bars where it
+// leaves the output, the scanlines, present. Every line of the picture
+// changes each frame, as a scrolling game's do, so each frame is composed
+// whole. Wall time per frame (the composition's threads included) and the
+// CPU time of all threads.
+static void picture_looks(uint32_t* px, bool quick)
 {
     struct size {
         int w, h;
@@ -119,9 +122,18 @@ static void picture_looks(const uint32_t* px, bool quick)
             for (int i = 0; i < 224; i++)
                 lines[i] = {sz.rect.x, sz.rect.y + i * k + 0.55f * k, sz.rect.w, 0.45f * k};
             auto frame = [&] {
+                for (int y = 0; y < 224; y++) px[y * 320] ^= 1;
+                soft_damage d{};
+                crt_soft_draw(r, px, &sz.rect, &sl, &d);
+                const SDL_Rect& c = d.covered;
+                const SDL_FRect bars[4] = {{0, 0, float(sz.w), float(c.y)},
+                                           {0, float(c.y + c.h), float(sz.w), float(sz.h - c.y - c.h)},
+                                           {0, float(c.y), float(c.x), float(c.h)},
+                                           {float(c.x + c.w), float(c.y), float(sz.w - c.x - c.w), float(c.h)}};
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-                SDL_RenderClear(r);
-                crt_soft_draw(r, px, &sz.rect, &sl);
+                for (const SDL_FRect& b : bars)
+                    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
                 if (l.scanlines) {
                     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                     SDL_SetRenderDrawColor(r, 0, 0, 0, 110);
@@ -145,11 +157,13 @@ static void picture_looks(const uint32_t* px, bool quick)
             printf("picture %s %dx%d: %.0f us/frame (CPU %.0f us on %d thread%s)\n", l.name, sz.w, sz.h, best * 1e6,
                    cpu * 1e6, threads, threads > 1 ? "s" : "");
         }
-        // The menu's dim over the whole output, as the menus draw it there.
+        // The dim over the whole output that the menus and the sound page
+        // draw, through the same fill as theirs.
         const SDL_FRect all = {0, 0, float(sz.w), float(sz.h)};
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, 14, 16, 18, 215);
-        printf("menu dim %dx%d: %.0f us\n", sz.w, sz.h, best_us(r, [&] { SDL_RenderFillRect(r, &all); }));
+        printf("menu dim %dx%d: %.0f us (%s)\n", sz.w, sz.h, best_us(r, [&] { platform_fill_rect(r, &all); }),
+               platform_fill_in_place(r) ? "in place" : "SDL's fill");
         crt_destroy();
         SDL_DestroyRenderer(r);
         SDL_DestroySurface(win);

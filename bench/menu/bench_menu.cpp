@@ -17,6 +17,7 @@
 #include "menu/menu.h"
 #include "menu/menu_draw.h"
 #include "menu/menu_item.h"
+#include "platform/fill.h"
 #include "platform/sdl.h"
 #include "services/config.h"
 #include "services/lang.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_menu: no software renderer\n");
         return 1;
     }
+    // The menus' fills take the window's way on this surface too: blended in place.
+    printf("  fills %s\n", platform_fill_in_place(r) ? "blended in place, as in the window" : "left to SDL");
     long soft_rounds = rounds / 20 > 10 ? rounds / 20 : 10;
     double soft_total = 0;
     for (const bench_page& p : PAGES) {
@@ -108,7 +111,7 @@ int main(int argc, char** argv)
         }
         double us = (now_us() - t0) / (double)soft_rounds, cpu = (cpu_us() - c0) / (double)soft_rounds;
         printf("  %-16s software %.0f us (%.0f us of processor time)\n", p.name, us, cpu);
-        soft_total += us;
+        soft_total += cpu;
     }
     ui_font_destroy();
     SDL_DestroyRenderer(r);
@@ -156,7 +159,8 @@ int main(int argc, char** argv)
     printf("menu sink: %.0f us/page\n", sink_total[LANG_EN] / 3);
     printf("menu sink es: %.0f us/page\n", sink_total[LANG_ES] / 3);
     printf("tr es: %.0f ns/lookup\n", tr_ns);
+    // Processor time: on a shared machine the wall clock counts other programs too.
     printf("menu software: %.0f us/page\n", soft_total / 3);
-    printf("menu first open: %.0f ms\n", first_ms);
+    printf("menu first open: %.0f ms (%.0f ms on the wall clock)\n", first_cpu_ms, first_ms);
     return 0;
 }

@@ -309,10 +309,12 @@ TEST(PlatformFill, WindowFillsMatchTargetFills)
     }
 }
 
-// On a window of the software renderer a large blended fill is blended in
-// place by our own pass: it must give SDL's own pixels exactly, at every
-// scale, off the edges, opaque and clear, and where it leaves the fill to
-// SDL (a clip, a small fill, no rectangle).
+// Where the software renderer draws into pixels of its own (a window's,
+// or the XRGB8888 or ARGB8888 surface it was made for) a large blended fill
+// is blended in place by our own pass: it must give SDL's own pixels
+// exactly, alpha bytes included, at every scale, off the edges, opaque and
+// clear, and where it leaves the fill to SDL (a clip, a small fill, no
+// rectangle, a target).
 TEST(PlatformFill, InPlaceFillsAreSdlsOwnPixels)
 {
     struct fill_case {
@@ -336,44 +338,85 @@ TEST(PlatformFill, InPlaceFillsAreSdlsOwnPixels)
     };
     SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("fill", 200, 120, 0);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Renderer* r = SDL_CreateRenderer(window, SDL_SOFTWARE_RENDERER);
-    ASSERT_NE(r, nullptr) << SDL_GetError();
     static Uint32 ground[200 * 120];
     for (int y = 0; y < 120; y++)
-        for (int x = 0; x < 200; x++) ground[y * 200 + x] = 0xFF000000u | Uint32(x) << 16 | Uint32(x * y) << 8 | Uint32(y);
-    SDL_Texture* g = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 200, 120);
-    ASSERT_TRUE(SDL_UpdateTexture(g, nullptr, ground, 200 * 4));
-    SDL_SetTextureBlendMode(g, SDL_BLENDMODE_NONE);
-    for (const fill_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        static Uint32 drawn[2][200 * 120];
-        for (int pass = 0; pass < 2; pass++) {
-            SDL_SetRenderScale(r, 1, 1);
-            SDL_RenderTexture(r, g, nullptr, nullptr);
-            SDL_SetRenderScale(r, c.scale, c.scale);
-            SDL_Rect clip{20, 30, 60, 40};
-            if (c.clip) SDL_SetRenderClipRect(r, &clip);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
-            const SDL_FRect* rect = c.whole ? nullptr : &c.rect;
-            ASSERT_TRUE(pass ? platform_fill_rect(r, rect) : SDL_RenderFillRect(r, rect));
-            SDL_SetRenderClipRect(r, nullptr);
-            SDL_SetRenderScale(r, 1, 1);
-            ASSERT_TRUE(read_back(r, drawn[pass]));
+        for (int x = 0; x < 200; x++)
+            ground[y * 200 + x] = Uint32(x * 7 + y) << 24 | Uint32(x) << 16 | Uint32(x * y) << 8 | Uint32(y);
+    struct output_case {
+        const char* name;
+        SDL_PixelFormat surface;   // UNKNOWN: a window
+        bool target;
+        bool in_place;
+    };
+    const output_case outputs[] = {
+        {"window", SDL_PIXELFORMAT_UNKNOWN, false, true},
+        {"XRGB8888 surface", SDL_PIXELFORMAT_XRGB8888, false, true},
+        {"ARGB8888 surface", SDL_PIXELFORMAT_ARGB8888, false, true},
+        {"target on an ARGB8888 surface", SDL_PIXELFORMAT_ARGB8888, true, false},
+    };
+    for (const output_case& o : outputs) {
+        SCOPED_TRACE(o.name);
+        SDL_Window* window = nullptr;
+        SDL_Surface* surface = nullptr;
+        SDL_Renderer* r = nullptr;
+        if (o.surface == SDL_PIXELFORMAT_UNKNOWN) {
+            window = SDL_CreateWindow("fill", 200, 120, 0);
+            ASSERT_NE(window, nullptr) << SDL_GetError();
+            r = SDL_CreateRenderer(window, SDL_SOFTWARE_RENDERER);
+        } else {
+            surface = SDL_CreateSurface(200, 120, o.surface);
+            ASSERT_NE(surface, nullptr);
+            r = SDL_CreateSoftwareRenderer(surface);
         }
-        int differ = 0, covered = 0;
-        for (int i = 0; i < 200 * 120; i++) {
-            differ += (drawn[0][i] & 0xFFFFFF) != (drawn[1][i] & 0xFFFFFF);
-            covered += (drawn[0][i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF);
+        ASSERT_NE(r, nullptr) << SDL_GetError();
+        // The ground keeps its alpha bytes where the output has them.
+        SDL_Texture* g = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 200, 120);
+        ASSERT_TRUE(SDL_UpdateTexture(g, nullptr, ground, 200 * 4));
+        SDL_SetTextureBlendMode(g, SDL_BLENDMODE_NONE);
+        SDL_Texture* target = o.target ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 200, 120)
+                                       : nullptr;
+        if (o.target) {
+            ASSERT_TRUE(SDL_SetRenderTarget(r, target));
         }
-        EXPECT_EQ(differ, 0);
-        if (c.colour.a) {
-            EXPECT_GT(covered, 0);
+        EXPECT_EQ(platform_fill_in_place(r), o.in_place);
+        const Uint32 mask = o.surface == SDL_PIXELFORMAT_ARGB8888 && !o.target ? 0xFFFFFFFFu : 0xFFFFFFu;
+        for (const fill_case& c : cases) {
+            SCOPED_TRACE(c.name);
+            static Uint32 drawn[2][200 * 120];
+            for (int pass = 0; pass < 2; pass++) {
+                SDL_SetRenderScale(r, 1, 1);
+                SDL_RenderTexture(r, g, nullptr, nullptr);
+                SDL_SetRenderScale(r, c.scale, c.scale);
+                SDL_Rect clip{20, 30, 60, 40};
+                if (c.clip) SDL_SetRenderClipRect(r, &clip);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+                const SDL_FRect* rect = c.whole ? nullptr : &c.rect;
+                ASSERT_TRUE(pass ? platform_fill_rect(r, rect) : SDL_RenderFillRect(r, rect));
+                SDL_SetRenderClipRect(r, nullptr);
+                SDL_SetRenderScale(r, 1, 1);
+                if (surface && !o.target) {
+                    // Read straight from the surface: the alpha bytes as they are.
+                    ASSERT_TRUE(SDL_FlushRenderer(r));
+                    for (int y = 0; y < 120; y++)
+                        memcpy(drawn[pass] + y * 200, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch, 200 * 4);
+                } else {
+                    ASSERT_TRUE(read_back(r, drawn[pass]));
+                }
+            }
+            int differ = 0, covered = 0;
+            for (int i = 0; i < 200 * 120; i++) {
+                differ += (drawn[0][i] & mask) != (drawn[1][i] & mask);
+                covered += (drawn[0][i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF);
+            }
+            EXPECT_EQ(differ, 0);
+            if (c.colour.a) {
+                EXPECT_GT(covered, 0);
+            }
         }
+        SDL_DestroyRenderer(r);
+        if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_DestroySurface(surface);
     }
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(window);
     SDL_Quit();
 }

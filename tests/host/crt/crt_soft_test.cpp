@@ -285,7 +285,7 @@ TEST_F(CrtSoft, TablesAreRebuiltOnlyWhenTheSizeOrTheLookChanges)
     ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
     now = crt_soft_build_counts();
     EXPECT_EQ(now.glass, first.glass + 1) << "the glass is made once for the curved look";
-    EXPECT_EQ(now.output, first.output + 1) << "the glass needs a texture with alpha, once";
+    EXPECT_EQ(now.output, first.output) << "the glass is opaque: the same texture serves it";
 
     look.style = TV;
     ASSERT_TRUE(crt_soft_draw(renderer, px.data(), &a, &look));
@@ -299,9 +299,10 @@ TEST_F(CrtSoft, TablesAreRebuiltOnlyWhenTheSizeOrTheLookChanges)
     EXPECT_EQ(wider.output, tv.output + 1) << "a new size, a new texture";
 }
 
-// Outside the picture, and outside the curved glass within it, the window
-// keeps what was there; the middle of the glass's top edge is drawn.
-TEST_F(CrtSoft, CurvedGlassLeavesItsSurroundingsAsTheyWere)
+// Outside the picture the window keeps what was there; outside the curved
+// glass within it the picture step's black is painted, so that no clear of
+// the whole window is needed; the middle of the glass's top edge is drawn.
+TEST_F(CrtSoft, CurvedGlassPaintsItsCornersBlack)
 {
     open(700, 700);
     const std::vector<uint32_t> px(PW * PH, 0xFF707070u);
@@ -317,9 +318,62 @@ TEST_F(CrtSoft, CurvedGlassLeavesItsSurroundingsAsTheyWere)
             auto at = [&](int x, int y) { return got[size_t(y) * 700 + x]; };
             EXPECT_NE(at(330, 350), 0xFF00FFu) << "the picture is drawn";
             EXPECT_EQ(at(5, 5), 0xFF00FFu) << "outside dst nothing changes";
-            EXPECT_EQ(at(12, 16) == 0xFF00FFu, curved == 1) << "the corner lies outside the curved glass only";
+            EXPECT_EQ(at(12, 16) == 0u, curved == 1) << "the corner lies outside the curved glass only, black";
             EXPECT_NE(at(330, 15), 0xFF00FFu) << "the middle of the top edge stays";
         }
+}
+
+// A picture that changes in one line is composed again only where that line
+// (and, with the CRT look, its glow) reaches; with the window kept only those
+// rows are copied, and the window then holds what a fresh draw gives. The
+// same picture again composes and copies nothing.
+TEST_F(CrtSoft, OnlyTheRowsOfAChangedLineAreDrawnAgain)
+{
+    struct case_ {
+        const char* name;
+        soft_look look;
+        SDL_FRect dst;
+    };
+    const case_ cases[] = {
+        {"sharp, CRT off", {SOFT_SHARP, 3, 0, 0}, {32, 0, 896, 672}},
+        {"pixel", {SOFT_PIXEL, 0, 0, 0}, {0, 0, 960, 672}},
+        {"arcade flat", {SOFT_SHARP, 3, ARCADE, 0}, {32, 0, 896, 672}},
+        {"TV curved", {SOFT_SHARP, 3, TV, 1}, {32.5f, 0, 896, 672}},
+    };
+    std::vector<uint32_t> a = busy_picture(), b = a;
+    for (int x = 0; x < PW; x++) b[size_t(100) * PW + x] ^= 0x00FFFFFFu;
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(960, 672);
+        clear();
+        soft_damage d{};
+        ASSERT_TRUE(crt_soft_draw(renderer, a.data(), &c.dst, &c.look, &d));
+        ASSERT_EQ(d.n_spans, 1);
+        EXPECT_EQ(d.spans[0].h, d.covered.h) << "the first draw copies all";
+        const long before = crt_soft_build_counts().rows_composed;
+        d.kept = true;
+        ASSERT_TRUE(crt_soft_draw(renderer, b.data(), &c.dst, &c.look, &d));
+        const long rows = crt_soft_build_counts().rows_composed - before;
+        EXPECT_GT(rows, 0);
+        EXPECT_LT(rows, d.covered.h / 2) << "the line and its glow, not the whole picture";
+        ASSERT_GT(d.n_spans, 0);
+        for (int i = 0; i < d.n_spans; i++) {
+            EXPECT_GE(d.spans[i].y, d.covered.y);
+            EXPECT_LE(d.spans[i].y + d.spans[i].h, d.covered.y + d.covered.h);
+        }
+        SDL_RenderPresent(renderer);
+        const std::vector<uint32_t> kept = pixels();
+        crt_soft_destroy();
+        clear();
+        ASSERT_TRUE(crt_soft_draw(renderer, b.data(), &c.dst, &c.look));
+        SDL_RenderPresent(renderer);
+        EXPECT_TRUE(kept == pixels()) << "the kept window is what a fresh draw gives";
+        const long again = crt_soft_build_counts().rows_composed;
+        d.kept = true;
+        ASSERT_TRUE(crt_soft_draw(renderer, b.data(), &c.dst, &c.look, &d));
+        EXPECT_EQ(crt_soft_build_counts().rows_composed, again);
+        EXPECT_EQ(d.n_spans, 0);
+    }
 }
 
 // A large output is shared between threads, a small one is not.
