@@ -148,12 +148,10 @@ function(kp_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(TARGET kp_test_headers)
     target_precompile_headers(${name} REUSE_FROM kp_test_headers)
-  endif()
-  if(MINGW)
-    # Read from the precompiled header, mingw-w64's libstdc++ no longer
-    # counts as a system header, and GCC 12 warns falsely inside
-    # std::string's copies (its bounds and overflow checks); the Linux
-    # build keeps them.
+    # Read from the precompiled header, libstdc++ no longer counts as a
+    # system header, and GCC 12 warns falsely inside std::string's copies
+    # (its bounds and overflow checks); the libraries and programs keep
+    # these warnings.
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   set(tests ${name})
