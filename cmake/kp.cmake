@@ -12,6 +12,16 @@ endif()
 
 if(KP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Line tables are what a sanitizer's report needs: file, line and function
+  # of each frame; full debug information only slows the build. The tests
+  # build at -O1, in half the time of -O2; the fuzz targets keep -O2, which
+  # runs more inputs in their minute.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    add_compile_options(-g1)
+    if(NOT KP_FUZZ)
+      add_compile_options(-O1)
+    endif()
+  endif()
   add_link_options(-fsanitize=address,undefined)
   # The instrumentation shows GCC paths that are not there (in std::regex,
   # for one); the optimised build keeps this warning.
@@ -118,12 +128,16 @@ function(kp_windows_tests)
   endforeach()
 endfunction()
 
-# kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
+# kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...]
+#         [PIECES count])
 # One GoogleTest executable, registered with CTest as a single test. It sees
 # the headers of the libraries it links and of its own folder.
 # Tests read KP_SHARED_DIR from the environment for the shared data.
+# PIECES: the program's cases Pieces/.../K (K from 0 to count - 1) run as
+# ctest's NAME_K, side by side; NAME_0 runs its other cases too. The program
+# is compiled with KP_PIECES set to the count.
 function(kp_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PIECES" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   kp_require_sources(${T_SOURCES})
   # mingw-w64 runs the files' static constructors last file first: listed
   # the other way round, the tests register and run in the Linux order.
@@ -136,22 +150,48 @@ function(kp_test name)
     target_precompile_headers(${name} REUSE_FROM kp_test_headers)
     # Read from the precompiled header, libstdc++ no longer counts as a
     # system header, and GCC 12 warns falsely inside std::string's copies
-    # (its bounds and overflow checks); the Linux build keeps them.
+    # (its bounds and overflow checks); the libraries and programs keep
+    # these warnings.
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  set(tests ${name})
+  if(T_PIECES)
+    target_compile_definitions(${name} PRIVATE KP_PIECES=${T_PIECES})
+    set(tests)
+    math(EXPR last "${T_PIECES} - 1")
+    foreach(k RANGE ${last})
+      if(k EQUAL 0)
+        set(others)
+        foreach(o RANGE 1 ${last})
+          list(APPEND others "Pieces/*/${o}")
+        endforeach()
+        list(JOIN others ":" filter)
+        set(filter "-${filter}")
+      else()
+        set(filter "Pieces/*/${k}")
+      endif()
+      add_test(NAME ${name}_${k} COMMAND ${name} --gtest_filter=${filter} ${T_ARGS})
+      list(APPEND tests ${name}_${k})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  endif()
   get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
   if(WIN32 AND NOT deferred)
     set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
     cmake_language(DEFER CALL kp_windows_tests)
   endif()
-  set_property(TEST ${name} PROPERTY ENVIRONMENT
+  set_property(TEST ${tests} PROPERTY ENVIRONMENT
     "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)
-    set_property(TEST ${name} PROPERTY LABELS ${T_LABELS})
+    set_property(TEST ${tests} PROPERTY LABELS ${T_LABELS})
+    # The long ones first, also in a new build that has no timings yet.
+    if("long" IN_LIST T_LABELS)
+      set_property(TEST ${tests} PROPERTY COST 1000)
+    endif()
   endif()
   if(T_TIMEOUT)
-    set_property(TEST ${name} PROPERTY TIMEOUT ${T_TIMEOUT})
+    set_property(TEST ${tests} PROPERTY TIMEOUT ${T_TIMEOUT})
   endif()
 endfunction()
 
@@ -196,11 +236,16 @@ function(kp_library name)
   endif()
 endfunction()
 
-# kp_executable(NAME SOURCES... [LIBS libs...]): a tool or benchmark program.
+# kp_executable(NAME [UNTESTED] SOURCES... [LIBS libs...]): a tool or
+# benchmark program. UNTESTED: no test and no step of the build runs it, so
+# that a build without KP_ALL_PROGRAMS builds it only when named.
 function(kp_executable name)
-  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(E "UNTESTED" "" "SOURCES;LIBS" ${ARGN})
   kp_require_sources(${E_SOURCES})
   add_executable(${name} ${E_SOURCES})
+  if(E_UNTESTED AND NOT KP_ALL_PROGRAMS)
+    set_property(TARGET ${name} PROPERTY EXCLUDE_FROM_ALL ON)
+  endif()
   if(E_LIBS)
     target_link_libraries(${name} PRIVATE ${E_LIBS})
   endif()

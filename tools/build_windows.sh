@@ -23,7 +23,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-deps="${KP_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port/win-deps}"
+source "$here/common.sh"
+deps="${KP_WIN_DEPS:-$kp_cache/win-deps}"
 export KP_WIN_DEPS="$deps"
 work="$deps/.work"
 jobs="${KP_JOBS:-$(nproc)}"
@@ -40,27 +41,9 @@ run() {
   fi
 }
 
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-install_missing() {
-  local missing=()
-  for p in "$@"; do installed "$p" || missing+=("$p"); done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "Installing: ${missing[*]}"
-  run "$work/apt-update.log" $sudo apt-get update -qq
-  run "$work/apt-install.log" $sudo env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
-}
-
-# The POSIX-thread compilers give std::thread; wine64 alone makes and runs
-# a 64-bit prefix (the wine package brings the wine command). Python and
-# the 68000 and Z80 assemblers make the tests' synthetic copy and carts.
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 wine wine64 cmake ninja-build dpkg-dev googletest libstb-dev \
-  python3 z80asm binutils-m68k-linux-gnu
-# The zip's tools, and the packages whose copyright files go into it.
-install_missing zip unzip zlib1g libpng16-16 mingw-w64-x86-64-dev
+started=$SECONDS
+mapfile -t packages < <(kp_package_list "$here/packages_windows.txt")
+kp_install "${packages[@]}"
 
 # One run at a time builds in the folder: every clone shares it.
 exec 9> "$deps/.lock"
@@ -205,6 +188,8 @@ dependency stb "$stb_version"
 # The shared folder is ready: other runs may take it now.
 flock -u 9
 echo "The Windows libraries are ready in $deps."
+kp_phase_record "Windows packages and libraries" "$started"
+started=$SECONDS
 
 build="$root/build-win"
 # A build folder made with other libraries finds them anew.
@@ -233,16 +218,17 @@ trap 'wineserver -k 2> /dev/null; wineserver -w 2> /dev/null || true' EXIT
 wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
 
 echo "Configuring $build"
-# Spelled as the other scripts that configure build-win spell it, so that
-# none of them changes what the others cached.
+# The configuration is CMakePresets.json's "windows", as every script that
+# configures build-win has it.
 cd "$root"
-run "$build/configure.log" cmake "${fresh[@]}" -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON -DKP_WIN_DEPS="$deps" "$@"
+run "$build/configure.log" cmake "${fresh[@]}" --preset windows -DKP_WIN_DEPS="$deps" "$@"
 echo "Building the program and its zip"
 cmake --build "$build" -j "$jobs" --target windows_zip
-echo "Building the rest: the fixture program, the tools and the tests"
+echo "Building the rest: the fixture program, the tools and the tests (the benchmarks build when named)"
 if ! cmake --build "$build" -j "$jobs" -- -k 0; then
+  kp_phase_record "Windows build" "$started" 1
   echo "The zip is made ($build/korvan-port-windows-x64.zip), but the targets above did not build." >&2
   exit 1
 fi
+kp_phase_record "Windows build" "$started"
 echo "The Windows build is in $build; its zip is $build/korvan-port-windows-x64.zip."

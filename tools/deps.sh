@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages of tools/packages.txt are missing, then
-# SDL3 (tools/sdl3.sh: the distribution's, or built once from its source).
+# Installs whatever Debian packages the build needs are missing, in one apt
+# run: those of tools/packages.txt, SDL's build dependencies where the
+# distribution has no SDL3 (tools/packages_sdl3.txt), and with --windows
+# those of the Windows build (tools/packages_windows.txt). Then SDL3
+# (tools/sdl3.sh: the distribution's, or built once from its source).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-missing=()
-while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done < "$here/packages.txt"
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+source "$here/common.sh"
+lists=("$here/packages.txt")
+if ! kp_installed libsdl3-dev &&
+  [[ -z $(apt-cache policy libsdl3-dev 2> /dev/null | awk '/Candidate:/ && $2 != "(none)"') ]]; then
+  lists+=("$here/packages_sdl3.txt")
 fi
-bash "$here/sdl3.sh"
+[[ ${1:-} == --windows ]] && lists+=("$here/packages_windows.txt")
+mapfile -t packages < <(kp_package_list "${lists[@]}" | sort -u)
+kp_phase "Debian packages" kp_install "${packages[@]}"
+kp_phase "SDL3" bash "$here/sdl3.sh"

@@ -17,8 +17,9 @@ out=build-fuzz
 mkdir -p "$out"
 jobs=${KP_JOBS:-3}
 
-CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKP_SANITIZE=ON -DKP_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+cmake --preset fuzz > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+# A finding's stack with names: clang's own symbolizer (the llvm-14 package).
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer UBSAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 cmake --build "$out" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 seed() {   # seed NAME: a small starting corpus for each target

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program.
+# Installs what is missing, builds the program, and runs it.
 #
 # Without arguments, on a desktop, it opens the window program on a
 # synthetic copy of the game that the build makes (a test cartridge that
@@ -9,11 +9,26 @@
 # With arguments (your copy: GAME or --roms GAME, or --headless ...) it runs
 # build/korvan-port with them; so does a build without the synthetic copy,
 # whose window program then asks for your copy.
+# It builds only what it runs (CMakePresets.json's build "program"): the
+# program, the fixture program and the synthetic copy, not the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  cat <<'USAGE'
+Usage: bash tools/run.sh [ARGUMENTS...]
+Installs what is missing, builds build/korvan-port, and runs it.
+  (none)             on a desktop: the window program on the build's synthetic
+                     copy of the game; without one: a headless run of it, whose
+                     screenshots and sound go to build/run/
+  GAME, --roms GAME  the program on your copy of the game
+  ...                any other arguments go to build/korvan-port
+                     (build/korvan-port --help lists them)
+USAGE
+  exit 0
+fi
 bash tools/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)"
+cmake --preset release > /dev/null
+cmake --build --preset program -j "$(nproc)"
 copy=build/tools/input_cart/copy
 if [ "$#" -gt 0 ] || [ ! -x build/korvan-port-fixture ] || [ ! -d "$copy" ]; then
   exec build/korvan-port "$@"
@@ -33,5 +48,13 @@ build/korvan-port-fixture --headless --frames 400 --roms "$copy" \
   --script "$out/input.txt" --screenshots 50,150,250,350 --output "$out" \
   --wav "$out/sound.wav" || status=$?
 rm -f "$out/input.txt"
+echo
+if [[ $status == 0 ]]; then
+  echo "The headless run of the synthetic copy ($copy) made, in $PWD/$out:"
+  echo "the screenshots of frames 50, 150, 250 and 350 and the sound of its 400 frames (sound.wav):"
+else
+  echo "The headless run ended with $status; what it made is in $PWD/$out:"
+fi
 ls -l "$out"
+echo "The program is $PWD/build/korvan-port: bash tools/run.sh GAME runs it on your copy."
 exit "$status"

@@ -7,20 +7,12 @@
 # finds it there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/common.sh"
 suite=trixie
-cache="${KP_SDL3_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvan-port}"
+cache="${KP_SDL3_CACHE:-$kp_cache}"
 
-sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-install_missing() {
-  local missing=()
-  for p in "$@"; do installed "$p" || missing+=("$p"); done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+installed() { kp_installed "$@"; }
+install_missing() { kp_install "$@"; }
 
 if installed libsdl3-dev; then exit 0; fi
 if [ -n "$(apt-cache policy libsdl3-dev 2>/dev/null | awk '/Candidate:/ && $2 != "(none)"')" ]; then
@@ -28,13 +20,8 @@ if [ -n "$(apt-cache policy libsdl3-dev 2>/dev/null | awk '/Candidate:/ && $2 !=
   exit 0
 fi
 
-# What SDL's own build uses on Linux: X11, Wayland, the sound servers,
-# udev and D-Bus for the gamepads and the desktop.
-install_missing dpkg-dev cmake ninja-build pkg-config \
-  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev \
-  libxinerama-dev libxss-dev libxtst-dev libxkbcommon-dev \
-  libwayland-dev wayland-protocols libegl-dev libgl-dev libgles-dev libdrm-dev libgbm-dev \
-  libasound2-dev libpulse-dev libpipewire-0.3-dev libudev-dev libdbus-1-dev
+mapfile -t build_deps < <(kp_package_list "$here/packages_sdl3.txt")
+install_missing "${build_deps[@]}"
 
 work="$cache/sdl3-work"
 mkdir -p "$work"

@@ -4,31 +4,37 @@
 # fuzz targets for a minute each (clang with libFuzzer), then the Windows
 # edition's (tools/test_windows.sh: mingw-w64, under Wine). In every build
 # but the fuzz targets' a compiler warning in the project's code fails the
-# run.
+# run. The builds and test sets are CMakePresets.json's; the run ends with
+# the seconds of each phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+source tools/common.sh
+export KP_PHASES="${TMPDIR:-/tmp}/korvan-port-phases.$$"
+: > "$KP_PHASES"
+trap 'echo; echo "Phases of the run:"; kp_phase_table; rm -f "$KP_PHASES"' EXIT
+bash tools/deps.sh --windows
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" -LE window)
+# The optimised build builds everything, the benchmarks and tools too.
+kp_phase "configure: release" cmake --preset release > /dev/null
+kp_phase "build: release" cmake --build --preset release -j "$jobs"
+kp_phase "tests: release" ctest --preset release -j "$jobs"
 # The window tests run the real program on an X server of their own.
 xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
-(cd build && "${xvfb[@]}" ctest --output-on-failure -L window)
+kp_phase "tests: release, window" "${xvfb[@]}" ctest --preset release-window
 
 # The long exerciser runs stay out of the sanitizer pass, and of the window
 # tests only the one that runs the window program inside the test.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZE=ON -DKP_WERROR=ON
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -LE "long|window" -j "$jobs")
-(cd build-asan && "${xvfb[@]}" ctest --output-on-failure -R test_window_start)
+kp_phase "configure: asan" cmake --preset asan > /dev/null
+kp_phase "build: asan" cmake --build --preset asan -j "$jobs"
+kp_phase "tests: asan" ctest --preset asan -j "$jobs"
+kp_phase "tests: asan, window" "${xvfb[@]}" ctest --preset asan-window
 
 # The clang step: every fuzz target built with libFuzzer and run for a minute
 # (the zip reader and inflate, the save-state loader, the settings file, the
 # headless run's text inputs, the sound names, resume, progress and records
 # files, the slot loader and the PNG loader); a finding fails the run.
-KP_JOBS="$jobs" bash tools/fuzz.sh 60
+KP_JOBS="$jobs" kp_phase "fuzz: build and 10 targets" bash tools/fuzz.sh 60
 
 # The Windows edition, cross-built: its tests under Wine, and its programs
 # against the Linux build above.

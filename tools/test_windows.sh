@@ -17,6 +17,7 @@
 # failing; the script then ends with a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/common.sh
 root=$PWD
 build="$root/build-win"
 jobs=${KP_JOBS:-$(nproc)}
@@ -33,8 +34,7 @@ trap 'wineserver -k || true' EXIT
 
 shared=()
 [[ -n ${KP_SHARED_DIR:-} ]] && shared=(-DKP_SHARED_DIR="$KP_SHARED_DIR")
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DKP_WERROR=ON "${shared[@]}"
+cmake --preset windows "${shared[@]}"
 built=1
 if ! cmake --build "$build" -j "$jobs" -- -k 0; then
   built=0
@@ -46,11 +46,11 @@ started=$SECONDS
 results="$build/test-results"
 rm -rf "$results"
 ran=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE window "$@" || ran=0
+kp_phase "Wine tests" ctest --preset windows -j "$jobs" "$@" || ran=0
 # The window program's checks, on an X server of their own.
 if [[ $# -eq 0 ]]; then
-  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    ctest --test-dir "$build" --output-on-failure -L '^wine-window$' || ran=0
+  kp_phase "Wine window checks" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+    ctest --preset windows-window || ran=0
 fi
 
 # The cases of the test programs, from their reports.

@@ -1,4 +1,6 @@
 // The Z80 core's calls; the decoder and the tick are in z80_tick.h.
+// The full tick is built here only.
+#define Z80_TICK_FULL
 #include "cores/z80/z80_tick.h"
 
 uint64_t z80_init(z80_t* c)

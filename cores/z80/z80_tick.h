@@ -405,8 +405,15 @@ __attribute__((noinline)) uint64_t take(z80_t* c, uint64_t in, uint64_t pins)
     return pins;
 }
 
-// One T-state with WAIT sampled and the NMI input followed.
-__attribute__((noinline)) uint64_t tick_full(z80_t* c, uint64_t pins)
+}  // namespace
+
+// One T-state with WAIT sampled and the NMI input followed: the rare case,
+// out of line and built once, in z80.cpp (each copy of the decoder costs
+// its file a minute of GCC's time).
+uint64_t z80_tick_full(z80_t* c, uint64_t pins);
+
+#ifdef Z80_TICK_FULL
+__attribute__((noinline)) uint64_t z80_tick_full(z80_t* c, uint64_t pins)
 {
     const uint64_t in = pins;
     pins &= ~CTRL;
@@ -420,13 +427,16 @@ __attribute__((noinline)) uint64_t tick_full(z80_t* c, uint64_t pins)
     latch_nmi(c, in);
     return pins;
 }
+#endif
+
+namespace {
 
 // One T-state, as z80_tick. With WAIT and NMI low and NMI seen low, the usual
 // case, no step waits and no edge is latched: the same steps run without
 // either check, and every other T-state runs in full out of line.
 Z_INLINE uint64_t z80_tick_inline(z80_t* c, uint64_t pins)
 {
-    if (__builtin_expect((pins & (Z80_NMI | Z80_WAIT)) || c->nmi_level, 0)) return tick_full(c, pins);
+    if (__builtin_expect((pins & (Z80_NMI | Z80_WAIT)) || c->nmi_level, 0)) return z80_tick_full(c, pins);
     const uint64_t in = pins;
     pins &= ~CTRL;
     unsigned step = c->step;

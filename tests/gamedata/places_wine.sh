@@ -21,7 +21,7 @@ root=$(cd "$here/../.." && pwd)
 if [[ $# -eq 0 ]]; then
   build="$root/build-win"
   if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+    (cd "$root" && cmake --preset windows)
   fi
   wine=$(sed -n 's/^KP_WINE:[A-Z]*=//p' "$build/CMakeCache.txt")
   [[ -n $wine ]] || { echo "$build has no Wine (KP_WINE)" >&2; exit 1; }
