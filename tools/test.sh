@@ -13,16 +13,17 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" -LE window)
-# The window tests run the real program on an X server of their own.
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
-(cd build && "${xvfb[@]}" ctest --output-on-failure -L window)
+# The window tests run the real program, each on an X server of its own
+# (tests/support/x_server.sh), side by side: they mostly wait on the
+# program, so twice as many as the cores.
+(cd build && ctest --output-on-failure -j "$((2 * jobs))" -L window)
 
 # The long exerciser runs stay out of the sanitizer pass, and of the window
 # tests only the one that runs the window program inside the test.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKP_SANITIZE=ON -DKP_WERROR=ON
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -LE "long|window" -j "$jobs")
-(cd build-asan && "${xvfb[@]}" ctest --output-on-failure -R test_window_start)
+(cd build-asan && ctest --output-on-failure -R test_window_start)
 
 # The clang step: every fuzz target built with libFuzzer and run for a minute
 # (the zip reader and inflate, the save-state loader, the settings file, the

@@ -3,7 +3,7 @@
 // fit, no audio subsystem, a copy given by a relative path, the captures and
 // the hold of its self-tests on devices, FIFOs and links, a closed standard
 // error stream. The real program (the fixture build) on the synthetic copy,
-// under the X server the test command starts.
+// under an X server of its own.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_env.h"
@@ -43,7 +43,7 @@ class WindowFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 
