@@ -259,8 +259,8 @@ void loop_pass(loop_state* L)
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     save_failure_notices();
-    picture_notice();
-    window_test_end((long)L->passes);
+    bool notice_drawn = picture_notice();
+    window_test_end((long)L->passes, notice_drawn);
     SDL_RenderPresent(render);
     loop_wait(L);
     L->passes++;

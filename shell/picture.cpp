@@ -94,9 +94,12 @@ void picture_draw(const loop_state* L)
     if (cfg.boss_bar) bossbar_draw(render, &picture_rect);
 }
 
-void picture_notice(void)
+uint64_t picture_notice_drawn;
+
+bool picture_notice(void)
 {
-    if (!notice[0] || SDL_GetTicksNS() >= notice_until) return;
+    if (!notice[0] || SDL_GetTicksNS() >= notice_until) return false;
+    picture_notice_drawn = notice_until;
     int W = 0, H = 0;
     SDL_GetRenderOutputSize(render, &W, &H);
     float s = notice_scale(W, H);
@@ -111,6 +114,7 @@ void picture_notice(void)
     SDL_RenderFillRect(render, &strip);
     ui_text(render, UI_FONT_SEMIBOLD, 16, 0.5f, box.x + 18, 39, 0xffd8e6ecu, notice);
     SDL_SetRenderScale(render, 1, 1);
+    return true;
 }
 
 void picture_destroy(void)

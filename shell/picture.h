@@ -12,7 +12,10 @@ extern SDL_FRect picture_rect;
 
 // Clears the output and, unless the pass was a boot pass, draws the picture.
 void picture_draw(const loop_state* L);
-// The notice box while a notice is current.
-void picture_notice(void);
+// The notice box while a notice is current; whether it drew it.
+bool picture_notice(void);
+// The notice_until of the notice drawn last (0: none yet): a notice drawn
+// is one the player was shown.
+extern uint64_t picture_notice_drawn;
 // Releases the enlarged picture of the sharp path.
 void picture_destroy(void);

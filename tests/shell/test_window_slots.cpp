@@ -1,5 +1,5 @@
 // The quick-save slots and the resume files in the real window program,
-// under the X server the test command starts: the fixture build driven by
+// under an X server of its own: the fixture build driven by
 // real key presses (xdotool), and a second run inside this program that
 // continues the last game. Captures go to window-captures/ of the build
 // folder for a person to look at. One window_run per process: each case is
@@ -30,6 +30,7 @@
 #include "services/config.h"
 #include "services/notice.h"
 #include "shell/frame_loop.h"
+#include "shell/picture.h"
 #include "shell/window.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
@@ -130,7 +131,7 @@ class WindowSlots : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 
@@ -314,10 +315,13 @@ TEST_F(WindowSlots, ALinkAtTheLockIsNeverFollowedAndNothingIsWritten)
         EXPECT_EQ(notice, sentence);
         std::string id = game_window_id();
         ASSERT_FALSE(id.empty());
-        // Once the start notice is gone, F5 brings it back.
+        // Once the start notice is gone, F5 brings it back: a notice of its
+        // own, drawn in the window.
         ASSERT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until; }, 5));
+        uint64_t before = notice_until;
         x_keys(id, "key F5");
-        EXPECT_TRUE(wait_for([&] { return SDL_GetTicksNS() < notice_until && sentence == notice; }, 5)) << notice;
+        EXPECT_TRUE(wait_for([&] { return notice_until != before && picture_notice_drawn == notice_until; }, 30));
+        EXPECT_EQ(notice, sentence);
         sleep_ms(200);
         grab(id, "lock-link-saves-nothing");
         EXPECT_FALSE(file_exists(pref + "state_1.bin"));
@@ -399,8 +403,11 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
         picture fresh = grab(xw, "resume-4-second-run-before");
         EXPECT_EQ(fe_resume(), 1);
         EXPECT_EQ(boot_until, 0u);
-        // Once the "Paused" notice is gone: the saved picture, in the machine and in the window.
-        EXPECT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until + 100000000; }, 5));
+        // Once the "Paused" notice is gone, two passes on: the saved picture,
+        // in the machine and in the window.
+        EXPECT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until; }, 5));
+        uint64_t gone = loop.passes;
+        EXPECT_TRUE(wait_for([&] { return loop.passes >= gone + 2; }, 30));
         picture shown = grab(xw, "resume-5-continued");
         int machine_differs = 0, window_differs = 0, fresh_differs = 0;
         for (int y = 0; y < VX_HEIGHT; y++)
