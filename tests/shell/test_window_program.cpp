@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <chrono>
 #include <string>
@@ -66,24 +67,37 @@ int blue(uint32_t c) { return c & 0xFF; }
 // The cartridge's backdrop: dark blue.
 bool backdrop(uint32_t c) { return blue(c) > 0x30 && red(c) < 0x30 && green(c) < 0x30; }
 
-// Starts the program, waits for its window and captures it until the
-// picture shows at `probe` (the hidden boot may take a while on a busy
-// machine), then asks it to end as the desktop would and returns its result.
+// Captures the program's window into png until `shown` says the picture is
+// there, or the program ends; false then. The limit, two minutes, only
+// catches a hang (the hidden boot may take a while on a busy machine).
+bool capture_until(pid_t pid, const std::string& png, const std::function<bool(const picture&)>& shown)
+{
+    std::string id;
+    int code = 0;
+    for (int i = 0; i < 1200 && !program_ended(pid, &code); i++) {
+        if (id.empty()) id = game_window_id();
+        if (!id.empty() && capture_window(id, png)) {
+            picture p = load_png(png);
+            if (p.w > 0 && shown(p)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The game plays: the window shows the cartridge's backdrop at its centre,
+// which the hidden boot never shows and the cartridge colours only after
+// its entry has counted the boot in the backup RAM.
+bool game_plays(const picture& p) { return backdrop(p.at(p.w / 2, p.h / 2)); }
+
+// Starts the program, captures its window until the picture shows at
+// `probe`, then asks it to end as the desktop would and returns its result.
 program_result run_and_capture(const std::vector<std::string>& args, const env_list& env, const std::string& png,
                                SDL_Point probe)
 {
     std::string base = scratch_path("capture");
     pid_t pid = program_start(BIN, args, env, base + ".out", base + ".err");
-    std::string id = game_window_id();
-    for (int i = 0; i < 40 && !id.empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        capture_window(id, png);
-        SDL_Surface* s = platform_load_png(png.c_str());
-        bool shown = s && probe.x < s->w && probe.y < s->h &&
-                     (((const uint32_t*)((const uint8_t*)s->pixels + probe.y * s->pitch))[probe.x] & 0xFFFFFF) != 0;
-        if (s) SDL_DestroySurface(s);
-        if (shown) break;
-    }
+    capture_until(pid, png, [&](const picture& p) { return probe.x < p.w && probe.y < p.h && p.at(probe.x, probe.y) != 0; });
     program_ask_to_end(pid);
     program_result r;
     r.code = program_wait(pid, 20);
@@ -134,7 +148,7 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
         int w, h;
         window_size(l.scale, l.aspect, &w, &h);
         program_result r = run_and_capture({"--scale", std::to_string(l.scale), "--roms", COPY},
-                                           window_env(pref, "20"), png, {w / 2, h / 2});
+                                           window_env(pref, "300"), png, {w / 2, h / 2});
         EXPECT_EQ(r.code, 0) << l.name << r.err;
         EXPECT_EQ(r.err, "Preferences: " + pref + "\nTitle logo: ok\n");
         picture p = load_png(png);
@@ -179,15 +193,24 @@ TEST_F(WindowProgram, TooLargeAScaleIsClamped)
 }
 
 // The pacing and audio lines of --trace, and the backup RAM the cartridge
-// fills (its first long counts its boots, each later word is its own index).
+// fills (its first long counts its boots, each later word is its own
+// index). The program runs until its game plays, then is asked to end; with
+// QM_QUIT_AFTER in `more` it runs those seconds instead.
 std::string trace_run(const std::string& pref, const std::vector<std::string>& extra, const env_list& more = {})
 {
     std::vector<std::string> args = {"--scale", "1", "--roms", COPY, "--trace", pref + "trace.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
-    env_list env = window_env(pref, "3");
+    env_list env = window_env(pref, "300");
     env.insert(env.end(), more.begin(), more.end());
-    program_result r = run_program(BIN, args, env);
-    EXPECT_EQ(r.code, 0) << r.err;
+    bool timed = std::any_of(more.begin(), more.end(), [](const auto& v) { return v.first == "QM_QUIT_AFTER"; });
+    std::string err = pref + "trace.err";
+    pid_t pid = program_start(BIN, args, env, "", err);
+    if (!timed) {
+        EXPECT_TRUE(capture_until(pid, scratch_path("trace.png"), game_plays)) << read_file(err);
+        program_ask_to_end(pid);
+    }
+    int code = program_wait(pid, timed ? RUN_PROGRAM_SECONDS : 20);
+    EXPECT_EQ(code, 0) << read_file(err);
     return read_file(pref + "trace.txt");
 }
 
@@ -232,9 +255,7 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
 }
 
-#ifndef _WIN32
-// The program started with its output to files, to be ended from outside
-// (by signals Windows lacks).
+// The program started with its output to files, to be ended from outside.
 struct started {
     pid_t pid = -1;
     std::string err;
@@ -248,29 +269,15 @@ started start_program(const std::vector<std::string>& args, const env_list& env,
     return s;
 }
 
-// Waits until the game plays: the window shows the cartridge's backdrop at
-// its centre, which the hidden boot never shows and the cartridge colours
-// only after its entry has counted the boot in the backup RAM. On the X
-// server `display` ("" the test's own). The limit only catches a hang.
+// Waits until the game plays, on the X server `display` ("" the test's own).
 bool playing(const started& s, const std::string& display = "")
 {
     std::string own = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     if (!display.empty()) env_set("DISPLAY", display);
-    std::string png = scratch_path("playing.png"), id;
-    bool shown = false;
-    int code = 0;
-    for (int i = 0; i < 1200 && !shown && !program_ended(s.pid, &code); i++) {
-        if (id.empty()) id = game_window_id();
-        if (!id.empty() && capture_window(id, png)) {
-            picture p = load_png(png);
-            shown = p.w > 0 && backdrop(p.at(p.w / 2, p.h / 2));
-        }
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    bool shown = capture_until(s.pid, scratch_path("playing.png"), game_plays);
     if (!display.empty()) env_set("DISPLAY", own);
     return shown;
 }
-#endif
 
 // A closed terminal ends the program as the desktop's request does.
 TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
