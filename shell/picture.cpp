@@ -98,7 +98,9 @@ uint64_t picture_notice_drawn;
 
 bool picture_notice(void)
 {
-    if (!notice[0] || SDL_GetTicksNS() >= notice_until) return false;
+    uint64_t now = SDL_GetTicksNS();
+    if (!notice[0] || now >= notice_until) return false;
+    if (notice_until == NOTICE_PENDING) notice_until = now + NOTICE_NS;
     picture_notice_drawn = notice_until;
     int W = 0, H = 0;
     SDL_GetRenderOutputSize(render, &W, &H);

@@ -118,6 +118,8 @@ static const wt_script SCRIPTS[] = {
     {"rushresults", AT_END, 1, ROWS(act(WT_RESULTS))},
     {"bossbar", AT_HALF, 0, ROWS(act(WT_BOSSBAR))},
     {"screenshot", AT_END, 4, ROWS(act(WT_SCREENSHOT))},
+    // The screenshot's notice in a last pass longer than the notice's 2.5 s.
+    {"slownotice", AT_END, 1, ROWS(act(WT_SCREENSHOT), act(WT_WAIT, 3000))},
     {"hotkeys", AT_END, 10, ROWS(act(WT_HOTKEY, HK_SLOT_NEXT))},
     {"hotkeys", AT_END, 6, ROWS(act(WT_HOTKEY, HK_QUICK_SAVE))},
     {"mouse", AT_END, 4, ROWS(act(WT_MOUSE, 0))},

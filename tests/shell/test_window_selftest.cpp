@@ -192,6 +192,16 @@ TEST_F(SelfTest, TheScreenshotIsTheMachinesPicture)
     EXPECT_EQ((box & 0xFF) < 0x30, notice_captured) << std::hex << box;
 }
 
+// A notice's 2.5 s count from the pass that draws it: one given in a pass
+// that takes longer (a hidden boot on a busy machine) is still shown.
+TEST_F(SelfTest, ANoticeOutlastsASlowPass)
+{
+    self_test_result r = run(page("slownotice", 300, settings()));
+    expect_captured(r);
+    expect_report(r, {{"notice", "Screenshot saved"}});
+    EXPECT_EQ(shown_at(r, "Screenshot saved"), 299) << report_text(r);
+}
+
 TEST_F(SelfTest, TheBossBarEngagedHalfway)
 {
     self_test_result r = run(page("bossbar", 600, settings("boss_bar=1")));
