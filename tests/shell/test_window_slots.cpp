@@ -350,8 +350,9 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     int64_t t0 = (int64_t)time(nullptr);
 
     // First run: player 1 starts (1), scores with C held, moves on a
-    // mission with B (X); the program ends by QM_QUIT_AFTER mid-game.
-    child c = start({"--roms", COPY}, window_env(pref, "12"));
+    // mission with B (X); the program is asked to end mid-game (its
+    // QM_QUIT_AFTER only catches a hang).
+    child c = start({"--roms", COPY}, window_env(pref, "300"));
     std::string id = game_window_id();
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(game_shows(id, "resume-1-running"));
@@ -368,7 +369,7 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     EXPECT_EQ(at_unlock.rfind("mission=2\n", 0), 0u) << at_unlock;
     sleep_ms(300);
     grab(id, "resume-2-playing");
-    EXPECT_EQ(finish(c, false), 0);
+    EXPECT_EQ(finish(c, true), 0);
     int64_t t1 = (int64_t)time(nullptr) + 1;
     for (const char* f : {"resume.bin", "resume.png", "resume.ini"}) ASSERT_TRUE(file_exists(pref + f)) << f;
     std::string ini = read_file(pref + "resume.ini");
