@@ -112,15 +112,23 @@ function(kp_windows_tests)
   endforeach()
 endfunction()
 
-# Every test of a folder of tests gets a time limit, 300 s where it has none
-# of its own, so that one that hangs cannot hold the run. Deferred to the
-# end of the folder (set_property reaches only its own tests, and their
-# labels and limits are set by then) by kp_tests_here.
+# Every test of a folder of tests gets a time limit where it has none of
+# its own, so that one that hangs cannot hold the run: 300 s, and 900 s for
+# a window test, whose runs of the program took up to 4 minutes beside a
+# build on every core. Deferred to the end of the folder (set_property
+# reaches only its own tests, and their labels and limits are set by then)
+# by kp_tests_here.
 function(kp_folder_tests)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t ${tests})
     get_test_property(${t} TIMEOUT limit)
-    if(NOT limit)
+    if(limit)
+      continue()
+    endif()
+    get_test_property(${t} LABELS labels)
+    if("window" IN_LIST labels)
+      set_property(TEST ${t} PROPERTY TIMEOUT 900)
+    else()
       set_property(TEST ${t} PROPERTY TIMEOUT 300)
     endif()
   endforeach()
