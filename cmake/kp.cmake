@@ -95,13 +95,10 @@ function(kp_program_paths dir)
   endforeach()
 endfunction()
 
-# On Windows every test of a folder of tests gets a time limit (300 s where
-# it has none of its own: one that hangs under Wine cannot hold the run),
-# the long ones go first, and each writes its cases' report into
-# test-results/NAME.xml of the build; the programs of the window tests,
-# which drive the program through an X server, are built only when asked
-# for. Called at the end of each folder that has tests (set_property reaches
-# only its own, and their labels are set by then).
+# On Windows each test of a folder of test programs (kp_test) writes its
+# cases' report into test-results/NAME.xml of the build; the programs of the window tests, which drive the program
+# through an X server, are built only when asked for. Called by
+# kp_folder_tests.
 function(kp_windows_tests)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
@@ -114,18 +111,58 @@ function(kp_windows_tests)
   endforeach()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t ${tests})
-    get_test_property(${t} TIMEOUT limit)
-    if(NOT limit)
-      set_property(TEST ${t} PROPERTY TIMEOUT 300)
-    endif()
-    # The long ones first, also in a new build that has no timings yet.
-    get_test_property(${t} LABELS labels)
-    if("long" IN_LIST labels)
-      set_property(TEST ${t} PROPERTY COST 1000)
-    endif()
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
       "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
   endforeach()
+endfunction()
+
+# Every test of a folder of tests gets a time limit where it has none of
+# its own, so that one that hangs cannot hold the run: 300 s, and 900 s for
+# a window test, whose runs of the program took up to 4 minutes beside a
+# build on every core. Deferred to the end of the folder (set_property
+# reaches only its own tests, and their labels and limits are set by then)
+# by kp_tests_here.
+function(kp_folder_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t ${tests})
+    get_test_property(${t} TIMEOUT limit)
+    if(limit)
+      continue()
+    endif()
+    get_test_property(${t} LABELS labels)
+    if("window" IN_LIST labels)
+      set_property(TEST ${t} PROPERTY TIMEOUT 900)
+    else()
+      set_property(TEST ${t} PROPERTY TIMEOUT 300)
+    endif()
+  endforeach()
+  get_property(programs DIRECTORY PROPERTY KP_TEST_PROGRAMS)
+  if(WIN32 AND programs)
+    kp_windows_tests()
+  endif()
+endfunction()
+
+# kp_tests_here(): the current folder's tests get kp_folder_tests. kp_test
+# and kp_window_case call it; a folder of plain add_test calls calls it once.
+function(kp_tests_here)
+  get_property(deferred DIRECTORY PROPERTY KP_FOLDER_TESTS)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY KP_FOLDER_TESTS ON)
+    cmake_language(DEFER CALL kp_folder_tests)
+  endif()
+endfunction()
+
+# The window tests (label window) each run on an X server of their own,
+# started and ended by tests/support/x_server.sh, so that ctest can run them
+# side by side. kp_window_command(OUT PROGRAM ARGS...): the command of such
+# a test; on Windows the program as it is (under Wine, the emulator).
+set(KP_X_SERVER bash ${CMAKE_SOURCE_DIR}/tests/support/x_server.sh)
+function(kp_window_command out program)
+  if(WIN32)
+    set(${out} ${program} ${ARGN} PARENT_SCOPE)
+  else()
+    set(${out} ${KP_X_SERVER} $<TARGET_FILE:${program}> ${ARGN} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...]
@@ -174,13 +211,15 @@ function(kp_test name)
       list(APPEND tests ${name}_${k})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+    if("window" IN_LIST T_LABELS)
+      kp_window_command(command ${name} ${T_ARGS})
+    else()
+      set(command ${name} ${T_ARGS})
+    endif()
+    add_test(NAME ${name} COMMAND ${command})
   endif()
-  get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
-  if(WIN32 AND NOT deferred)
-    set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
-    cmake_language(DEFER CALL kp_windows_tests)
-  endif()
+  set_property(DIRECTORY PROPERTY KP_TEST_PROGRAMS ON)
+  kp_tests_here()
   set_property(TEST ${tests} PROPERTY ENVIRONMENT
     "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)
@@ -193,6 +232,17 @@ function(kp_test name)
   if(T_TIMEOUT)
     set_property(TEST ${tests} PROPERTY TIMEOUT ${T_TIMEOUT})
   endif()
+endfunction()
+
+# kp_window_case(NAME PROGRAM ARGS...): one more entry of a window test's
+# program (one case of it, by its arguments), on an X server of its own,
+# labelled window, with the environment kp_test gives.
+function(kp_window_case name program)
+  kp_window_command(command ${program} ${ARGN})
+  add_test(NAME ${name} COMMAND ${command})
+  set_tests_properties(${name} PROPERTIES LABELS window ENVIRONMENT
+    "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR};KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
+  kp_tests_here()
 endfunction()
 
 # kp_wine_test(NAME SOURCES... LIBS libs... TIMEOUT seconds [WINDOWS]): a

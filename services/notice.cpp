@@ -14,5 +14,5 @@ void fe_notify(const char* format, ...)
     va_start(args, format);
     vsnprintf(notice, sizeof notice, format, args);
     va_end(args);
-    notice_until = SDL_GetTicksNS() + 2500000000ull;
+    notice_until = NOTICE_PENDING;
 }

@@ -260,8 +260,8 @@ void loop_pass(loop_state* L)
     if (L->fast_forward) fe_notify("%s", tr("Fast forward"));
     if (L->focus_paused) fe_notify("%s", tr("Paused (window not active)"));
     save_failure_notices();
-    picture_notice();
-    window_test_end((long)L->passes);
+    bool notice_drawn = picture_notice();
+    window_test_end((long)L->passes, notice_drawn);
     picture_present(debug_enabled() || sounds_open() || menu_open());
     loop_wait(L);
     L->passes++;

@@ -176,9 +176,14 @@ void picture_present(bool overlays)
     else SDL_RenderPresent(render);
 }
 
-void picture_notice(void)
+uint64_t picture_notice_drawn;
+
+bool picture_notice(void)
 {
-    if (!notice_shown()) return;
+    uint64_t now = SDL_GetTicksNS();
+    if (!notice[0] || now >= notice_until) return false;
+    if (notice_until == NOTICE_PENDING) notice_until = now + NOTICE_NS;
+    picture_notice_drawn = notice_until;
     int W = 0, H = 0;
     SDL_GetRenderOutputSize(render, &W, &H);
     float s = notice_scale(W, H);
@@ -193,6 +198,7 @@ void picture_notice(void)
     SDL_RenderFillRect(render, &strip);
     ui_text(render, UI_FONT_SEMIBOLD, 16, 0.5f, box.x + 18, 39, 0xffd8e6ecu, notice);
     SDL_SetRenderScale(render, 1, 1);
+    return true;
 }
 
 void picture_destroy(void)

@@ -19,7 +19,10 @@ void picture_draw(const loop_state* L);
 void picture_present(bool overlays);
 // The window was exposed: its pixels are drawn and sent whole next pass.
 void picture_expose(void);
-// The notice box while a notice is current.
-void picture_notice(void);
+// The notice box while a notice is current; whether it drew it.
+bool picture_notice(void);
+// The notice_until of the notice drawn last (0: none yet): a notice drawn
+// is one the player was shown.
+extern uint64_t picture_notice_drawn;
 // Releases the enlarged picture of the sharp path.
 void picture_destroy(void);

@@ -118,6 +118,8 @@ static const wt_script SCRIPTS[] = {
     {"rushresults", AT_END, 1, ROWS(act(WT_RESULTS))},
     {"bossbar", AT_HALF, 0, ROWS(act(WT_BOSSBAR))},
     {"screenshot", AT_END, 4, ROWS(act(WT_SCREENSHOT))},
+    // The screenshot's notice in a last pass longer than the notice's 2.5 s.
+    {"slownotice", AT_END, 1, ROWS(act(WT_SCREENSHOT), act(WT_WAIT, 3000))},
     {"hotkeys", AT_END, 10, ROWS(act(WT_HOTKEY, HK_SLOT_NEXT))},
     {"hotkeys", AT_END, 6, ROWS(act(WT_HOTKEY, HK_QUICK_SAVE))},
     {"mouse", AT_END, 4, ROWS(act(WT_MOUSE, 0))},
@@ -197,6 +199,16 @@ static bool shortened;
 // A capture that was not written fails the run, as the finder's does.
 static bool capture_failed;
 
+// The notices the run showed, each with the pass that first drew it.
+struct wt_notice {
+    long pass;
+    char text[sizeof notice];
+};
+static wt_notice shown[WT_NOTICES];
+static int shown_count;
+static char last_shown[sizeof notice];
+static bool drawn;   // the current pass drew the notice
+
 int window_test_active(void) { return active; }
 
 void window_test_setup(void)
@@ -204,6 +216,9 @@ void window_test_setup(void)
     active = window_test_parse(gd_getenv("QM_WINDOW_TEST"), &window_test) != 0;
     shortened = false;
     capture_failed = false;
+    shown_count = 0;
+    last_shown[0] = 0;
+    drawn = false;
     if (!active) return;
     no_wait = 1;
     fe_apply_video();   // the full-screen state again, and vsync off with no_wait
@@ -320,18 +335,33 @@ int window_test_report(char* buf, int size)
     const char* mode = arc.active ? (arc.rush ? "rush" : "arcade") : mission_game ? "mission" : "game";
     const game_profile_desc* p = profile_current();
     int mission = p->mission_byte ? ram8(p->mission_byte) + 1 : 0;
-    const char* shown = SDL_GetTicksNS() < notice_until ? notice : "";
     int n = snprintf(buf, (size_t)size,
                      "page=%s\nlevel=%d\nrow=%d\nlabel=%s\nvalue=%s\ncapture=%d\nsounds=%d\nsound_row=%d:%d\n"
-                     "playing=%d\nmode=%s\nmission=%d\nframe=%llu\nboss=%d\nnotice=%s\n",
+                     "playing=%d\nmode=%s\nmission=%d\nframe=%llu\nboss=%d\nnotice=%s\nnotices=%d\n",
                      page, m.depth, row, name, val, m.capture >= 0 ? 1 : 0, sounds_open() ? 1 : 0, sound_page.tab,
                      sound_page.cursor[sound_page.tab], sound_page.playing, mode, mission, (unsigned long long)vx.frame,
-                     bossbar_current(), shown);
+                     bossbar_current(), drawn ? notice : "", shown_count);
+    for (int i = 0; i < shown_count && i < WT_NOTICES && n >= 0 && n < size; i++)
+        n += snprintf(buf + n, (size_t)(size - n), "notice_%d=%ld %s\n", i + 1, shown[i].pass, shown[i].text);
     return n < 0 ? 0 : n < size ? n : size - 1;
 }
 
+// A notice drawn where the pass before drew none, or another text.
+static void note_notice(long pass, bool now)
+{
+    bool again = now && (!drawn || strcmp(last_shown, notice) != 0);
+    drawn = now;
+    if (!again) return;
+    snprintf(last_shown, sizeof last_shown, "%s", notice);
+    if (shown_count < WT_NOTICES) {
+        shown[shown_count].pass = pass;
+        snprintf(shown[shown_count].text, sizeof shown[shown_count].text, "%s", notice);
+    }
+    shown_count++;
+}
+
 // What the last pass showed, for the hold.
-static char captured[1024];
+static char captured[WINDOW_TEST_REPORT];
 static int captured_len;
 
 static void capture(void)
@@ -347,9 +377,10 @@ static void capture(void)
 
 int window_test_failed(void) { return active && capture_failed; }
 
-void window_test_end(long pass)
+void window_test_end(long pass, bool notice_drawn)
 {
     if (!active) return;
+    note_notice(pass, notice_drawn);
     // A run that ends early is captured two passes after its end.
     bool run_page = strcmp(window_test.page, "rushrun") == 0 || strcmp(window_test.page, "arcaderun") == 0;
     if (run_page && !shortened && arc.finished && pass < window_test.n - 2) {

@@ -11,7 +11,7 @@
 // same pass. An unknown page (or none) only captures.
 //
 //   start-up:      window_test_setup()          (reads the variable once)
-//   each pass p:   window_test_begin(p) ... window_test_end(p) before present
+//   each pass p:   window_test_begin(p) ... window_test_end(p, drawn) before present
 //   after the loop: window_test_hold()
 //
 // For a check from outside, QM_WINDOW_TEST_HOLD=FILE keeps the last pass on
@@ -21,7 +21,7 @@
 #pragma once
 #include <stdint.h>
 
-enum : int { WINDOW_TEST_PATH = 1024, WINDOW_TEST_PAGE = 16 };
+enum : int { WINDOW_TEST_PATH = 1024, WINDOW_TEST_PAGE = 16, WINDOW_TEST_REPORT = 4096 };
 
 struct window_test_config {
     long n;                         // passes; the test runs when not 0
@@ -59,7 +59,7 @@ struct wt_step {
     const char* text;
 };
 
-enum : int { WT_STEPS_MAX = 64, WT_PLAY_PASS = 1300, WT_HOLD_MS = 30000 };
+enum : int { WT_STEPS_MAX = 64, WT_PLAY_PASS = 1300, WT_HOLD_MS = 30000, WT_NOTICES = 8 };
 
 // The actions of `page` at pass `pass` of `n`, in order, with each count
 // expanded: `resume` is 1 when a non-empty resume.bin exists (the start page
@@ -77,9 +77,10 @@ void window_test_setup(void);
 int window_test_active(void);
 // The start of pass p: its actions.
 void window_test_begin(long pass);
-// The end of pass p, before present: the shortened runs, and after the last
-// pass the capture, its report and the quit.
-void window_test_end(long pass);
+// The end of pass p, before present, with whether the pass drew the notice:
+// the notices shown, the shortened runs, and after the last pass the
+// capture, its report and the quit.
+void window_test_end(long pass, bool notice_drawn);
 // After the main loop: the hold of QM_WINDOW_TEST_HOLD, when it is set.
 void window_test_hold(void);
 // 1 when the capture could not be made or written: the run ends with 1.
@@ -95,6 +96,10 @@ int window_test_failed(void);
 //   playing  1 while the sound page plays a row
 //   mode     arcade, rush, mission or game     mission  the game's, from 1
 //   frame    the emulated frame count
-//   boss     the boss bar's slot, -1 none      notice   the notice shown
-// Returns the length written (cut to size - 1).
+//   boss     the boss bar's slot, -1 none      notice   the notice this pass drew
+//   notices  how many notices the run showed, and for each of the first
+//            WT_NOTICES, from 1: notice_K=PASS TEXT, the pass that first drew it
+// A notice counts as shown again when its text changes or it had gone, so
+// the report holds what the player saw whatever the notices' 2.5 s came to
+// in passes. Returns the length written (cut to size - 1).
 int window_test_report(char* buf, int size);

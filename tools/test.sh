@@ -15,20 +15,20 @@ trap 'echo; echo "Phases of the run:"; kp_phase_table; rm -f "$KP_PHASES"' EXIT
 bash tools/deps.sh --windows
 jobs=$(nproc)
 
-# The optimised build builds everything, the benchmarks and tools too.
+# The optimised build builds everything, the benchmarks and tools too. Its
+# tests run in one set: the window tests each on an X server of their own
+# (tests/support/x_server.sh) mostly wait on the program, so the set runs
+# twice as many at once as there are cores.
 kp_phase "configure: release" cmake --preset release > /dev/null
 kp_phase "build: release" cmake --build --preset release -j "$jobs"
-kp_phase "tests: release" ctest --preset release -j "$jobs"
-# The window tests run the real program on an X server of their own.
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
-kp_phase "tests: release, window" "${xvfb[@]}" ctest --preset release-window
+kp_phase "tests: release, window too" ctest --preset release -j "$((2 * jobs))"
 
 # The long exerciser runs stay out of the sanitizer pass, and of the window
 # tests only the one that runs the window program inside the test.
 kp_phase "configure: asan" cmake --preset asan > /dev/null
 kp_phase "build: asan" cmake --build --preset asan -j "$jobs"
 kp_phase "tests: asan" ctest --preset asan -j "$jobs"
-kp_phase "tests: asan, window" "${xvfb[@]}" ctest --preset asan-window
+kp_phase "tests: asan, window" ctest --preset asan-window
 
 # The clang step: every fuzz target built with libFuzzer and run for a minute
 # (the zip reader and inflate, the save-state loader, the settings file, the

@@ -2,8 +2,9 @@
 // limit, links planted at its file names, a preferences folder that does not
 // fit, no audio subsystem, a copy given by a relative path, the captures and
 // the hold of its self-tests on devices, FIFOs and links, a closed standard
-// error stream, closed standard descriptors, no preferences folder at all. The real program (the fixture build) on the synthetic copy,
-// under the X server the test command starts.
+// error stream, closed standard descriptors, no preferences folder at all.
+// The real program (the fixture build) on the synthetic copy, under an X
+// server of its own.
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_env.h"
@@ -44,7 +45,7 @@ class WindowFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 

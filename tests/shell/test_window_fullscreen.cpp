@@ -27,6 +27,7 @@
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/window_capture.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ class WindowFullScreen : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
         std::string d = shell_line("xdpyinfo | awk '/dimensions:/ {print $2}'", 20);
         ASSERT_EQ(sscanf(d.c_str(), "%dx%d", &screen_w, &screen_h), 2) << "xdpyinfo: " << d;
     }

@@ -1,5 +1,5 @@
 // The real window program with pipes, devices and folders in place of the
-// player's files, under the X server the test command starts: it starts,
+// player's files, under an X server of its own: it starts,
 // shows its pages and ends as usual, says once what it could not read, and
 // leaves every such entry as it found it. Captures go to window-captures/
 // of the build folder for a person to look at. One program per case: each
@@ -94,7 +94,7 @@ class WindowHostile : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 

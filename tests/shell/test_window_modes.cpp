@@ -72,7 +72,7 @@ std::function<bool()> at(const menu_page* page, int row)
 // and keeps mission 3's record.
 TEST(WindowModes, MissionModeStartsTheGameAtTheMissionChosen)
 {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+    KP_REQUIRE_DISPLAY();
     env_set("SDL_RENDER_DRIVER", "software");
     env_set("QM_RECORDS_MIN_FRAMES", "10");
     env_unset("QM_HZ");

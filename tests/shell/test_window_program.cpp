@@ -1,5 +1,5 @@
 // The real window program (the fixture build) on the synthetic copy, under
-// the X server the test command starts: its pacing and audio summary, the
+// an X server of its own: its pacing and audio summary, the
 // sound it plays, the backup RAM and settings it leaves, the game finder's
 // picture, and captures of the window for each way of drawing the picture.
 // The captures stay in window-captures/ of the build folder for a person to
@@ -12,6 +12,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/window_capture.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -23,8 +24,10 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <chrono>
 #include <string>
@@ -54,7 +57,7 @@ class WindowProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 
@@ -64,24 +67,37 @@ int blue(uint32_t c) { return c & 0xFF; }
 // The cartridge's backdrop: dark blue.
 bool backdrop(uint32_t c) { return blue(c) > 0x30 && red(c) < 0x30 && green(c) < 0x30; }
 
-// Starts the program, waits for its window and captures it until the
-// picture shows at `probe` (the hidden boot may take a while on a busy
-// machine), then asks it to end as the desktop would and returns its result.
+// Captures the program's window into png until `shown` says the picture is
+// there, or the program ends; false then. The limit, two minutes, only
+// catches a hang (the hidden boot may take a while on a busy machine).
+bool capture_until(pid_t pid, const std::string& png, const std::function<bool(const picture&)>& shown)
+{
+    std::string id;
+    int code = 0;
+    for (int i = 0; i < 1200 && !program_ended(pid, &code); i++) {
+        if (id.empty()) id = game_window_id();
+        if (!id.empty() && capture_window(id, png)) {
+            picture p = load_png(png);
+            if (p.w > 0 && shown(p)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The game plays: the window shows the cartridge's backdrop at its centre,
+// which the hidden boot never shows and the cartridge colours only after
+// its entry has counted the boot in the backup RAM.
+bool game_plays(const picture& p) { return backdrop(p.at(p.w / 2, p.h / 2)); }
+
+// Starts the program, captures its window until the picture shows at
+// `probe`, then asks it to end as the desktop would and returns its result.
 program_result run_and_capture(const std::vector<std::string>& args, const env_list& env, const std::string& png,
                                SDL_Point probe)
 {
     std::string base = scratch_path("capture");
     pid_t pid = program_start(BIN, args, env, base + ".out", base + ".err");
-    std::string id = game_window_id();
-    for (int i = 0; i < 40 && !id.empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        capture_window(id, png);
-        SDL_Surface* s = platform_load_png(png.c_str());
-        bool shown = s && probe.x < s->w && probe.y < s->h &&
-                     (((const uint32_t*)((const uint8_t*)s->pixels + probe.y * s->pitch))[probe.x] & 0xFFFFFF) != 0;
-        if (s) SDL_DestroySurface(s);
-        if (shown) break;
-    }
+    capture_until(pid, png, [&](const picture& p) { return probe.x < p.w && probe.y < p.h && p.at(probe.x, probe.y) != 0; });
     program_ask_to_end(pid);
     program_result r;
     r.code = program_wait(pid, 20);
@@ -132,7 +148,7 @@ TEST_F(WindowProgram, CapturesOfEachWayToDrawThePicture)
         int w, h;
         window_size(l.scale, l.aspect, &w, &h);
         program_result r = run_and_capture({"--scale", std::to_string(l.scale), "--roms", COPY},
-                                           window_env(pref, "20"), png, {w / 2, h / 2});
+                                           window_env(pref, "300"), png, {w / 2, h / 2});
         EXPECT_EQ(r.code, 0) << l.name << r.err;
         EXPECT_EQ(r.err, "Preferences: " + pref + "\nTitle logo: ok\n");
         picture p = load_png(png);
@@ -177,15 +193,24 @@ TEST_F(WindowProgram, TooLargeAScaleIsClamped)
 }
 
 // The pacing and audio lines of --trace, and the backup RAM the cartridge
-// fills (its first long counts its boots, each later word is its own index).
+// fills (its first long counts its boots, each later word is its own
+// index). The program runs until its game plays, then is asked to end; with
+// QM_QUIT_AFTER in `more` it runs those seconds instead.
 std::string trace_run(const std::string& pref, const std::vector<std::string>& extra, const env_list& more = {})
 {
     std::vector<std::string> args = {"--scale", "1", "--roms", COPY, "--trace", pref + "trace.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
-    env_list env = window_env(pref, "3");
+    env_list env = window_env(pref, "300");
     env.insert(env.end(), more.begin(), more.end());
-    program_result r = run_program(BIN, args, env);
-    EXPECT_EQ(r.code, 0) << r.err;
+    bool timed = std::any_of(more.begin(), more.end(), [](const auto& v) { return v.first == "QM_QUIT_AFTER"; });
+    std::string err = pref + "trace.err";
+    pid_t pid = program_start(BIN, args, env, "", err);
+    if (!timed) {
+        EXPECT_TRUE(capture_until(pid, scratch_path("trace.png"), game_plays)) << read_file(err);
+        program_ask_to_end(pid);
+    }
+    int code = program_wait(pid, timed ? RUN_PROGRAM_SECONDS : 20);
+    EXPECT_EQ(code, 0) << read_file(err);
     return read_file(pref + "trace.txt");
 }
 
@@ -230,9 +255,7 @@ TEST_F(WindowProgram, PacingAudioAndBackupRam)
     EXPECT_EQ(read_file(pref + "sram.bin"), "untouched");
 }
 
-#ifndef _WIN32
-// The program started with its output to files, to be ended from outside
-// (by signals Windows lacks).
+// The program started with its output to files, to be ended from outside.
 struct started {
     pid_t pid = -1;
     std::string err;
@@ -246,20 +269,15 @@ started start_program(const std::vector<std::string>& args, const env_list& env,
     return s;
 }
 
-// Waits until the program's main loop has run a while: its start-up lines
-// are out, then the game boots and counts the boot in its backup RAM.
-bool playing(const started& s)
+// Waits until the game plays, on the X server `display` ("" the test's own).
+bool playing(const started& s, const std::string& display = "")
 {
-    for (int i = 0; i < 300; i++) {
-        if (read_file(s.err).find("Title logo: ") != std::string::npos) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    std::string own = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    if (!display.empty()) env_set("DISPLAY", display);
+    bool shown = capture_until(s.pid, scratch_path("playing.png"), game_plays);
+    if (!display.empty()) env_set("DISPLAY", own);
+    return shown;
 }
-#endif
 
 // A closed terminal ends the program as the desktop's request does.
 TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
@@ -286,6 +304,35 @@ TEST_F(WindowProgram, AHangupSavesAsAnEndDoes)
     code = program_wait(s.pid, 20);
     EXPECT_EQ(code, 0) << (code < 0 ? "it did not end" : read_file(s.err));
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 2u);
+#endif
+}
+
+// The software renderer's picture goes to the window as an X11 image, with
+// no OpenGL renderer behind it (the framebuffer hint), whose libraries would
+// then be in the process. A player's own setting of the hint still wins: it
+// also shows that the check sees them.
+TEST_F(WindowProgram, TheSoftwarePictureGoesToTheWindowWithoutOpenGL)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the window's framebuffer on Windows is another";
+#else
+    for (bool players_hint : {false, true}) {
+        std::string pref = fresh_dir(players_hint ? "framebuffer_gl" : "framebuffer") + "/";
+        write_file(pref + "korvan4.ini", settings(""));
+        env_list env = window_env(pref, "300");
+        if (players_hint) env.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "1"});
+        started s = start_program({"--roms", COPY}, env);
+        bool up = playing(s);
+        std::string maps = read_file("/proc/" + std::to_string(s.pid) + "/maps");
+        program_ask_to_end(s.pid);
+        int code = program_wait(s.pid, 20);
+        ASSERT_TRUE(up) << read_file(s.err);
+        EXPECT_EQ(code, 0) << read_file(s.err);
+        std::smatch gl;
+        bool opengl = std::regex_search(maps, gl, std::regex("[^/\\s]*(libGL|_dri\\.so)[^\\s]*"));
+        EXPECT_EQ(opengl, players_hint) << (players_hint ? "the player's hint" : "the program's own")
+                                        << (opengl ? ": " + gl.str() : std::string(": no OpenGL library"));
+    }
 #endif
 }
 
@@ -331,13 +378,14 @@ TEST_F(WindowProgram, ALostDisplayStillSavesTheBackupRam)
 #else
     std::string display;
     pid_t x = own_x_server(&display);
+    if (x < 0 && under_ci()) FAIL() << "no Xvfb of the test's own";
     if (x < 0) GTEST_SKIP() << "no Xvfb of the test's own";
     std::string pref = fresh_dir("lost_display") + "/";
     write_file(pref + "korvan4.ini", settings(""));
     env_list env = window_env(pref, "60");
     env.push_back({"DISPLAY", display});
     started s = start_program({"--roms", COPY}, env);
-    bool up = playing(s);
+    bool up = playing(s, display);
     kill(x, SIGKILL);
     waitpid(x, nullptr, 0);
     ASSERT_TRUE(up) << read_file(s.err);
@@ -376,48 +424,139 @@ int peak_of(const std::string& s, size_t from, size_t to)
     return m;
 }
 
-TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
+int16_t left_at(const std::string& s, size_t frame)
 {
-    std::string pref = fresh_dir("tone") + "/";
-    // The tone as the machine makes it, from the headless run.
+    return (int16_t)((uint8_t)s[4 * frame] | (uint8_t)s[4 * frame + 1] << 8);
+}
+
+// The mean period, in frames, of the tone's square wave on the left channel
+// from `from` to `to`: between rising crossings of half its peak, leaving
+// out the periods a gap in the stream or a dropped stretch cuts (more than a
+// quarter off their median). 0 without a tone there.
+double period_of(const std::string& s, size_t from, size_t to)
+{
+    to = std::min(to, s.size() / 4);
+    int half = peak_of(s, from, to) / 2;
+    std::vector<double> periods;
+    size_t last = 0;
+    for (size_t i = from + 1; i < to; i++) {
+        if (left_at(s, i - 1) >= half || left_at(s, i) < half) continue;
+        if (last) periods.push_back((double)(i - last));
+        last = i;
+    }
+    if (periods.size() < 10) return 0;
+    std::vector<double> sorted = periods;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2], sum = 0;
+    int n = 0;
+    for (double p : periods)
+        if (std::fabs(p - median) <= median / 4) {
+            sum += p;
+            n++;
+        }
+    return n ? sum / n : 0;
+}
+
+// The first frame of sound after the priming silence, or -1.
+long sound_starts(const std::string& s)
+{
+    for (size_t i = AUDIO_PRIMING / 4; i < s.size() / 4; i++)
+        if (left_at(s, i) != 0) return (long)i;
+    return -1;
+}
+
+// The window program's sound, through SDL's disk driver: the program runs
+// until the recording holds `seconds` of sound after its start (how many
+// silent frames come before depends on the machine's speed), then it is
+// asked to end. The recording, or "" (the test failed) when the sound did
+// not come within a limit that only catches a hang.
+std::string record_sound(const std::string& pref, const env_list& more, double seconds)
+{
+    env_list env = window_env(pref, "300");
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", pref + "out.raw"});
+    env.insert(env.end(), more.begin(), more.end());
+    std::string err = pref + "record.err";
+    pid_t pid = program_start(BIN, {"--roms", COPY}, env, "", err);
+    std::string rec;
+    bool enough = false;
+    int code = 0;
+    for (int i = 0; i < 1200 && !enough && !program_ended(pid, &code); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rec = read_file(pref + "out.raw");
+        long start = sound_starts(rec);
+        enough = start >= 0 && (double)(rec.size() / 4 - start) >= seconds * AUDIO_RATE;
+    }
+    program_ask_to_end(pid);
+    code = program_wait(pid, 60);
+    EXPECT_EQ(code, 0) << read_file(err);
+    EXPECT_TRUE(enough) << "the recording: " << rec.size() / 4 << " frames, sound from "
+                        << sound_starts(rec) << "\n" << read_file(err);
+    return enough ? read_file(pref + "out.raw") : "";
+}
+
+// The tone as the machine makes it, from the headless run: its level and
+// period (frames 118-355: the tone holds).
+void machine_tone(const std::string& pref, int* level, double* period)
+{
     program_result h = run_program(BIN, {"--headless", "--frames", "400", "--roms", COPY, "--wav", pref + "t.wav"});
     ASSERT_EQ(h.code, 0) << h.err;
     std::string wav = read_file(pref + "t.wav").substr(44);
-    int machine = peak_of(wav, 55555 * 2, 55555 * 6);   // frames 118-355: the tone holds
-    ASSERT_GT(machine, 1000);
+    *level = peak_of(wav, AUDIO_RATE * 2, AUDIO_RATE * 6);
+    *period = period_of(wav, AUDIO_RATE * 2, AUDIO_RATE * 6);
+    ASSERT_GT(*level, 1000);
+    ASSERT_GT(*period, 10);
+}
+
+TEST_F(WindowProgram, TheCartridgesToneAtTheVolumesGain)
+{
+    std::string pref = fresh_dir("tone") + "/";
+    int machine = 0;
+    double period = 0;
+    machine_tone(pref, &machine, &period);
+    if (HasFatalFailure()) return;
 
     write_file(pref + "korvan4.ini", settings("") + "\n[audio]\nvolume=50\n");
-    env_list env = window_env(pref, "3");
-    env.push_back({"SDL_AUDIODRIVER", "disk"});
-    env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", pref + "out.raw"});
-    program_result r = run_program(BIN, {"--roms", COPY}, env);
-    ASSERT_EQ(r.code, 0) << r.err;
-    std::string rec = read_file(pref + "out.raw");
-    ASSERT_GT(rec.size(), 4u * 55555);
-    // The priming silence, then the tone at (50 / 100)^3 of the machine's level.
+    std::string rec = record_sound(pref, {}, 1.5);
+    ASSERT_FALSE(rec.empty());
+    // The priming silence, then the tone at (50 / 100)^3 of the machine's
+    // level, at its pitch: without vsync the stream's rate is the board's.
     EXPECT_EQ(peak_of(rec, 0, AUDIO_PRIMING / 4), 0);
-    int played = peak_of(rec, 55555, 55555 * 2);
+    size_t from = (size_t)sound_starts(rec) + AUDIO_RATE / 4, to = from + AUDIO_RATE;
+    int played = peak_of(rec, from, to);
     EXPECT_NEAR(played, machine * 0.125, machine * 0.125 * 0.03) << played << " of " << machine;
-    // Its pitch: sign changes of the left channel over one second.
-    int changes = 0;
-    for (size_t i = 55555; i < 2 * 55555; i++) {
-        int16_t a = (int16_t)((uint8_t)rec[4 * i] | (uint8_t)rec[4 * i + 1] << 8);
-        int16_t b = (int16_t)((uint8_t)rec[4 * i + 4] | (uint8_t)rec[4 * i + 5] << 8);
-        changes += (a < 0) != (b < 0);
-    }
-    int hw = 0;
-    for (size_t i = 55555 * 2; i < 55555 * 3; i++) {
-        int16_t a = (int16_t)((uint8_t)wav[4 * i] | (uint8_t)wav[4 * i + 1] << 8);
-        int16_t b = (int16_t)((uint8_t)wav[4 * i + 4] | (uint8_t)wav[4 * i + 5] << 8);
-        hw += (a < 0) != (b < 0);
-    }
-    EXPECT_NEAR(changes, hw, hw * 0.03 + 4);
+    EXPECT_NEAR(period_of(rec, from, to), period, period * 0.005) << "the machine's period: " << period;
 
     // Without audio nothing is recorded.
     fs::remove(pref + "out.raw");
-    r = run_program(BIN, {"--roms", COPY, "--no-audio"}, env);
+    env_list env = window_env(pref, "3");
+    env.push_back({"SDL_AUDIODRIVER", "disk"});
+    env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", pref + "out.raw"});
+    program_result r = run_program(BIN, {"--roms", COPY, "--no-audio"}, env);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(fs::exists(pref + "out.raw") && fs::file_size(pref + "out.raw") > 0);
+}
+
+// With vsync on a display of 62 Hz the game runs a frame per refresh, 62
+// emulated frames a second, and the stream plays its sound that much faster
+// (its frequency ratio) so that it keeps up with the game: the tone's
+// period in the recording is the machine's over 62 / 59.1856, within the
+// half percent by which the ratio steers the queue.
+TEST_F(WindowProgram, WithVsyncTheSoundFollowsTheDisplaysRate)
+{
+    std::string pref = fresh_dir("tone_vsync") + "/";
+    int machine = 0;
+    double period = 0;
+    machine_tone(pref, &machine, &period);
+    if (HasFatalFailure()) return;
+
+    write_file(pref + "korvan4.ini", "[video]\nvsync=1\n[game]\nfocus_pause=0\nstart_screen=0\n");
+    std::string rec = record_sound(pref, {{"QM_HZ", "62"}}, 1.5);
+    ASSERT_FALSE(rec.empty());
+    size_t from = (size_t)sound_starts(rec) + AUDIO_RATE / 4, to = from + AUDIO_RATE;
+    double want = period * BOARD_HZ / 62.0;
+    EXPECT_NEAR(period_of(rec, from, to), want, want * 0.006)
+        << "the machine's period: " << period << "; at the board's rate the stream would keep it";
 }
 
 TEST_F(WindowProgram, TheFindersPicture)

@@ -1,5 +1,5 @@
 // The window program driving itself (QM_WINDOW_TEST) to each page, on the
-// synthetic copy under the X server the test command starts. Each run leaves
+// synthetic copy under an X server of its own. Each run leaves
 // window-captures/<page>.png, the program's own capture of its last pass,
 // and <page>_x.png, the X server's capture of the window at that pass; the
 // two must be the same picture. The gamepad pages run window_run in this
@@ -23,6 +23,7 @@
 #include "services/loop_math.h"
 #include "shell/frame_loop.h"
 #include "shell/window.h"
+#include "shell/window_test.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/self_test_run.h"
@@ -46,7 +47,7 @@ class SelfTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 
@@ -68,6 +69,19 @@ void expect_report(const self_test_result& r, const report_rows& rows)
         ASSERT_NE(it, r.report.end()) << k << " not in the report: " << report_text(r);
         EXPECT_EQ(it->second, v) << k << " in " << report_text(r);
     }
+}
+
+// The pass that first drew the notice `text`, by the driver's report of the
+// notices it showed; -1 when it showed none such.
+long shown_at(const self_test_result& r, const std::string& text)
+{
+    for (int i = 1; i <= WT_NOTICES; i++) {
+        auto it = r.report.find("notice_" + std::to_string(i));
+        if (it == r.report.end()) break;
+        size_t space = it->second.find(' ');
+        if (space != std::string::npos && it->second.substr(space + 1) == text) return atol(it->second.c_str());
+    }
+    return -1;
 }
 
 // The run ended normally, the program's capture is the window's size, and
@@ -154,7 +168,11 @@ TEST_F(SelfTest, TheScreenshotIsTheMachinesPicture)
     self_test_result r = run(page("screenshot", 300, settings("fast_boot=0")));
     expect_captured(r);
     expect_report(r, {{"page", "-"}});
-    EXPECT_EQ(r.report["notice"], "Screenshot saved");
+    // The notice, shown at the screenshot's pass; whether its 2.5 s reach
+    // the capture, four passes later, depends on the machine's speed.
+    EXPECT_EQ(shown_at(r, "Screenshot saved"), 296) << report_text(r);
+    bool notice_captured = r.report["notice"] == "Screenshot saved";
+    EXPECT_TRUE(notice_captured || r.report["notice"] == "") << report_text(r);
     std::vector<std::string> shots;
     for (const auto& e : fs::directory_iterator(r.pref + "screenshots")) shots.push_back(e.path().string());
     ASSERT_EQ(shots.size(), 1u);
@@ -166,10 +184,22 @@ TEST_F(SelfTest, TheScreenshotIsTheMachinesPicture)
     long differ = 0;
     for (size_t i = 0; i < shot.px.size(); i++) differ += (shot.px[i] & 0xFFFFFF) != machine.px[i];
     EXPECT_EQ(differ, 0);
-    // Its notice is in the window's capture, three passes later.
+    // The capture shows the notice's dark box at the top right, over the
+    // backdrop, when the report says the pass drew it.
     picture p = load_png(r.driver_png);
     ASSERT_EQ(p.w, 640);
-    EXPECT_NE(p.at(620, 58), 0x000000u);
+    uint32_t box = p.at(618, 24);
+    EXPECT_EQ((box & 0xFF) < 0x30, notice_captured) << std::hex << box;
+}
+
+// A notice's 2.5 s count from the pass that draws it: one given in a pass
+// that takes longer (a hidden boot on a busy machine) is still shown.
+TEST_F(SelfTest, ANoticeOutlastsASlowPass)
+{
+    self_test_result r = run(page("slownotice", 300, settings()));
+    expect_captured(r);
+    expect_report(r, {{"notice", "Screenshot saved"}});
+    EXPECT_EQ(shown_at(r, "Screenshot saved"), 299) << report_text(r);
 }
 
 TEST_F(SelfTest, TheBossBarEngagedHalfway)
@@ -279,7 +309,9 @@ TEST_P(SelfTestMission, StartsTheMissionAtPass1300)
     t.prepare = all_unlocked;
     self_test_result r = run(t);
     expect_captured(r);
-    expect_report(r, {{"page", "-"}, {"mode", "mission"}, {"notice", "Mission " + std::to_string(GetParam())}});
+    expect_report(r, {{"page", "-"}, {"mode", "mission"}});
+    // The mission's notice was shown once the start page had started it.
+    EXPECT_GE(shown_at(r, "Mission " + std::to_string(GetParam())), WT_PLAY_PASS) << report_text(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, SelfTestMission, testing::Range(1, 7),
@@ -290,7 +322,8 @@ TEST_F(SelfTest, SwappingTwoKeys)
     // Down takes Z, which was A's: A takes Down's key.
     self_test_result r = run(page("kbswap", 600, PAUSE_PAGES));
     expect_captured(r);
-    expect_report(r, {{"page", "KEYBOARD"}, {"row", "4"}, {"label", "Down"}, {"capture", "0"}, {"notice", "Swapped with A (fire)"}});
+    expect_report(r, {{"page", "KEYBOARD"}, {"row", "4"}, {"label", "Down"}, {"capture", "0"}});
+    EXPECT_EQ(shown_at(r, "Swapped with A (fire)"), 599) << report_text(r);
     std::string ini = read_file(r.pref + "korvan4.ini");
     size_t k = ini.find("[keyboard1]");
     ASSERT_NE(k, std::string::npos) << ini;
@@ -303,7 +336,8 @@ TEST_F(SelfTest, TheShortcutsSaveToTheNextSlot)
 {
     self_test_result r = run(page("hotkeys", 600, PAUSE_PAGES));
     expect_captured(r);
-    expect_report(r, {{"page", "-"}, {"notice", "State saved to slot 2"}});
+    expect_report(r, {{"page", "-"}});
+    EXPECT_EQ(shown_at(r, "State saved to slot 2"), 594) << report_text(r);
     EXPECT_GT(fs::file_size(r.pref + "state_2.bin"), 0u);
     EXPECT_FALSE(fs::exists(r.pref + "state_1.bin"));
 }

@@ -1,5 +1,5 @@
 // The quick-save slots and the resume files in the real window program,
-// under the X server the test command starts: the fixture build driven by
+// under an X server of its own: the fixture build driven by
 // real key presses (xdotool), and a second run inside this program that
 // continues the last game. Captures go to window-captures/ of the build
 // folder for a person to look at. One window_run per process: each case is
@@ -30,6 +30,7 @@
 #include "services/config.h"
 #include "services/notice.h"
 #include "shell/frame_loop.h"
+#include "shell/picture.h"
 #include "shell/window.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
@@ -130,7 +131,7 @@ class WindowSlots : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
     }
 };
 
@@ -314,10 +315,13 @@ TEST_F(WindowSlots, ALinkAtTheLockIsNeverFollowedAndNothingIsWritten)
         EXPECT_EQ(notice, sentence);
         std::string id = game_window_id();
         ASSERT_FALSE(id.empty());
-        // Once the start notice is gone, F5 brings it back.
+        // Once the start notice is gone, F5 brings it back: a notice of its
+        // own, drawn in the window.
         ASSERT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until; }, 5));
+        uint64_t before = notice_until;
         x_keys(id, "key F5");
-        EXPECT_TRUE(wait_for([&] { return SDL_GetTicksNS() < notice_until && sentence == notice; }, 5)) << notice;
+        EXPECT_TRUE(wait_for([&] { return notice_until != before && picture_notice_drawn == notice_until; }, 30));
+        EXPECT_EQ(notice, sentence);
         sleep_ms(200);
         grab(id, "lock-link-saves-nothing");
         EXPECT_FALSE(file_exists(pref + "state_1.bin"));
@@ -346,8 +350,9 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     int64_t t0 = (int64_t)time(nullptr);
 
     // First run: player 1 starts (1), scores with C held, moves on a
-    // mission with B (X); the program ends by QM_QUIT_AFTER mid-game.
-    child c = start({"--roms", COPY}, window_env(pref, "12"));
+    // mission with B (X); the program is asked to end mid-game (its
+    // QM_QUIT_AFTER only catches a hang).
+    child c = start({"--roms", COPY}, window_env(pref, "300"));
     std::string id = game_window_id();
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(game_shows(id, "resume-1-running"));
@@ -364,7 +369,7 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
     EXPECT_EQ(at_unlock.rfind("mission=2\n", 0), 0u) << at_unlock;
     sleep_ms(300);
     grab(id, "resume-2-playing");
-    EXPECT_EQ(finish(c, false), 0);
+    EXPECT_EQ(finish(c, true), 0);
     int64_t t1 = (int64_t)time(nullptr) + 1;
     for (const char* f : {"resume.bin", "resume.png", "resume.ini"}) ASSERT_TRUE(file_exists(pref + f)) << f;
     std::string ini = read_file(pref + "resume.ini");
@@ -399,8 +404,11 @@ TEST_F(WindowSlots, ResumeWrittenAtQuitAndContinued)
         picture fresh = grab(xw, "resume-4-second-run-before");
         EXPECT_EQ(fe_resume(), 1);
         EXPECT_EQ(boot_until, 0u);
-        // Once the "Paused" notice is gone: the saved picture, in the machine and in the window.
-        EXPECT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until + 100000000; }, 5));
+        // Once the "Paused" notice is gone, two passes on: the saved picture,
+        // in the machine and in the window.
+        EXPECT_TRUE(wait_for([] { return SDL_GetTicksNS() > notice_until; }, 5));
+        uint64_t gone = loop.passes;
+        EXPECT_TRUE(wait_for([&] { return loop.passes >= gone + 2; }, 30));
         picture shown = grab(xw, "resume-5-continued");
         int machine_differs = 0, window_differs = 0, fresh_differs = 0;
         for (int y = 0; y < VX_HEIGHT; y++)

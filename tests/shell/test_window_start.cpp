@@ -1,7 +1,7 @@
 // The window program's start-up inside this test program, on the synthetic
 // copy: the preferences folder, the search for the copy and the error the
 // finder shows, a copy dropped onto the finder, the start notices and the
-// screenshot. Runs on the X server the test command starts (Xvfb).
+// screenshot. Runs on an X server of its own (Xvfb).
 #include "extras/bosses.h"
 #include "extras/progress.h"
 #include "gamedata/loader.h"
@@ -44,7 +44,7 @@ class WindowStart : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
         env_set("SDL_VIDEODRIVER", "x11");
         env_set("SDL_RENDER_DRIVER", "software");
         env_set("SDL_AUDIODRIVER", "dummy");

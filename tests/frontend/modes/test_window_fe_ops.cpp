@@ -97,7 +97,7 @@ class WindowOps : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display: the test command runs these under xvfb-run";
+        KP_REQUIRE_DISPLAY();
         env_set("SDL_VIDEODRIVER", "x11");
         env_set("SDL_RENDER_DRIVER", "software");
         env_set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
