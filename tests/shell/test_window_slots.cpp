@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -57,8 +58,10 @@ constexpr int BELOW_NOTICE = 40;
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// As tests/support/window_run.h's: the limit only catches a hang.
 bool wait_for(const std::function<bool()>& ok, double seconds)
 {
+    seconds = std::max(seconds, 120.0);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (ok()) return true;

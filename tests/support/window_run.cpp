@@ -1,5 +1,6 @@
 #include "tests/support/window_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -29,6 +30,9 @@ int window_with(const char* roms, const std::function<void()>& drive)
 
 bool wait_for(const std::function<bool()>& ok, double seconds)
 {
+    // What is waited for comes at the program's pace, which a loaded machine
+    // slows many times over: the limit only catches a hang.
+    seconds = std::max(seconds, 120.0);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (ok()) return true;

@@ -7,5 +7,6 @@
 // its driver.
 int window_with(const char* roms, const std::function<void()>& drive);
 
-// Polls ok every 10 ms for up to the seconds given; its last answer.
+// Polls ok every 10 ms for up to the seconds given, and never less than two
+// minutes (a limit that only catches a hang); its last answer.
 bool wait_for(const std::function<bool()>& ok, double seconds);
