@@ -38,25 +38,24 @@ class Z80Zex : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
+// The program, read into com, and the offset of its list of groups.
+#define KP_LOAD_ZEXDOC(com, n, list)                       \
+    KP_REQUIRE_SHARED(path, "testdata/zex/zexdoc.com");    \
+    static uint8_t com[0xEF00];                            \
+    long n = zex_load(path.c_str(), com, sizeof com);      \
+    ASSERT_GT(n, 0);                                       \
+    long list = group_list(com, n);                        \
+    ASSERT_GT(list, 0)
+
 TEST(Z80ZexList, TheProgramListsEveryGroup)
 {
-    KP_REQUIRE_SHARED(path, "testdata/zex/zexdoc.com");
-    static uint8_t com[0xEF00];
-    long n = zex_load(path.c_str(), com, sizeof com);
-    ASSERT_GT(n, 0);
-    long list = group_list(com, n);
-    ASSERT_GT(list, 0);
+    KP_LOAD_ZEXDOC(com, n, list);
     EXPECT_EQ(list_length(com, n, list), GROUPS);
 }
 
 TEST_P(Z80Zex, EveryGroupPrintsOk)
 {
-    KP_REQUIRE_SHARED(path, "testdata/zex/zexdoc.com");
-    static uint8_t com[0xEF00];
-    long n = zex_load(path.c_str(), com, sizeof com);
-    ASSERT_GT(n, 0);
-    long list = group_list(com, n);
-    ASSERT_GT(list, 0);
+    KP_LOAD_ZEXDOC(com, n, list);
     ASSERT_EQ(list_length(com, n, list), GROUPS);
     std::vector<uint8_t> words(com + list, com + list + 2 * GROUPS);
     int groups = 0;
