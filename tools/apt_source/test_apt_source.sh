@@ -3,12 +3,16 @@
 # "Debian" archive and a third party's, signed with keys of the test's own,
 # as file: repositories, in an apt configuration of the test's own
 # (APT_CONFIG, with its own lists and cache). The system's apt is never
-# changed. Exit 77 (skipped) without gpg or dpkg-source.
+# changed. Exit 77 (skipped) without gpg or dpkg-source, 1 in CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tools=$(dirname "$here")
 for tool in gpg gpgconf dpkg-source; do
-  command -v "$tool" > /dev/null || { echo "no $tool here: skipped"; exit 77; }
+  command -v "$tool" > /dev/null && continue
+  # CI has the package list installed: there a missing tool is a fault.
+  [[ -n ${CI:-} ]] && { echo "no $tool here, in CI" >&2; exit 1; }
+  echo "no $tool here: skipped"
+  exit 77
 done
 t=$(mktemp -d)
 export GNUPGHOME="$t/gnupg"
