@@ -21,10 +21,12 @@ if(KP_SANITIZE)
 endif()
 
 # The Windows programs that the build and ctest run under Wine (the
-# toolchain's emulator) write through cmake/wine_run.sh, so that the
-# services Wine starts beside them cannot hold their output open.
+# toolchain's emulator) run through cmake/wine_run.sh, in the build's own
+# prefix (wine-prefix, made once; never the user's), their output through
+# a file, so that the services Wine starts beside them cannot hold it open.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_BINARY_DIR}/wine-prefix
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 
 # A listed source that is not there stops the configure step with its name.
@@ -88,7 +90,9 @@ endfunction()
 # On Windows every test of a folder of tests gets a time limit (300 s where
 # it has none of its own: one that hangs under Wine cannot hold the run),
 # the long ones go first, and each writes its cases' report into
-# test-results/NAME.xml of the build; the programs of the window tests,
+# test-results/NAME.xml of the build (all but those whose property
+# KP_NO_REPORT is set, which are no GoogleTest programs: the runner fails a
+# program that writes no report); the programs of the window tests,
 # which drive the program through an X server, are built only when asked
 # for. Called at the end of each folder that has tests (set_property reaches
 # only its own, and their labels are set by then).
@@ -113,10 +117,20 @@ function(kp_windows_tests)
     if("long" IN_LIST labels)
       set_property(TEST ${t} PROPERTY COST 1000)
     endif()
-    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
-      "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+    get_test_property(${t} KP_NO_REPORT no_report)
+    if(NOT no_report)
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+        "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+    endif()
   endforeach()
 endfunction()
+macro(kp_windows_tests_defer)
+  get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
+  if(WIN32 AND NOT deferred)
+    set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
+    cmake_language(DEFER CALL kp_windows_tests)
+  endif()
+endmacro()
 
 # kp_test(NAME SOURCES... LIBS libs... [LABELS labels...] [ARGS args...])
 # One GoogleTest executable, registered with CTest as a single test. It sees
@@ -140,11 +154,7 @@ function(kp_test name)
     target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
-  get_property(deferred DIRECTORY PROPERTY KP_WINDOWS_TESTS)
-  if(WIN32 AND NOT deferred)
-    set_property(DIRECTORY PROPERTY KP_WINDOWS_TESTS ON)
-    cmake_language(DEFER CALL kp_windows_tests)
-  endif()
+  kp_windows_tests_defer()
   set_property(TEST ${name} PROPERTY ENVIRONMENT
     "KP_SHARED_DIR=${KP_PROGRAM_ROOT}${KP_SHARED_DIR}" "KP_BUILD_DIR=${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}")
   if(T_LABELS)
@@ -159,7 +169,8 @@ endfunction()
 # GoogleTest program of the Windows build, run under Wine by
 # tests/support/wine_test.sh in the build folder's own prefix (wine/, made
 # once), with the time limit given; WINDOWS gives the run an X server of its
-# own. Labelled wine; one at a time, as they share the prefix.
+# own. Labelled wine; one at a time, as they share the prefix. Its report
+# goes with the others (test-results/NAME.xml).
 function(kp_wine_test name)
   cmake_parse_arguments(T "WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   kp_require_sources(${T_SOURCES})
@@ -176,6 +187,7 @@ function(kp_wine_test name)
   add_test(NAME ${name} COMMAND env "WINEPATH=Z:${KP_WIN_DEPS}/sdl3/bin" KP_WINE_X=${x}
     bash ${CMAKE_SOURCE_DIR}/tests/support/wine_test.sh ${CMAKE_BINARY_DIR}/wine ${KP_WINE} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK wine_prefix)
+  kp_windows_tests_defer()
 endfunction()
 
 # kp_library(NAME SOURCES... [LIBS libs...]): one static library of a folder.

@@ -178,9 +178,8 @@ TEST(HostileRun, InputsThatAreFoldersOrDevicesAreRefused)
     }
 }
 
-#ifndef _WIN32
 // What a run writes, with every kind of output asked for (the cases of a
-// full disk, which Windows cannot make).
+// full disk).
 struct outputs {
     std::string dir;
     std::vector<std::string> args;
@@ -227,24 +226,29 @@ void expect_survivors(const outputs& o, const std::map<std::string, std::string>
     EXPECT_GT(failed, 0) << r.err;
     EXPECT_TRUE(temporaries(o.dir).empty());
 }
-#endif
 
 TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size";
-#else
     outputs o = every_output(fresh("size_limit"), 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
     std::map<std::string, std::string> before = contents(o);
     for (const auto& [f, text] : before) ASSERT_FALSE(text.empty()) << f;
+    const char* const big[] = {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"};
+#ifdef _WIN32
+    // Windows has no limit on a file's size: the big ones held open instead.
+    std::vector<std::string> paths;
+    for (const char* name : big) paths.push_back(o.dir + name);
+    held_open held(paths);
+    program_result r = headless(o.args, o.env);
+    held.let_go();
+#else
     // 64 KiB: the pictures, the RAM dump and the state do not fit.
     program_result r = limited(65535, o.args, o.env);
-    expect_survivors(o, before, r);
-    for (const char* name : {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"})
-        EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
 #endif
+    expect_survivors(o, before, r);
+    for (const char* name : big)
+        EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
 }
 
 // The same limit set by the shell (in 512-byte blocks), as a player's

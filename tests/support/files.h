@@ -125,6 +125,23 @@ private:
 
 #endif
 
+#ifdef _WIN32
+// Windows has no limit on a file's size or on a process's open files: there
+// a write is made to fail by the files at its names held open without
+// sharing, which no program can replace (the writer's rename fails once its
+// tries are over). Let go when it ends, or at let_go(); every path must be a
+// file already.
+class held_open {
+public:
+    explicit held_open(const std::vector<std::string>& paths);
+    ~held_open();
+    void let_go();
+
+private:
+    std::vector<void*> handles_;
+};
+#endif
+
 // The peak memory this process has used so far, in bytes: its resident
 // set's (getrusage's; on Windows its working set's).
 long long peak_memory(void);

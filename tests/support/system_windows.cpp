@@ -174,9 +174,19 @@ pid_t start(const std::string& binary, const std::vector<std::string>& args,
               CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
                              CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(),
                              dir.empty() ? nullptr : folder.c_str(), &si, &pi);
+    // Named with the system's reason, which the caller's exit code (127)
+    // cannot tell.
+    DWORD why = ok ? 0 : GetLastError();
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!ok) return -1;
+    if (!ok) {
+        fprintf(stderr, "Could not start %s: %s, system error %lu\n", binary.c_str(),
+                in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE
+                    ? "a standard stream could not be opened"
+                    : "CreateProcessW failed",
+                (unsigned long)why);
+        return -1;
+    }
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit = {};
     limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -546,4 +556,21 @@ std::string shell_output(const std::string& command, double seconds, int* status
     std::error_code ec;
     fs::remove(fs::path(wide(out_path)), ec);
     return out;
+}
+
+held_open::held_open(const std::vector<std::string>& paths)
+{
+    for (const std::string& p : paths) {
+        HANDLE h = CreateFileW(wide(p).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) ADD_FAILURE() << p << " could not be held open: system error " << GetLastError();
+        else handles_.push_back(h);
+    }
+}
+
+held_open::~held_open() { let_go(); }
+
+void held_open::let_go()
+{
+    for (void* h : handles_) CloseHandle((HANDLE)h);
+    handles_.clear();
 }

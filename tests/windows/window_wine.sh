@@ -178,7 +178,10 @@ boss_bar=1}" ;;
     echo held=no > "$dir/report"
   fi
   wait "$pid"
-  echo $? > "$dir/code"
+  local code=$?
+  # A crash fails the page whatever exit code Wine gave.
+  wine_crashed "$dir/err" && code="$code after a crash"
+  echo "$code" > "$dir/code"
 }
 
 for row in "${pages[@]}"; do
@@ -294,6 +297,7 @@ fi
 wait_for 30 bash -c "! kill -0 $pid 2> /dev/null" || fail "the play: Alt+F4 did not end the program"
 wait "$pid"
 code=$?
+wine_crashed "$play/err" && code="$code after a crash"
 [[ $code == 0 ]] || fail "the play ended with $code: $(cat "$play/err")"
 for f in sram.bin korvan4.ini state_1.bin; do
   [[ -s $appdata/$f ]] || fail "the play: $f is not in the preferences folder"
@@ -324,6 +328,7 @@ before=$(state)
 QM_PREF="$pref_w" SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy QM_QUIT_AFTER=3 \
   timeout 60 "$wine" "$exe" > "$play/second.out" 2> "$play/second.err"
 code=$?
+wine_crashed "$play/second.err" && code="$code after a crash"
 [[ $code == 0 ]] || fail "the lock: the second copy ended with $code"
 grep -q '^The game is already open: this copy saves nothing (' "$play/second.err" ||
   fail "the lock: the second copy did not say so: $(cat "$play/second.err")"
@@ -337,6 +342,7 @@ if [[ -n $first_id ]]; then
 fi
 wait_for 30 bash -c "! kill -0 $first 2> /dev/null" || fail "the lock: the first copy did not end"
 wait "$first"
+wine_crashed "$play/first.err" && fail "the lock: the first copy crashed: $(cat "$play/first.err")"
 [[ -s $pref/sram.bin ]] || fail "the lock: the first copy saved no sram.bin"
 [[ $failures == "$lock_ok" ]] && echo "ok   lock: the second copy said so and wrote nothing; the first saved"
 
