@@ -35,7 +35,8 @@
 #   wine_in_namespace SCRIPT ARGS...  runs the script again in a mount
 #                           namespace of its own, where wine_small_drive can
 #                           mount; returns when none can be had
-#   wine_small_drive DIR    Y: as a file system of 256 KiB of its own at DIR
+#   wine_small_drive DIR [SIZE]  Y: as a file system of SIZE (default 256k,
+#                           as mount's tmpfs reads it) of its own at DIR
 #                           (in the namespace, so it goes with the run):
 #                           exports KP_FULL_DRIVE='Y:\', or KP_NO_FULL_DRIVE
 #                           with the reason there is none
@@ -160,12 +161,12 @@ wine_in_namespace() {
 }
 
 wine_small_drive() {
-  local dir=$1
+  local dir=$1 size=${2:-256k}
   unset KP_FULL_DRIVE
   rm -f "$WINEPREFIX/dosdevices/y:"
   [[ -n ${KP_NO_FULL_DRIVE:-} ]] && return 0
   mkdir -p "$dir"
-  if ! mount -t tmpfs -o size=256k kp_full "$dir" 2> "$dir.err"; then
+  if ! mount -t tmpfs -o "size=$size" kp_full "$dir" 2> "$dir.err"; then
     export KP_NO_FULL_DRIVE="no small file system could be mounted: $(cat "$dir.err")"
     return 0
   fi

@@ -31,10 +31,12 @@ wine_in_namespace "$root/tools/test_windows.sh" "$@"
 bash tools/build_windows.sh
 
 # The build's own prefix, which tools/build_windows.sh has made, with the
-# small drive; one server for the whole run, ended with it.
+# small drive (3 MiB: the headless run's every output, about 1.3 MiB, fits;
+# a small drive's tests ask for less than 4); one server for the whole run,
+# ended with it.
 wine_use "$build/wine-prefix"
 wine_prefix
-wine_small_drive "$build/wine-full"
+wine_small_drive "$build/wine-full" 3m
 wine_server_up
 
 shared=()

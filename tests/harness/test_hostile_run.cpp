@@ -272,10 +272,29 @@ TEST(HostileRun, AShellsFileSizeLimitFailsTheWritesCleanly)
 #endif
 }
 
+// The outputs take about 1.3 MiB: a disk of a few MiB holds them, and is
+// then filled up to its last few KiB.
 TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows cannot mount a small tmpfs to fill";
+    // A small drive of the run's own (tools/test_windows.sh mounts it).
+    const char* drive = getenv("KP_FULL_DRIVE");
+    if (!drive || !*drive) {
+        const char* why = getenv("KP_NO_FULL_DRIVE");
+        GTEST_SKIP() << "no small drive: " << (why && *why ? why : "tools/test_windows.sh mounts one");
+    }
+    std::string dir = std::string(drive) + "hostile_full_disk";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    ASSERT_TRUE(fs::create_directory(dir, ec)) << dir << ": " << ec.message();
+    struct remove_at_end {
+        std::string dir;
+        ~remove_at_end()
+        {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } remove_at_end{dir};
 #else
     std::string dir = fresh("full_disk");
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") != 0)
@@ -284,6 +303,7 @@ TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
         std::string dir;
         ~unmount() { umount(dir.c_str()); }
     } unmount_at_end{dir};
+#endif
     outputs o = every_output(dir, 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
@@ -299,7 +319,6 @@ TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
     fs::remove(filler);
     expect_survivors(o, before, r);
     EXPECT_NE(r.err.find("Could not write " + dir + "/s.state\n"), std::string::npos) << r.err;
-#endif
 }
 
 // A run refused before its first frame, or --version, changes no file.
