@@ -113,14 +113,18 @@ TEST(HostileRun, EmptyFolderValuesMeanTheCurrentFolder)
 // that did would be ended at its limit, named).
 TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no FIFOs";
-#else
     std::string dir = fresh("fifo");
     const std::string rec = "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\n";
     std::string file = put(dir + "/rec.txt", rec);
     program_result a = headless({"--frames", "16", "--inputs", file, "--fingerprints", dir + "/a.txt"});
     ASSERT_EQ(a.code, 0) << a.err;
+#ifdef _WIN32
+    // A named pipe of one instance: a second open would find none.
+    named_pipe pipe("rec", PIPE_GIVES, rec);
+    program_result b = run_program(
+        BIN, with_copy({"--frames", "16", "--inputs", pipe.path(), "--fingerprints", dir + "/b.txt"}), {}, "", 60);
+    pipe.taken();
+#else
     std::string fifo = dir + "/rec.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
@@ -141,6 +145,7 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
     int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     if (unblock >= 0) close(unblock);
+#endif
     ASSERT_EQ(b.code, 0) << b.err;
     std::string fa = read_file(dir + "/a.txt"), fb = read_file(dir + "/b.txt");
     EXPECT_FALSE(fa.empty());
@@ -149,7 +154,6 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
                                  "--fingerprints", dir + "/c.txt"});
     ASSERT_EQ(c.code, 0) << c.err;
     EXPECT_NE(read_file(dir + "/c.txt"), fa);   // the change lines did count
-#endif
 }
 
 // A script or recording that is neither a regular file nor a pipe is
@@ -465,14 +469,21 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
 // limit (timeout's exit 124).
 TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device nodes, FIFOs or /dev/fd";
-#else
     std::string dir = fresh("devices");
     program_result ref = headless({"--frames", "16", "--fingerprints", dir + "/ref.txt"});
     ASSERT_EQ(ref.code, 0) << ref.err;
     std::string want = read_file(dir + "/ref.txt");
     ASSERT_FALSE(want.empty());
+#ifdef _WIN32
+    // A named pipe with a reader, the one kind of these Windows has.
+    named_pipe pipe("fp", PIPE_TAKES);
+    program_result r = run_program(BIN, with_copy({"--frames", "16", "--fingerprints", pipe.path()}), {}, "", 30);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pipe.taken(), want);
+    EXPECT_TRUE(temporaries(dir).empty());
+    GTEST_SKIP() << "Windows has no device nodes or /dev/fd, and a named pipe nobody reads takes a write into its "
+                    "buffer; the named pipe with a reader ran";
+#else
     auto bounded = [&](std::vector<std::string> args) {
         args = with_copy(args);
         args.insert(args.begin(), {"30", BIN});

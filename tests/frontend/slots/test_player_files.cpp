@@ -110,7 +110,9 @@ const char* kind_name(kind k)
 const char* absent(kind k)
 {
 #ifdef _WIN32
-    if (k != FOLDER) return "Windows has no FIFOs, no /dev and (under Wine) no file another user cannot read";
+    if (k != FOLDER)
+        return "Windows has no pipe or device at a file's name in a folder, and (under Wine) no file another "
+               "user cannot read";
 #endif
     return "";
 }
