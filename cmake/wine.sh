@@ -40,6 +40,10 @@
 #                           (in the namespace, so it goes with the run):
 #                           exports KP_FULL_DRIVE='Y:\', or KP_NO_FULL_DRIVE
 #                           with the reason there is none
+#   wine_x_server DIR SCREEN  an X server of the script's own (Xvfb, screen
+#                           SCREEN, e.g. 1920x1080x24), its log and display
+#                           in DIR: exports DISPLAY once it is ready, within
+#                           a time limit, and ends it with the script
 #   windows_path PATH       the path on Wine's drive Z:
 
 # How long a prefix, a server or Wine's services may take to start: only a
@@ -174,6 +178,31 @@ wine_small_drive() {
   ln -s "$dir" "$WINEPREFIX/dosdevices/y:"
   wine_at_exit "rm -f '$WINEPREFIX/dosdevices/y:'"
   export KP_FULL_DRIVE='Y:\'
+}
+
+# How long an X server may take to be ready: only one that hangs takes longer.
+WINE_X_SECONDS=${WINE_X_SECONDS:-60}
+
+wine_x_server() {
+  local dir=$1 screen=$2 xvfb waited=0
+  mkdir -p "$dir"
+  rm -f "$dir/display"
+  # Xvfb writes its display's number into the file once it takes clients.
+  exec 9> "$dir/display"
+  Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset > "$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 9>&-
+  wine_at_exit "kill $xvfb 2> /dev/null; wait $xvfb 2> /dev/null"
+  while [[ ! -s $dir/display ]] && kill -0 "$xvfb" 2> /dev/null && ((waited < WINE_X_SECONDS * 10)); do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if [[ ! -s $dir/display ]]; then
+    echo "The X server (Xvfb) was not ready within $WINE_X_SECONDS s:" >&2
+    cat "$dir/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$dir/display")"
 }
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }

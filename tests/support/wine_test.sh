@@ -57,17 +57,7 @@ KP_HOST_LINKS=$(windows_path "$links")
 wine_small_drive "$run/full"
 
 if [[ ${KP_WINE_X:-} == 1 ]]; then
-  exec 3> "$run/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  wine_at_exit "kill $xvfb; wait $xvfb"
-  for _ in $(seq 100); do
-    [[ -s $run/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $run/display ]] || { echo "Xvfb did not start" >&2; cat "$run/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$run/display")"
+  wine_x_server "$run/x" 1024x768x24 || exit 1
 fi
 
 export KP_WINE_RUN

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window program of the Windows build under Wine, on the X server that
-# xvfb-run gives the script, with SDL's software renderer:
+# The window program of the Windows build under Wine, on an X server of the
+# script's own (cmake/wine.sh: ready within a time limit), with SDL's
+# software renderer:
 #
 # 1. Its self-test pages (QM_WINDOW_TEST) against the Linux build's: the
 #    program's own capture of its last pass the same picture on both, the
@@ -18,7 +19,7 @@
 #    running one (a folder of other letters, through QM_PREF) says so and
 #    writes nothing there.
 #
-#   xvfb-run -a -s "-screen 0 1920x1080x24" window_wine.sh WIN_EXE LINUX_EXE DLL WORK WINE
+#   window_wine.sh WIN_EXE LINUX_EXE DLL WORK WINE
 #
 # WIN_EXE and LINUX_EXE are the fixture programs of the two builds, DLL is
 # SDL3.dll; WORK holds the Wine prefix (made once, kept), the runs and the
@@ -30,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_common.sh"
 
 wine_check_args "$@"
-[[ -n ${DISPLAY:-} ]] || { echo "No X display: run this under xvfb-run" >&2; exit 1; }
+wine_x_server "$work/x" 1920x1080x24 || exit 1
 copy="$(dirname "$win_exe")/tools/input_cart/copy"
 if ! diff -r "$copy" "$(dirname "$linux_exe")/tools/input_cart/copy" > /dev/null; then
   echo "The synthetic copies of the two builds differ: build both anew" >&2
