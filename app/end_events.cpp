@@ -1,15 +1,35 @@
 #include "app/end_events.h"
 
 #include <signal.h>
+#include <string.h>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "gamedata/env.h"
+#include "services/file_write.h"
 
 // About as long as the system waits before it ends a process anyway.
 static const DWORD END_WAIT_MS = 5000;
 
 static HANDLE end_written;   // set by end_events_done
-static volatile LONG asked;
+static HANDLE wait_over;     // set by a handler that waited, as it returns
+static volatile LONG asked, waiting;
+
+// Waits for the saves before the system ends the process. QM_END_REPORT
+// (for the tests) names a file that then says how the wait ended: "saved",
+// or "limit" when the system would have ended the process first.
+static void wait_for_the_saves(void)
+{
+    InterlockedExchange(&waiting, 1);
+    DWORD got = WaitForSingleObject(end_written, END_WAIT_MS);
+    const char* report = gd_getenv("QM_END_REPORT");
+    if (report && *report) {
+        const char* how = got == WAIT_OBJECT_0 ? "saved\n" : "limit\n";
+        host_write_file_replace(report, how, strlen(how));
+    }
+    SetEvent(wait_over);
+}
 
 static void ask_to_end(void)
 {
@@ -24,7 +44,7 @@ static void ask_to_end(void)
 static BOOL WINAPI on_console_event(DWORD event)
 {
     ask_to_end();
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) WaitForSingleObject(end_written, END_WAIT_MS);
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) wait_for_the_saves();
     return TRUE;
 }
 
@@ -37,7 +57,7 @@ static LRESULT CALLBACK session_window(HWND w, UINT message, WPARAM wp, LPARAM l
     if (message == WM_ENDSESSION) {
         if (wp) {
             ask_to_end();
-            WaitForSingleObject(end_written, END_WAIT_MS);
+            wait_for_the_saves();
         }
         return 0;
     }
@@ -62,6 +82,7 @@ static DWORD WINAPI session_thread(void*)
 void end_events_start(void)
 {
     end_written = CreateEventW(NULL, TRUE, FALSE, NULL);
+    wait_over = CreateEventW(NULL, TRUE, FALSE, NULL);
     SetConsoleCtrlHandler(on_console_event, TRUE);
     HANDLE t = CreateThread(NULL, 0, session_thread, NULL, 0, NULL);
     if (t) CloseHandle(t);
@@ -70,6 +91,10 @@ void end_events_start(void)
 void end_events_done(void)
 {
     if (end_written) SetEvent(end_written);
+    // The system ends the process once the handler returns; until then the
+    // process stays, so that the program's own exit does not cut the
+    // handler off in its last steps.
+    if (waiting && wait_over) WaitForSingleObject(wait_over, END_WAIT_MS);
 }
 
 #else

@@ -8,5 +8,6 @@
 // Call once before the program runs.
 void end_events_start(void);
 // The program's end is written: a request still held may let the system
-// end the process now.
+// end the process now (on Windows it returns once that request's handler
+// has, or at the handler's limit).
 void end_events_done(void);

@@ -21,6 +21,7 @@
 #include "platform/sdl.h"
 #include "shell/window.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -153,5 +154,10 @@ int entry_run(int argc, char** argv)
     fflush(stdout);
     fflush(stderr);
     end_events_done();
+    int interrupted = headless_interrupted();
+    if (interrupted) {
+        signal(interrupted, SIG_DFL);
+        raise(interrupted);
+    }
     return code;
 }

@@ -31,10 +31,12 @@ if(KP_SANITIZE)
 endif()
 
 # The Windows programs that the build and ctest run under Wine (the
-# toolchain's emulator) write through cmake/wine_run.sh, so that the
-# services Wine starts beside them cannot hold their output open.
+# toolchain's emulator) run through cmake/wine_run.sh, in the build's own
+# prefix (wine-prefix, made once; never the user's), their output through
+# a file, so that the services Wine starts beside them cannot hold it open.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_BINARY_DIR}/wine-prefix
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 
 # A listed source that is not there stops the configure step with its name.
@@ -96,9 +98,11 @@ function(kp_program_paths dir)
 endfunction()
 
 # On Windows each test of a folder of test programs (kp_test) writes its
-# cases' report into test-results/NAME.xml of the build; the programs of the window tests, which drive the program
-# through an X server, are built only when asked for. Called by
-# kp_folder_tests.
+# cases' report into test-results/NAME.xml of the build (all but those whose
+# property KP_NO_REPORT is set, which are no GoogleTest programs: the runner
+# fails a program that writes no report); the programs of the window tests,
+# which drive the program through an X server, are built only when asked
+# for. Called by kp_folder_tests.
 function(kp_windows_tests)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
@@ -111,8 +115,11 @@ function(kp_windows_tests)
   endforeach()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t ${tests})
-    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
-      "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+    get_test_property(${t} KP_NO_REPORT no_report)
+    if(NOT no_report)
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+        "GTEST_OUTPUT=xml:${KP_PROGRAM_ROOT}${CMAKE_BINARY_DIR}/test-results/${t}.xml")
+    endif()
   endforeach()
 endfunction()
 
@@ -249,7 +256,8 @@ endfunction()
 # GoogleTest program of the Windows build, run under Wine by
 # tests/support/wine_test.sh in the build folder's own prefix (wine/, made
 # once), with the time limit given; WINDOWS gives the run an X server of its
-# own. Labelled wine; one at a time, as they share the prefix.
+# own. Labelled wine; one at a time, as they share the prefix. Its report
+# goes with the others (test-results/NAME.xml).
 function(kp_wine_test name)
   cmake_parse_arguments(T "WINDOWS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   kp_require_sources(${T_SOURCES})
@@ -266,6 +274,8 @@ function(kp_wine_test name)
   add_test(NAME ${name} COMMAND env "WINEPATH=Z:${KP_WIN_DEPS}/sdl3/bin" KP_WINE_X=${x}
     bash ${CMAKE_SOURCE_DIR}/tests/support/wine_test.sh ${CMAKE_BINARY_DIR}/wine ${KP_WINE} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT} RESOURCE_LOCK wine_prefix)
+  set_property(DIRECTORY PROPERTY KP_TEST_PROGRAMS ON)
+  kp_tests_here()
 endfunction()
 
 # kp_library(NAME SOURCES... [LIBS libs...]): one static library of a folder.

@@ -144,10 +144,16 @@ static void save_state(uint64_t n)
 }
 
 // An interrupted run stops after its frame and completes its outputs (the
-// WAV header then matches the samples written), then dies of the signal.
+// WAV header then matches the samples written); the program then dies of
+// the signal (headless_interrupted).
 static void on_signal(int sig)
 {
     interrupted = sig;
+}
+
+int headless_interrupted(void)
+{
+    return interrupted;
 }
 
 // The self-tests' frames take the script's inputs; a recording's raw port
@@ -215,11 +221,6 @@ int headless_run(const run_options* o)
     script_free(&script);
     recording_free(&recording);
     vx_roms_free(&vx_roms);
-    if (interrupted) {
-        fflush(stderr);
-        signal(interrupted, SIG_DFL);
-        raise(interrupted);
-    }
     if (code) return code;
     return output_failures() ? 1 : 0;
 }

@@ -15,5 +15,9 @@ int headless_prepare(const run_options* o);
 // The frame loop and its summary. 0, or 1 when an output could not be
 // written (each named on stderr).
 int headless_run(const run_options* o);
+// The signal (SIGINT, SIGTERM) that stopped the run after its frame, else
+// 0: the caller, once its own end is written, raises it at its default, so
+// that the program ends as by the signal.
+int headless_interrupted(void);
 // The vblank-independent hook that replays a recording's timed changes.
 void changes_apply(void);

@@ -52,6 +52,12 @@ FILE* fw_create(const char* name, const char* mode, bool* taken);
 // device, a FIFO or a link to one or to a regular file; else NULL.
 FILE* fw_open_in_place(const char* path, const char* mode, fw_entry kind);
 
+#ifdef _WIN32
+// The rename requests the writer has sent so far, every retry counted: what
+// the tests see of its waiting on a file another program holds.
+int fw_rename_tries(void);
+#endif
+
 // Puts a->f, written as a->tmp and flushed (ok: every write succeeded), at
 // a->path, forced to the disk first when durable; closes a->f in every case
 // and removes the temporary file when anything failed. 0 or -1.

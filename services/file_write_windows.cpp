@@ -204,6 +204,10 @@ FILE* fw_open_in_place(const char* path, const char*, fw_entry kind)
 
 enum : int { RENAME_TRIES = 10, RENAME_WAIT_MS = 20 };
 
+static volatile LONG rename_tries;
+
+int fw_rename_tries(void) { return (int)rename_tries; }
+
 // Renames the file of h over path: the request MoveFileExW makes with
 // MOVEFILE_REPLACE_EXISTING, sent through the writer's own handle.
 static bool rename_through(HANDLE h, const char* path)
@@ -222,6 +226,7 @@ static bool rename_through(HANDLE h, const char* path)
     info->FileNameLength = (DWORD)(w.size() * sizeof(wchar_t));
     memcpy(info->FileName, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
     for (int attempt = 1;; attempt++) {
+        InterlockedIncrement(&rename_tries);
         if (SetFileInformationByHandle(h, FileRenameInfo, info, (DWORD)bytes)) return true;
         DWORD e = GetLastError();
         // A virus scanner or an indexer may hold the final file a moment.

@@ -198,24 +198,14 @@ fresh=()
 [[ -n $cached && $cached != "$deps" ]] && fresh=(--fresh)
 
 # The build runs the constants tool under Wine: in a prefix of the build's
-# own, not in the user's.
-export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-if [[ ! -f $WINEPREFIX/.kp-booted ]]; then
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$build"
-  echo "Making the Wine prefix $WINEPREFIX (once)"
-  run "$build/wineboot.log" wineboot -i
-  wineserver -w
-  touch "$WINEPREFIX/.kp-booted"
-fi
-# One server for the whole build, ended with it (and gone before the
-# script ends, so that the next Wine program meets no dying one). Wine's own
-# services start with the server's first program and keep that program's
-# output open: an idle program starts them here, on no output, or ninja
-# would wait on them.
-wineserver -p
-trap 'wineserver -k 2> /dev/null; wineserver -w 2> /dev/null || true' EXIT
-wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
+# own, not in the user's, with one server for the whole build, ended with
+# it (and gone before the script ends, so that the next Wine program meets
+# no dying one); cmake/wine.sh.
+# shellcheck source=../cmake/wine.sh
+. "$root/cmake/wine.sh"
+mkdir -p "$build"
+wine_use "$build/wine-prefix"
+wine_server_up || exit 1
 
 echo "Configuring $build"
 # The configuration is CMakePresets.json's "windows", as every script that

@@ -4,7 +4,8 @@
 # libraries) into build-win/, a warning in the project's code failing the
 # build, and runs every test but the window tests there under Wine, in a
 # Wine prefix of its own (build-win/wine-prefix, made once). Ends with the
-# count of the cases that passed and the reasons of those skipped.
+# count of the cases of every test program's report (the ones that run in a
+# prefix of their own too) and the reasons of those skipped.
 # KP_SHARED_DIR, when set, names the folder of the shared test data;
 # KP_JOBS the number of parallel jobs (default: every core). Arguments go
 # to ctest, e.g.
@@ -22,15 +23,22 @@ root=$PWD
 build="$root/build-win"
 jobs=${KP_JOBS:-$(nproc)}
 
+# shellcheck source=../cmake/wine.sh
+. cmake/wine.sh
+# The run in a mount namespace of its own, where the small drive Y: of the
+# tests that fill a disk is mounted (cmake/wine.sh).
+wine_in_namespace "$root/tools/test_windows.sh" "$@"
+
 bash tools/build_windows.sh
 
-# The build's own prefix, which tools/build_windows.sh has made.
-export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-# One server for the whole run, ended with it (and one that a run cut short
-# left behind ended first).
-wineserver -k 2> /dev/null || true
-wineserver -p
-trap 'wineserver -k || true' EXIT
+# The build's own prefix, which tools/build_windows.sh has made, with the
+# small drive (3 MiB: the headless run's every output, about 1.3 MiB, fits;
+# a small drive's tests ask for less than 4); one server for the whole run,
+# ended with it.
+wine_use "$build/wine-prefix"
+wine_prefix
+wine_small_drive "$build/wine-full" 3m
+wine_server_up
 
 shared=()
 [[ -n ${KP_SHARED_DIR:-} ]] && shared=(-DKP_SHARED_DIR="$KP_SHARED_DIR")
@@ -47,10 +55,9 @@ results="$build/test-results"
 rm -rf "$results"
 ran=1
 kp_phase "Wine tests" ctest --preset windows -j "$jobs" "$@" || ran=0
-# The window program's checks, on an X server of their own.
+# The window program's checks, which start their own X server.
 if [[ $# -eq 0 ]]; then
-  kp_phase "Wine window checks" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    ctest --preset windows-window || ran=0
+  kp_phase "Wine window checks" ctest --preset windows-window || ran=0
 fi
 
 # The cases of the test programs, from their reports.

@@ -37,24 +37,20 @@ done
 sdl=$(sed -n 's/^SDL3_DIR:PATH=//p' "$win/CMakeCache.txt")/../../../bin/SDL3.dll
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
+# shellcheck source=../../cmake/wine.sh
+. "$root/cmake/wine.sh"
+wine_use "$work/prefix" "$wine"
+wine=$WINE wineserver=$WINESERVER
 unset WINEPATH
-wineserver=$(dirname "$wine")/wineserver
-[[ -x $wineserver ]] || wineserver=wineserver
-trap '"$wineserver" -k 2> /dev/null; rm -rf "$work"' EXIT
+wine_at_exit 'rm -rf "$work"'
 echo "Making a Wine prefix for the measurement"
-"$wine" wineboot -i > "$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-"$wineserver" -w
+# The server stays up through the runs: its start is no part of any figure.
+wine_server_up || exit 1
 # The programs in a folder of their own with SDL3.dll, as a player has them.
 mkdir -p "$work/program"
 cp "$win/korvan-port-fixture.exe" "$sdl" "$work/program/"
 copy="$root/$linux/tools/input_cart/copy"
 winexe="$work/program/korvan-port-fixture.exe"
-# The server stays up through the runs: its start is no part of any figure.
-# Wine's own services start with the first program and keep its standard
-# streams: not a pipe the script waits on.
-"$wineserver" -p
-"$wine" cmd /c exit < /dev/null > /dev/null 2>&1
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", b / a; else print "?" }'; }
 

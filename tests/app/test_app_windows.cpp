@@ -82,6 +82,8 @@ child start(const std::string& line, const env_list& env, const std::string& out
         CloseHandle(pi.hThread);
         c.process = pi.hProcess;
         c.pid = pi.dwProcessId;
+    } else {
+        ADD_FAILURE() << "could not start " << line << ": system error " << GetLastError();
     }
     if (o) CloseHandle(o);
     if (e) CloseHandle(e);
@@ -217,7 +219,6 @@ enum end_way { END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN }
 struct asked {
     bool done = false;
     std::string not_here;   // why this way cannot be delivered here
-    DWORD held_ms = 0;      // how long the system was held (a closed console, the session's end)
 };
 
 // Asks the program to end as the system would. After a closed console or
@@ -226,7 +227,6 @@ struct asked {
 asked ask_to_end(child& c, end_way how)
 {
     asked a;
-    DWORD started = GetTickCount();
     if (how == END_CTRL_C) {
         a.done = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         if (!a.done) a.not_here = "GenerateConsoleCtrlEvent failed: " + std::to_string(GetLastError());
@@ -261,7 +261,6 @@ asked ask_to_end(child& c, end_way how)
         }
         a.done = !ws.empty() && a.not_here.empty();
     }
-    a.held_ms = GetTickCount() - started;
     TerminateProcess(c.process, KILLED);
     return a;
 }
@@ -288,16 +287,20 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
             ASSERT_TRUE(CreateDirectoryW(wide(pref).c_str(), NULL));
             write_file(pref + "korvan4.ini", SETTINGS);
             std::string out = dir + "\\out.txt", err = dir + "\\err.txt", wav = dir + "\\a.wav";
+            // How the program's wait for its saves ended, in its own words.
+            std::string report = dir + "\\end.txt";
             child c;
             if (window) {
-                c = start(in_quotes(BIN) + " --roms " + in_quotes(COPY), window_env(pref, "120"), out, err);
+                env_list e = window_env(pref, "120");
+                e.push_back({"QM_END_REPORT", report});
+                c = start(in_quotes(BIN) + " --roms " + in_quotes(COPY), e, out, err);
                 ASSERT_TRUE(shows(err, "Title logo: ")) << read_file(err);
                 // The game boots and counts the boot in its backup RAM.
                 Sleep(2000);
                 ASSERT_TRUE(DeleteFileW(wide(pref + "korvan4.ini").c_str()));
             } else {
                 c = start(in_quotes(BIN) + " --headless --roms " + in_quotes(COPY) + " --frames 100000000 --wav " + in_quotes(wav),
-                          {}, out, err);
+                          {{"QM_END_REPORT", report}}, out, err);
                 // Sound has reached the file's temporary.
                 bool sounding = false;
                 for (int i = 0; i < 1200 && !sounding; i++, Sleep(50)) {
@@ -313,9 +316,11 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
                 not_here.push_back(name + ": " + a.not_here);
                 continue;
             }
-            EXPECT_LT(a.held_ms, 6000u) << "the system was held past its limit";
-            // Once the system ends it, the exit code is the system's.
+            // Once the system ends it, the exit code is the system's; it
+            // does so as the handler returns, which must be once the saves
+            // are done, not at the handler's limit.
             bool ends_itself = how == END_CTRL_C || how == END_CTRL_BREAK;
+            EXPECT_EQ(read_file(report), ends_itself ? "(unreadable)" : "saved\n") << "how the wait for the saves ended";
             if (window) {
                 EXPECT_TRUE(code == 0 || (!ends_itself && code == (long)KILLED)) << code << "\n" << read_file(err);
                 EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << "the backup RAM not saved";

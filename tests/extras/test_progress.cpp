@@ -146,9 +146,6 @@ TEST(Progress, ReadingIgnoresWhatDoesNotFit)
 
 TEST(Progress, AFailedWriteKeepsTheOldFile)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a process's open files to make the write fail";
-#else
     ASSERT_TRUE(standin_boot(0));
     std::string path = fresh_folder("progress_keep") + "progress.ini";
     put_file(path, progress_file(2, 0));
@@ -156,12 +153,15 @@ TEST(Progress, AFailedWriteKeepsTheOldFile)
     progress_load(path.c_str());
     see(1);
     {
+#ifdef _WIN32
+        held_open held({path});   // the old file cannot be replaced
+#else
         no_new_files none;   // the temporary file cannot be made
+#endif
         EXPECT_EQ(see(2), 3);
     }
     EXPECT_EQ(progress_unlocked(), 3) << "kept in memory";
     EXPECT_EQ(slurp(path), progress_file(2, 0));
-#endif
 }
 
 TEST(Progress, APathTooLongIsRefused)

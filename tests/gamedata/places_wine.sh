@@ -15,8 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-# shellcheck source=../support/wine_prefix.sh
-. "$here/../support/wine_prefix.sh"
+# shellcheck source=../../cmake/wine.sh
+. "$root/cmake/wine.sh"
 
 if [[ $# -eq 0 ]]; then
   build="$root/build-win"
@@ -25,9 +25,6 @@ if [[ $# -eq 0 ]]; then
   fi
   wine=$(sed -n 's/^KP_WINE:[A-Z]*=//p' "$build/CMakeCache.txt")
   [[ -n $wine ]] || { echo "$build has no Wine (KP_WINE)" >&2; exit 1; }
-  # The build runs its constants tool under Wine: in this prefix too, not
-  # in the user's own.
-  wine_prefix "$wine" "$build/tests/gamedata/places_wine"
   cmake --build "$build" --target test_places_windows
   exec ctest --test-dir "$build" -R '^places_wine$' --output-on-failure
 fi
@@ -36,7 +33,8 @@ if [[ $# -ne 3 ]]; then
   exit 2
 fi
 exe=$1 work=$2 wine=$3
-wine_prefix "$wine" "$work"
+wine_use "$work/prefix" "$wine"
+wine_prefix
 
 copy="$work/copy"
 if [[ ! -f $copy/pc/p1.bin ]]; then
@@ -95,13 +93,16 @@ install_copy n "GOG Games/Korvan 4"
 for d in k l m n; do
   ln -sfn "$drives/$d" "$WINEPREFIX/dosdevices/$d:"
 done
-# Wine takes a drive's type from this key when it starts.
+# Wine takes a drive's type from this key when its server starts.
+wine_server_up 10
 for kv in k:=hd l:=floppy m:=cdrom n:=network; do
-  "$wine" reg add 'HKLM\Software\Wine\Drives' /v "${kv%%=*}" /d "${kv#*=}" /f > /dev/null
+  wine_limited "The drives' types" "$work/reg.log" "$WINE" reg add 'HKLM\Software\Wine\Drives' /v "${kv%%=*}" /d "${kv#*=}" /f
 done
-"$WINESERVER" -w
+wine_server_down
+wine_server_up 10
 
-status=0
-"$wine" "$exe" || status=$?
-"$WINESERVER" -w
-exit $status
+report=${GTEST_OUTPUT:-}
+report=${report#xml:}
+report=${report#Z:}
+[[ -n $report ]] || report=$work/report.xml
+wine_gtest "$report" "$WINE" "$exe" "--gtest_output=xml:$(windows_path "$report")"

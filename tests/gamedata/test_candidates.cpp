@@ -62,7 +62,8 @@ TEST(Candidates, WalkKeepsWhatMayBelongAndSkipsTheRest)
     make_file(d + "/eight.bin", 8u << 20);
     make_file(d + "/sub/eight.bin", 8u << 20);
 #ifndef _WIN32
-    // Windows has no FIFOs: there the walk runs without them.
+    // Windows has no pipe at a name in a folder (its named pipes live in
+    // \\.\pipe\ alone): there the walk runs without them.
     ASSERT_EQ(mkfifo((d + "/fifo.bin").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((d + "/fifo.zip").c_str(), 0600), 0);
 #endif

@@ -247,9 +247,22 @@ TEST_F(Places, SpellingsOfOneFolder)
     }
 }
 
+// Elsewhere than Windows the system's own layer has no registry or drives.
+// On Windows the machine's own would find its Steam and store installs:
+// there the case reads the system's files and environment, and a registry
+// and drives of its own, which hold nothing.
 TEST_F(Places, OnThisSystemTheRegistryAndDrivesFindNothing)
 {
+#ifdef _WIN32
+    places_os own = PLACES_SYSTEM;
+    own.reg_string = fake_reg;
+    own.reg_subkey = fake_subkey;
+    own.drives = fake_drives;
+    own.drive_type = fake_drive_type;
+    places_os_use(&own);
+#else
     places_os_use(nullptr);
+#endif
     char out[PLACES_MAX][PLACE_PATH_SIZE];
     env_unset("QM_STEAM_ROOT");
     EXPECT_EQ(game_places("/nonexistent/", out, PLACES_MAX), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gamedata/zip.h"
+#include "tests/support/files.h"
 #include "tests/support/gamedata_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -113,12 +114,15 @@ TEST(Zip, MissingFileAndFifoFailCleanly)
     zip_entry* entries;
     EXPECT_EQ(zip_list("/nonexistent/x.zip", &entries), -1);
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no FIFOs";
+    // A named pipe: Windows has no FIFO at a name in a folder.
+    named_pipe pipe("zip", PIPE_SILENT);
+    std::string fifo = pipe.path();
 #else
     std::string fifo = gd_temp_dir() + "/pipe.zip";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Nobody ever writes the FIFO: an open that waited for a writer would
-    // never return, so the calls run in a child with a limit.
+#endif
+    // Nobody ever writes the pipe: an open that waited for a writer, or a
+    // read, would never return, so the calls run in a child with a limit.
     std::string said;
     int code = run_in_child("zip_list and zip_read of a FIFO nobody writes", 20, [&](std::string* say) {
         zip_entry* listed = (zip_entry*)1;
@@ -131,6 +135,7 @@ TEST(Zip, MissingFileAndFifoFailCleanly)
         return n == -1 && !listed && !data ? 0 : 1;
     }, &said);
     EXPECT_EQ(code, 0) << said;
+#ifndef _WIN32
     unlink(fifo.c_str());
 #endif
 }

@@ -223,7 +223,8 @@ TEST(HeadlessExtras, OneFrameWithTheBossBarAndNoBossPrintsNothing)
 TEST(HeadlessExtras, PipesAndDevicesInPlaceOfTheFilesNeitherHangNorGetReplaced)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no FIFOs or /dev";
+    GTEST_SKIP() << "Windows has no pipe or device at a file's name in a folder "
+                    "(its named pipes live in \\\\.\\pipe\\ alone)";
 #else
     std::string dir = fresh("devices");
     std::string progress = dir + "progress.ini", records = dir + "records.ini";

@@ -113,14 +113,18 @@ TEST(HostileRun, EmptyFolderValuesMeanTheCurrentFolder)
 // that did would be ended at its limit, named).
 TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no FIFOs";
-#else
     std::string dir = fresh("fifo");
     const std::string rec = "E 0 f7 ff ff 1f 80\nC 211000 211400 P1 ef\n";
     std::string file = put(dir + "/rec.txt", rec);
     program_result a = headless({"--frames", "16", "--inputs", file, "--fingerprints", dir + "/a.txt"});
     ASSERT_EQ(a.code, 0) << a.err;
+#ifdef _WIN32
+    // A named pipe of one instance: a second open would find none.
+    named_pipe pipe("rec", PIPE_GIVES, rec);
+    program_result b = run_program(
+        BIN, with_copy({"--frames", "16", "--inputs", pipe.path(), "--fingerprints", dir + "/b.txt"}), {}, "", 60);
+    pipe.taken();
+#else
     std::string fifo = dir + "/rec.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
@@ -141,6 +145,7 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
     int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     if (unblock >= 0) close(unblock);
+#endif
     ASSERT_EQ(b.code, 0) << b.err;
     std::string fa = read_file(dir + "/a.txt"), fb = read_file(dir + "/b.txt");
     EXPECT_FALSE(fa.empty());
@@ -149,7 +154,6 @@ TEST(HostileRun, RecordingThroughAPipeIsReadOnce)
                                  "--fingerprints", dir + "/c.txt"});
     ASSERT_EQ(c.code, 0) << c.err;
     EXPECT_NE(read_file(dir + "/c.txt"), fa);   // the change lines did count
-#endif
 }
 
 // A script or recording that is neither a regular file nor a pipe is
@@ -178,9 +182,8 @@ TEST(HostileRun, InputsThatAreFoldersOrDevicesAreRefused)
     }
 }
 
-#ifndef _WIN32
 // What a run writes, with every kind of output asked for (the cases of a
-// full disk, which Windows cannot make).
+// full disk).
 struct outputs {
     std::string dir;
     std::vector<std::string> args;
@@ -227,24 +230,29 @@ void expect_survivors(const outputs& o, const std::map<std::string, std::string>
     EXPECT_GT(failed, 0) << r.err;
     EXPECT_TRUE(temporaries(o.dir).empty());
 }
-#endif
 
 TEST(HostileRun, AFileSizeLimitKeepsEveryEarlierOutput)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size";
-#else
     outputs o = every_output(fresh("size_limit"), 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
     std::map<std::string, std::string> before = contents(o);
     for (const auto& [f, text] : before) ASSERT_FALSE(text.empty()) << f;
+    const char* const big[] = {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"};
+#ifdef _WIN32
+    // Windows has no limit on a file's size: the big ones held open instead.
+    std::vector<std::string> paths;
+    for (const char* name : big) paths.push_back(o.dir + name);
+    held_open held(paths);
+    program_result r = headless(o.args, o.env);
+    held.let_go();
+#else
     // 64 KiB: the pictures, the RAM dump and the state do not fit.
     program_result r = limited(65535, o.args, o.env);
-    expect_survivors(o, before, r);
-    for (const char* name : {"/port_000001.bmp", "/ram_port_000001.bin", "/s.state", "/capture.bmp"})
-        EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
 #endif
+    expect_survivors(o, before, r);
+    for (const char* name : big)
+        EXPECT_NE(r.err.find("Could not write " + o.dir + name + "\n"), std::string::npos) << name;
 }
 
 // The same limit set by the shell (in 512-byte blocks), as a player's
@@ -268,10 +276,29 @@ TEST(HostileRun, AShellsFileSizeLimitFailsTheWritesCleanly)
 #endif
 }
 
+// The outputs take about 1.3 MiB: a disk of a few MiB holds them, and is
+// then filled up to its last few KiB.
 TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows cannot mount a small tmpfs to fill";
+    // A small drive of the run's own (tools/test_windows.sh mounts it).
+    const char* drive = getenv("KP_FULL_DRIVE");
+    if (!drive || !*drive) {
+        const char* why = getenv("KP_NO_FULL_DRIVE");
+        GTEST_SKIP() << "no small drive: " << (why && *why ? why : "tools/test_windows.sh mounts one");
+    }
+    std::string dir = std::string(drive) + "hostile_full_disk";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    ASSERT_TRUE(fs::create_directory(dir, ec)) << dir << ": " << ec.message();
+    struct remove_at_end {
+        std::string dir;
+        ~remove_at_end()
+        {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } remove_at_end{dir};
 #else
     std::string dir = fresh("full_disk");
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") != 0)
@@ -280,6 +307,7 @@ TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
         std::string dir;
         ~unmount() { umount(dir.c_str()); }
     } unmount_at_end{dir};
+#endif
     outputs o = every_output(dir, 3);
     program_result good = headless(o.args, o.env);
     ASSERT_EQ(good.code, 0) << good.err;
@@ -295,7 +323,6 @@ TEST(HostileRun, AFullDiskKeepsEveryEarlierOutput)
     fs::remove(filler);
     expect_survivors(o, before, r);
     EXPECT_NE(r.err.find("Could not write " + dir + "/s.state\n"), std::string::npos) << r.err;
-#endif
 }
 
 // A run refused before its first frame, or --version, changes no file.
@@ -442,14 +469,21 @@ TEST(HostileRun, InterruptedRunKeepsAMatchingWavHeader)
 // limit (timeout's exit 124).
 TEST(HostileRun, OutputsOnDevicesAndPipesAreWrittenInPlace)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no device nodes, FIFOs or /dev/fd";
-#else
     std::string dir = fresh("devices");
     program_result ref = headless({"--frames", "16", "--fingerprints", dir + "/ref.txt"});
     ASSERT_EQ(ref.code, 0) << ref.err;
     std::string want = read_file(dir + "/ref.txt");
     ASSERT_FALSE(want.empty());
+#ifdef _WIN32
+    // A named pipe with a reader, the one kind of these Windows has.
+    named_pipe pipe("fp", PIPE_TAKES);
+    program_result r = run_program(BIN, with_copy({"--frames", "16", "--fingerprints", pipe.path()}), {}, "", 30);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(pipe.taken(), want);
+    EXPECT_TRUE(temporaries(dir).empty());
+    GTEST_SKIP() << "Windows has no device nodes or /dev/fd, and a named pipe nobody reads takes a write into its "
+                    "buffer; the named pipe with a reader ran";
+#else
     auto bounded = [&](std::vector<std::string> args) {
         args = with_copy(args);
         args.insert(args.begin(), {"30", BIN});

@@ -19,7 +19,7 @@ namespace {
 #ifndef _WIN32
 // A file-size limit for this process while in scope: writes beyond it fail
 // (SIGXFSZ ignored), as on a full disk. Windows has no such limit: there
-// the cases that fill the disk are skipped.
+// the earlier file is held open without sharing instead (held_open).
 struct size_limit {
     rlimit old;
     explicit size_limit(rlim_t bytes)
@@ -115,20 +115,20 @@ TEST(Bmp, FailuresAreReportedAndKeepTheEarlierFile)
 {
     std::vector<uint32_t> pic(PICTURE_W * PICTURE_H, 0);
     EXPECT_EQ(bmp_write("/nonexistent-folder/x.bmp", pic.data()), -1);
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
-#else
     std::string path = scratch_path("kp_kept.bmp");
     ASSERT_EQ(bmp_write(path.c_str(), pic.data()), 0);
     const std::vector<uint8_t> before = read_bytes(path);
     std::fill(pic.begin(), pic.end(), 0xFF123456u);
     {
+#ifdef _WIN32
+        held_open limit({path});
+#else
         size_limit limit(100000);
+#endif
         EXPECT_EQ(bmp_write(path.c_str(), pic.data()), -1);
     }
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(temporaries_beside(path).empty());
-#endif
 }
 
 // More pictures than the writer has slots, each changed right after it is
@@ -222,9 +222,6 @@ TEST(Wav, EmptyRecordingHasProvisionalSizes)
 TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
 {
     EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
-#else
     std::string path = scratch_path("kp_kept.wav");
     FILE* w = wav_create(path.c_str());
     ASSERT_NE(w, nullptr);
@@ -235,7 +232,11 @@ TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
     std::vector<int16_t> s(2 * 20000, 7);
     testing::internal::CaptureStderr();
     {
+#ifdef _WIN32
+        held_open limit({path});
+#else
         size_limit limit(4096);
+#endif
         wav_append(w, s.data(), 20000);
         EXPECT_EQ(wav_finish(w, 20000, path.c_str()), -1);
     }
@@ -243,15 +244,11 @@ TEST(Wav, FailedWriteIsReportedAndKeepsTheEarlierFile)
     EXPECT_EQ(read_bytes(path), before);
     EXPECT_TRUE(temporaries_beside(path).empty());
     EXPECT_EQ(wav_create("/nonexistent-folder/a.wav"), nullptr);
-#endif
 }
 
 // Streams are put in place at the end; one that failed leaves the earlier file.
 TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to make the write fail";
-#else
     std::string good = scratch_path("kp_stream_good.txt"), kept = scratch_path("kp_stream_kept.txt");
     remove(good.c_str());
     FILE* f = out_stream_open(kept.c_str(), "w");
@@ -265,7 +262,11 @@ TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
     EXPECT_FALSE(file_exists(good));   // only the temporary file while the run goes on
     testing::internal::CaptureStderr();
     {
+#ifdef _WIN32
+        held_open limit({kept});
+#else
         size_limit limit(8192);
+#endif
         for (int i = 0; i < 1000; i++) fputs("F 0 0000000000000000\n", f);
         out_streams_close();
     }
@@ -275,7 +276,6 @@ TEST(OutStreams, FailedStreamIsReportedAndKeepsTheEarlierFile)
     testing::internal::CaptureStderr();
     EXPECT_EQ(out_stream_open("/nonexistent-folder/f.txt", "w"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write /nonexistent-folder/f.txt\n");
-#endif
 }
 
 TEST(PathFormat, TooLongIsAFailureNotAShorterName)

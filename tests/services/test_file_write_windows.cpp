@@ -824,14 +824,15 @@ TEST(FileWriteWindows, AReadOnlyFileStaysAsItIs)
     std::string path = dir + "\\sram.bin";
     write_file(path, "precious");
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    DWORD started = GetTickCount();
+    int tries = fw_rename_tries();
     EXPECT_EQ(host_write_file_atomic(path.c_str(), "lost?", 5), -1);
     EXPECT_EQ(host_write_file_replace(path.c_str(), "lost?", 5), -1);
     host_atomic_file a;
     ASSERT_EQ(host_atomic_open(&a, path.c_str(), "wb"), 0);
     fputs("lost?", a.f);
     EXPECT_EQ(host_atomic_commit(&a, 1), -1);
-    EXPECT_LT(GetTickCount() - started, 2000u) << "a read-only file is not waited for";
+    // At most one try each: a read-only file is not waited for as a held one is.
+    EXPECT_LE(fw_rename_tries() - tries, 3) << "a read-only file is not waited for";
     EXPECT_EQ(read_file(path), "precious");
     EXPECT_TRUE(attributes(path) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"sram.bin"});

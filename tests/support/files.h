@@ -125,6 +125,46 @@ private:
 
 #endif
 
+#ifdef _WIN32
+// Windows has no limit on a file's size or on a process's open files: there
+// a write is made to fail by the files at its names held open without
+// sharing, which no program can replace (the writer's rename fails once its
+// tries are over). Let go when it ends, or at let_go(); every path must be a
+// file already.
+class held_open {
+public:
+    explicit held_open(const std::vector<std::string>& paths);
+    ~held_open();
+    void let_go();
+
+private:
+    std::vector<void*> handles_;
+};
+
+// Windows has no FIFO at a name in a folder; its named pipes live at
+// \\.\pipe\NAME alone. One of the test's own, for one program: a thread
+// gives that program `text` to read and closes (PIPE_GIVES), or reads
+// whatever the program writes until it closes (PIPE_TAKES); PIPE_SILENT is
+// there to be read and never written. Nobody needs to come: the end lets
+// the thread go.
+enum pipe_role { PIPE_GIVES, PIPE_TAKES, PIPE_SILENT };
+class named_pipe {
+public:
+    named_pipe(const std::string& name, pipe_role role, const std::string& text = "");
+    ~named_pipe();
+    const std::string& path() const { return path_; }
+    // Waits for the program to be done with the pipe: what it wrote.
+    std::string taken();
+
+private:
+    void* handle_ = nullptr;
+    std::string path_, text_, got_;
+    bool take_ = false, ended_ = false;
+    void* thread_ = nullptr;
+    static unsigned long __stdcall serve(void* self);
+};
+#endif
+
 // The peak memory this process has used so far, in bytes: its resident
 // set's (getrusage's; on Windows its working set's).
 long long peak_memory(void);

@@ -174,9 +174,19 @@ pid_t start(const std::string& binary, const std::vector<std::string>& args,
               CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
                              CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(),
                              dir.empty() ? nullptr : folder.c_str(), &si, &pi);
+    // Named with the system's reason, which the caller's exit code (127)
+    // cannot tell.
+    DWORD why = ok ? 0 : GetLastError();
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!ok) return -1;
+    if (!ok) {
+        fprintf(stderr, "Could not start %s: %s, system error %lu\n", binary.c_str(),
+                in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE
+                    ? "a standard stream could not be opened"
+                    : "CreateProcessW failed",
+                (unsigned long)why);
+        return -1;
+    }
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit = {};
     limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -546,4 +556,88 @@ std::string shell_output(const std::string& command, double seconds, int* status
     std::error_code ec;
     fs::remove(fs::path(wide(out_path)), ec);
     return out;
+}
+
+held_open::held_open(const std::vector<std::string>& paths)
+{
+    for (const std::string& p : paths) {
+        HANDLE h = CreateFileW(wide(p).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) ADD_FAILURE() << p << " could not be held open: system error " << GetLastError();
+        else handles_.push_back(h);
+    }
+}
+
+held_open::~held_open() { let_go(); }
+
+void held_open::let_go()
+{
+    for (void* h : handles_) CloseHandle((HANDLE)h);
+    handles_.clear();
+}
+
+named_pipe::named_pipe(const std::string& name, pipe_role role, const std::string& text)
+    : path_("\\\\.\\pipe\\kp_" + std::to_string(GetCurrentProcessId()) + "_" + name), text_(text),
+      take_(role == PIPE_TAKES)
+{
+    // One instance, one client: a second open of the name fails.
+    HANDLE h = CreateNamedPipeW(wide(path_).c_str(), (take_ ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) |
+                                                          FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16, 1 << 16, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << path_ << " could not be made: system error " << GetLastError();
+        return;
+    }
+    handle_ = h;
+    if (role == PIPE_SILENT) return;
+    thread_ = CreateThread(nullptr, 0, serve, this, 0, nullptr);
+    if (!thread_) ADD_FAILURE() << "no thread for " << path_ << ": system error " << GetLastError();
+}
+
+unsigned long __stdcall named_pipe::serve(void* self)
+{
+    named_pipe* p = (named_pipe*)self;
+    HANDLE h = (HANDLE)p->handle_;
+    DWORD n = 0;
+    bool connected = ConnectNamedPipe(h, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    if (connected && p->take_) {
+        char buf[4096];
+        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) p->got_.append(buf, n);
+    } else if (connected) {
+        WriteFile(h, p->text_.data(), (DWORD)p->text_.size(), &n, nullptr);
+        FlushFileBuffers(h);
+    }
+    // Closed, as a writer that ends closes its end: the reader then meets
+    // the pipe's end (a disconnect would be a read error there).
+    CloseHandle(h);
+    return 0;
+}
+
+std::string named_pipe::taken()
+{
+    if (thread_ && !ended_) {
+        // A program that never came: the test's own open lets the thread go.
+        if (WaitForSingleObject((HANDLE)thread_, 0) == WAIT_TIMEOUT) {
+            HANDLE c = CreateFileW(wide(path_).c_str(), take_ ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+            if (c != INVALID_HANDLE_VALUE) {
+                char buf[4096];
+                DWORD n;
+                if (!take_)
+                    while (ReadFile(c, buf, sizeof buf, &n, nullptr) && n > 0) {
+                    }
+                CloseHandle(c);
+            }
+        }
+        WaitForSingleObject((HANDLE)thread_, INFINITE);
+        ended_ = true;
+    }
+    return got_;
+}
+
+named_pipe::~named_pipe()
+{
+    taken();
+    // The thread closes the pipe it serves.
+    if (thread_) CloseHandle((HANDLE)thread_);
+    else if (handle_) CloseHandle((HANDLE)handle_);
 }

@@ -119,6 +119,7 @@ run_one() {
   for w in $env_t; do env+=("$(put "$w" "$o" "$c" "$i" "$sep")"); done
   (cd "$run/out" && env "${env[@]}" timeout 120 "${exe[@]}" "${args[@]}" > "$run/stdout" 2> "$run/stderr")
   echo $? > "$run/code"
+  wine_crashed "$run/stderr" && fail "$name: the program crashed under Wine (exit code $(cat "$run/code")): $(cat "$run/stderr")"
 }
 
 # The two installs of one place, the rows run and compared.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window program of the Windows build under Wine, on the X server that
-# xvfb-run gives the script, with SDL's software renderer:
+# The window program of the Windows build under Wine, on an X server of the
+# script's own (cmake/wine.sh: ready within a time limit), with SDL's
+# software renderer:
 #
 # 1. Its self-test pages (QM_WINDOW_TEST) against the Linux build's: the
 #    program's own capture of its last pass the same picture on both, the
@@ -18,7 +19,7 @@
 #    running one (a folder of other letters, through QM_PREF) says so and
 #    writes nothing there.
 #
-#   xvfb-run -a -s "-screen 0 1920x1080x24" window_wine.sh WIN_EXE LINUX_EXE DLL WORK WINE
+#   window_wine.sh WIN_EXE LINUX_EXE DLL WORK WINE
 #
 # WIN_EXE and LINUX_EXE are the fixture programs of the two builds, DLL is
 # SDL3.dll; WORK holds the Wine prefix (made once, kept), the runs and the
@@ -30,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_common.sh"
 
 wine_check_args "$@"
-[[ -n ${DISPLAY:-} ]] || { echo "No X display: run this under xvfb-run" >&2; exit 1; }
+wine_x_server "$work/x" 1920x1080x24 || exit 1
 copy="$(dirname "$win_exe")/tools/input_cart/copy"
 if ! diff -r "$copy" "$(dirname "$linux_exe")/tools/input_cart/copy" > /dev/null; then
   echo "The synthetic copies of the two builds differ: build both anew" >&2
@@ -178,7 +179,10 @@ boss_bar=1}" ;;
     echo held=no > "$dir/report"
   fi
   wait "$pid"
-  echo $? > "$dir/code"
+  local code=$?
+  # A crash fails the page whatever exit code Wine gave.
+  wine_crashed "$dir/err" && code="$code after a crash"
+  echo "$code" > "$dir/code"
 }
 
 for row in "${pages[@]}"; do
@@ -294,6 +298,7 @@ fi
 wait_for 30 bash -c "! kill -0 $pid 2> /dev/null" || fail "the play: Alt+F4 did not end the program"
 wait "$pid"
 code=$?
+wine_crashed "$play/err" && code="$code after a crash"
 [[ $code == 0 ]] || fail "the play ended with $code: $(cat "$play/err")"
 for f in sram.bin korvan4.ini state_1.bin; do
   [[ -s $appdata/$f ]] || fail "the play: $f is not in the preferences folder"
@@ -324,6 +329,7 @@ before=$(state)
 QM_PREF="$pref_w" SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy QM_QUIT_AFTER=3 \
   timeout 60 "$wine" "$exe" > "$play/second.out" 2> "$play/second.err"
 code=$?
+wine_crashed "$play/second.err" && code="$code after a crash"
 [[ $code == 0 ]] || fail "the lock: the second copy ended with $code"
 grep -q '^The game is already open: this copy saves nothing (' "$play/second.err" ||
   fail "the lock: the second copy did not say so: $(cat "$play/second.err")"
@@ -337,6 +343,7 @@ if [[ -n $first_id ]]; then
 fi
 wait_for 30 bash -c "! kill -0 $first 2> /dev/null" || fail "the lock: the first copy did not end"
 wait "$first"
+wine_crashed "$play/first.err" && fail "the lock: the first copy crashed: $(cat "$play/first.err")"
 [[ -s $pref/sram.bin ]] || fail "the lock: the first copy saved no sram.bin"
 [[ $failures == "$lock_ok" ]] && echo "ok   lock: the second copy said so and wrote nothing; the first saved"
 

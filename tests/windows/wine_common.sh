@@ -7,14 +7,15 @@
 #                           into WORK)
 #   wine_boot WINE WORK     WORK/prefix made once and kept for the next run;
 #                           a wineserver kept up until the script ends
+#                           (cmake/wine.sh)
 #   win_path PATH           the Windows name of a path of this system: C:\...
 #                           inside the prefix's drive C, Z:\... elsewhere
 #   install_program DIR EXE DLL   the program and SDL3.dll in DIR, as a
 #                           player unpacks them
 #   fail MESSAGE            counts a failure and says what failed
 
-# shellcheck source=../support/wine_prefix.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../support/wine_prefix.sh"
+# shellcheck source=../../cmake/wine.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine.sh"
 
 failures=0
 fail() {
@@ -40,20 +41,12 @@ wine_check_args() {
 
 wine_boot() {
   local wine=$1 work=$2
-  # Wine reads the command line, the environment and the file names of this
-  # system in the locale's character set.
-  export LC_ALL=C.UTF-8
+  wine_use "$work/prefix" "$wine"
   # SDL3.dll is beside the program, as on Windows; nothing on the search path.
   unset WINEPATH
-  wine_prefix "$wine" "$work"
   # One server for the runs of the script (it lingers 10 s after the last
   # program), ended with the script.
-  "$WINESERVER" -p10
-  trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
-  trap 'exit 143' TERM INT
-  # Wine's own services start with the first program and keep its standard
-  # streams: not a pipe the script waits on.
-  "$wine" cmd /c exit < /dev/null > /dev/null 2>&1
+  wine_server_up 10 || exit 1
 }
 
 win_path() {

@@ -4,7 +4,8 @@
 #   zip_test.sh imports ZIP WORK OBJDUMP
 #       the files a player needs are there, and every import is covered
 #   zip_test.sh starts ZIP WORK WINE FIXTURE COPY
-#       under Wine (the environment's WINEPREFIX) with no WINEPATH, so that
+#       under Wine (the environment's WINEPREFIX, which ctest sets to the
+#       build's prefix; cmake/wine.sh) with no WINEPATH, so that
 #       only the zip's SDL3.dll can be found: the program prints its version,
 #       and its headless run without a copy ends with the sentence that asks
 #       for one; FIXTURE (the same program with the constants of the
@@ -33,16 +34,26 @@ if [[ $mode == imports ]]; then
   exec bash "$here/check_imports.sh" "$4" "$top"
 fi
 
-wine=$4 fixture=$5 copy=$6
-export WINEDEBUG=-all
+fixture=$5 copy=$6
+# shellcheck source=../../cmake/wine.sh
+. "$here/../../cmake/wine.sh"
+[[ -n ${WINEPREFIX:-} ]] || { echo "$0: no WINEPREFIX" >&2; exit 2; }
+wine_use "$WINEPREFIX" "$4"
+wine=$WINE
 unset WINEPATH
 # Each run has a time limit of its own: a Wine that hangs fails the test.
 # Its output goes through files: Wine's services, started with the first
-# program, would hold a pipe open after the program had ended.
+# program, would hold a pipe open after the program had ended. A crash
+# fails it whatever its exit code.
 in_wine() {
-  local dir=$1
+  local dir=$1 status=0
   shift
-  (cd "$dir" && timeout -k 10 120 "$wine" "$@" < /dev/null > "$work/stdout" 2> "$work/stderr")
+  (cd "$dir" && timeout -k 10 120 "$wine" "$@" < /dev/null > "$work/stdout" 2> "$work/stderr") || status=$?
+  if wine_crashed "$work/stderr"; then
+    echo "$* crashed (exit code $status): $(cat "$work/stderr")" >&2
+    exit 1
+  fi
+  return $status
 }
 
 in_wine "$top" ./korvan-port.exe --version

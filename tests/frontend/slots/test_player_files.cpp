@@ -110,7 +110,9 @@ const char* kind_name(kind k)
 const char* absent(kind k)
 {
 #ifdef _WIN32
-    if (k != FOLDER) return "Windows has no FIFOs, no /dev and (under Wine) no file another user cannot read";
+    if (k != FOLDER)
+        return "Windows has no pipe or device at a file's name in a folder, and (under Wine) no file another "
+               "user cannot read";
 #endif
     return "";
 }
@@ -369,9 +371,6 @@ TEST_F(PlayerFiles, ASlotThatIsNoFileIsEmpty)
 // describe the state that Continue would restore.
 TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to make the state's write fail";
-#else
     std::string dir = fresh_dir("resume_order") + "/";
     snprintf(pref_dir, sizeof pref_dir, "%s", dir.c_str());
     resume_save();
@@ -380,6 +379,14 @@ TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
     ASSERT_FALSE(png.empty());
     ASSERT_GT(state.size(), png.size() * 2);
     standin_frames(30);
+#ifdef _WIN32
+    {
+        // The state held open: Windows has no limit on a file's size.
+        held_open held({dir + "resume.bin"});
+        SDL_Delay(5);   // a later time in the text
+        resume_save();
+    }
+#else
     child_result r = in_child(false, [&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small = {(rlim_t)state.size() / 2, (rlim_t)state.size() / 2};
@@ -389,10 +396,10 @@ TEST_F(PlayerFiles, AResumeStateThatCannotBeWrittenLeavesItsPictureAndText)
         return 0;
     });
     EXPECT_EQ(r.code, 0);
+#endif
     EXPECT_EQ(read_bytes(dir + "resume.bin"), state);
     EXPECT_EQ(read_file(dir + "resume.ini"), ini);
     EXPECT_EQ(read_bytes(dir + "resume.png"), png);
-#endif
 }
 
 // A picture made at a size, saved as PNG.

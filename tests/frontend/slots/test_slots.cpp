@@ -239,15 +239,19 @@ TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
 // earlier save whole.
 TEST_F(Slots, AFailedWriteKeepsTheEarlierSave)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to make the writes fail";
-#else
     cfg.slot = 2;
     fe_state_save();
     ASSERT_STREQ(notice, "State saved to slot 2");
     resume_save();
     std::vector<uint8_t> slot = read_bytes(dir + "state_2.bin"), resume = read_bytes(dir + "resume.bin");
     standin_frames(2);
+#ifdef _WIN32
+    // The saves held open: Windows has no limit on a file's size.
+    held_open held({dir + "state_2.bin", dir + "resume.bin"});
+    fe_state_save();
+    resume_save();
+    held.let_go();
+#else
     signal(SIGXFSZ, SIG_IGN);
     rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
@@ -258,13 +262,13 @@ TEST_F(Slots, AFailedWriteKeepsTheEarlierSave)
     resume_save();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
+#endif
     EXPECT_STREQ(notice, "Could not save slot 2");
     EXPECT_EQ(read_bytes(dir + "state_2.bin"), slot);
     EXPECT_EQ(read_bytes(dir + "resume.bin"), resume);
     EXPECT_TRUE(temporaries_beside(dir + "state_2.bin").empty());
     EXPECT_TRUE(temporaries_beside(dir + "resume.bin").empty());
     EXPECT_EQ(fe_resume(), 1) << "the earlier game still continues";
-#endif
 }
 
 TEST_F(Slots, ALoadCancelsTheHiddenBootAndResetsTheTracking)
