@@ -217,8 +217,15 @@ int headless_run(const run_options* o)
     vx_roms_free(&vx_roms);
     if (interrupted) {
         fflush(stderr);
+#ifdef _WIN32
+        // The code the signal's default action ends with, 3, but through a
+        // normal return: that action skips the exit handlers, and with them
+        // the console relay's drain (app/console.cpp).
+        return 3;
+#else
         signal(interrupted, SIG_DFL);
         raise(interrupted);
+#endif
     }
     if (code) return code;
     return output_failures() ? 1 : 0;

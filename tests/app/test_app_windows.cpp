@@ -210,9 +210,20 @@ void have_console()
     }
 }
 
+// Sound of a headless run has reached the temporary of DIR\a.wav (60 s at
+// most).
+bool sounding(const std::string& dir)
+{
+    for (int i = 0; i < 1200; i++, Sleep(50)) {
+        for (const std::string& n : names_in(dir))
+            if (n.rfind("a.wav.", 0) == 0 && read_file(dir + "\\" + n).size() > (64u << 10)) return true;
+    }
+    return false;
+}
+
 bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != NULL; }
 
-enum end_way { END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN };
+enum end_way { END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN, END_TASKKILL };
 
 struct asked {
     bool done = false;
@@ -227,6 +238,14 @@ asked ask_to_end(child& c, end_way how)
 {
     asked a;
     DWORD started = GetTickCount();
+    if (how == END_TASKKILL) {
+        // Without /f: WM_CLOSE to each of the program's windows.
+        child k = start("taskkill.exe /pid " + std::to_string(c.pid), {}, "", "");
+        long code = finish(k, 30000);
+        a.done = code == 0;
+        if (!a.done) a.not_here = "taskkill ended with " + std::to_string(code);
+        return a;
+    }
     if (how == END_CTRL_C) {
         a.done = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         if (!a.done) a.not_here = "GenerateConsoleCtrlEvent failed: " + std::to_string(GetLastError());
@@ -266,7 +285,7 @@ asked ask_to_end(child& c, end_way how)
     return a;
 }
 
-const char* WAY_NAME[] = {"Ctrl+C", "Ctrl+Break", "a closed console", "a logoff", "a shutdown"};
+const char* WAY_NAME[] = {"Ctrl+C", "Ctrl+Break", "a closed console", "a logoff", "a shutdown", "taskkill"};
 
 }  // namespace
 
@@ -280,7 +299,7 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
 {
     have_console();
     std::vector<std::string> not_here;
-    for (end_way how : {END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN}) {
+    for (end_way how : {END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN, END_TASKKILL}) {
         for (bool window : {true, false}) {
             std::string name = std::string(WAY_NAME[how]) + (window ? ", window" : ", headless");
             SCOPED_TRACE(name);
@@ -298,13 +317,7 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
             } else {
                 c = start(in_quotes(BIN) + " --headless --roms " + in_quotes(COPY) + " --frames 100000000 --wav " + in_quotes(wav),
                           {}, out, err);
-                // Sound has reached the file's temporary.
-                bool sounding = false;
-                for (int i = 0; i < 1200 && !sounding; i++, Sleep(50)) {
-                    for (const std::string& n : names_in(dir))
-                        if (n.rfind("a.wav.", 0) == 0 && read_file(dir + "\\" + n).size() > (64u << 10)) sounding = true;
-                }
-                ASSERT_TRUE(sounding) << read_file(err);
+                ASSERT_TRUE(sounding(dir)) << read_file(err);
             }
             ASSERT_TRUE(has_session_window(c.pid)) << "no window for the session's end";
             asked a = ask_to_end(c, how);
@@ -315,7 +328,7 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
             }
             EXPECT_LT(a.held_ms, 6000u) << "the system was held past its limit";
             // Once the system ends it, the exit code is the system's.
-            bool ends_itself = how == END_CTRL_C || how == END_CTRL_BREAK;
+            bool ends_itself = how == END_CTRL_C || how == END_CTRL_BREAK || how == END_TASKKILL;
             if (window) {
                 EXPECT_TRUE(code == 0 || (!ends_itself && code == (long)KILLED)) << code << "\n" << read_file(err);
                 EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << "the backup RAM not saved";
@@ -597,8 +610,9 @@ TEST(EndsWindows, ASecondCopySavesNothingAndSaysSo)
 
 // Wine's own end of the session (wineboot --end-session: the end of the
 // session's messages to every window, then the end of each process) is a
-// shutdown to the window program: it saves before Wine ends it. Last, as
-// it ends every program of the prefix that has a window.
+// shutdown to the window program: it saves before Wine ends it. A headless
+// run that taskkill asked to end before it ends with 3 and a complete WAV.
+// Last, as it ends every program of the prefix that has a window.
 TEST(SessionWindows, WinesOwnEndOfTheSession)
 {
     if (!under_wine()) GTEST_SKIP() << "only under Wine";
@@ -614,13 +628,27 @@ TEST(SessionWindows, WinesOwnEndOfTheSession)
     Sleep(2000);
     ASSERT_TRUE(DeleteFileW(wide(pref + "korvan4.ini").c_str()));
     ASSERT_TRUE(has_session_window(c.pid));
+    const std::string wav = dir + "\\a.wav";
+    child run = start(in_quotes(BIN) + " --headless --roms " + in_quotes(COPY) + " --frames 100000000 --wav " +
+                          in_quotes(wav),
+                      {}, dir + "\\run_out.txt", dir + "\\run_err.txt");
+    ASSERT_TRUE(sounding(dir)) << read_file(dir + "\\run_err.txt");
+    ASSERT_TRUE(has_session_window(run.pid));
+    asked a = ask_to_end(run, END_TASKKILL);
+    EXPECT_TRUE(a.done) << a.not_here;
     child boot = start("wineboot.exe --end-session", {}, dir + "\\boot.txt", dir + "\\boot.txt");
     ASSERT_NE(boot.process, nullptr);
     EXPECT_EQ(finish(boot, 60000), 0) << read_file(dir + "\\boot.txt");
+    EXPECT_EQ(finish(run, 20000), 3) << read_file(dir + "\\run_err.txt");
+    std::string d = read_file(wav);
+    ASSERT_GT(d.size(), 44u);
+    EXPECT_EQ(le32(d, 4), d.size() - 8);
+    EXPECT_EQ(le32(d, 40), d.size() - 44);
     long code = finish(c, 20000);
     EXPECT_NE(code, -1) << "Wine did not end it";
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << "the backup RAM not saved";
     EXPECT_EQ(read_file(pref + "korvan4.ini").rfind("; Korvan 4 (native port): settings.", 0), 0u)
         << "the settings not saved";
     EXPECT_FALSE(has_temporary(pref));
+    EXPECT_FALSE(has_temporary(dir));
 }

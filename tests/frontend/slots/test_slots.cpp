@@ -170,6 +170,47 @@ TEST_F(Slots, TheOlderSlotNameIsRenamedOnlyWhenItIsAlone)
     }
 }
 
+// A preferences folder whose paths pass MAX_PATH (260 UTF-16 units on
+// Windows) takes every file: a slot under its older name, moved and loaded,
+// then saved; the resume files, continued; a screenshot in its own folder;
+// and a copy in it, remembered by its whole path.
+TEST_F(Slots, AFolderPastMaxPathTakesEveryFile)
+{
+    std::string deep = dir;
+    for (int i = 1; i <= 6; i++) deep += "folder " + std::to_string(i) + " with a name long enough for the limit/";
+    ASSERT_GT(deep.size(), 300u);
+    fs::create_directories(deep + "copy");
+    snprintf(pref_dir, sizeof pref_dir, "%s", deep.c_str());
+    std::vector<uint8_t> older = state_now();
+    put_bytes(deep + "estado_3.bin", older);
+    standin_frames(3);
+    cfg.slot = 3;
+    EXPECT_EQ(fe_state_load(), 1);
+    EXPECT_STREQ(notice, "State loaded from slot 3");
+    EXPECT_EQ(state_now(), older);
+    EXPECT_FALSE(file_exists(deep + "estado_3.bin"));
+    fe_state_save();
+    EXPECT_STREQ(notice, "State saved to slot 3");
+    EXPECT_EQ(read_bytes(deep + "state_3.bin"), older);
+
+    resume_save();
+    EXPECT_EQ(fe_resume_available(), 1);
+    resume_info info;
+    EXPECT_EQ(fe_resume_info(&info), 1);
+    standin_frames(2);
+    EXPECT_EQ(fe_resume(), 1);
+    EXPECT_EQ(state_now(), older);
+
+    screenshot();
+    EXPECT_STREQ(notice, "Screenshot saved");
+    int shots = 0;
+    for (const auto& e : fs::directory_iterator(deep + "screenshots")) shots += e.path().extension() == ".png";
+    EXPECT_EQ(shots, 1);
+
+    remember_roms((deep + "copy/../copy").c_str());
+    EXPECT_EQ(std::string(cfg.roms), fs::path(deep + "copy").lexically_normal().string());
+}
+
 TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
 {
     std::vector<uint8_t> good = state_now();
