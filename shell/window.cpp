@@ -285,7 +285,14 @@ static int window_open(void)
 {
     int w, h;
     window_size(cfg.scale, cfg.aspect, &w, &h);
-    if (!SDL_CreateWindowAndRenderer(vx_game->title, w, h, SDL_WINDOW_RESIZABLE, &window, &render)) {
+    bool made = SDL_CreateWindowAndRenderer(vx_game->title, w, h, SDL_WINDOW_RESIZABLE, &window, &render);
+#ifdef _WIN32
+    // Wine now and then refuses a window without a reason ("Couldn't create
+    // window: Success."), as it does its own components' windows just after
+    // its server starts; the next one is made. Asked once more.
+    if (!made) made = SDL_CreateWindowAndRenderer(vx_game->title, w, h, SDL_WINDOW_RESIZABLE, &window, &render);
+#endif
+    if (!made) {
         fprintf(stderr, "SDL_CreateWindowAndRenderer: %s\n", SDL_GetError());
         return -1;
     }
