@@ -53,9 +53,9 @@ void* gd_alloc(size_t n);
 // order the system returns them; returns -1 when the folder cannot be opened.
 int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx);
 
-// Renames from over to (replacing a file there), removes a file, makes a
-// folder (one already there counts as made): true on success, errno set
-// otherwise.
+// Renames from over to (replacing a file there), removes a file or an
+// empty folder, makes a folder (one already there counts as made): true on
+// success, errno set otherwise.
 bool gd_rename(const char* from, const char* to);
 bool gd_remove(const char* path);
 bool gd_make_dir(const char* path);

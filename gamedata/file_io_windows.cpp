@@ -272,7 +272,10 @@ bool gd_remove(const char* path)
         return false;
     }
     if (DeleteFileW(w.c_str())) return true;
-    errno = gd_errno(GetLastError());
+    DWORD e = GetLastError();
+    // An empty folder goes as with remove().
+    if (gd_kind(path, NULL) == GD_KIND_DIR && RemoveDirectoryW(w.c_str())) return true;
+    errno = gd_errno(e);
     return false;
 }
 
