@@ -51,8 +51,16 @@ static BOOL WINAPI on_console_event(DWORD event)
 // A program with windows gets the end of the session as window messages,
 // and SDL's window does nothing with them. This hidden window takes them on
 // a thread of its own, which the headless run (no event loop) needs too.
+// It stays until the process ends: destroyed, it would hear no later end.
 static LRESULT CALLBACK session_window(HWND w, UINT message, WPARAM wp, LPARAM lp)
 {
+    // taskkill without /f, or a task manager's "End task".
+    if (message == WM_CLOSE) {
+        ask_to_end();
+        return 0;
+    }
+    // The session may still be kept by another program: the end waits for
+    // WM_ENDSESSION, which says it goes.
     if (message == WM_QUERYENDSESSION) return TRUE;
     if (message == WM_ENDSESSION) {
         if (wp) {

@@ -156,8 +156,15 @@ int entry_run(int argc, char** argv)
     end_events_done();
     int interrupted = headless_interrupted();
     if (interrupted) {
+#ifdef _WIN32
+        // The code the signal's default action ends with, 3, but through a
+        // normal return: that action skips the exit handlers, and with them
+        // the console relay's drain (console.cpp).
+        return 3;
+#else
         signal(interrupted, SIG_DFL);
         raise(interrupted);
+#endif
     }
     return code;
 }

@@ -4,6 +4,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/window_handles.h"
+#include "gamedata/file_io.h"
 #include "gamedata/rom_set.h"
 #include "machine/vx.h"
 #include "services/lang.h"
@@ -27,7 +28,7 @@ void screenshot(void)
         fe_notify("%s", tr("Could not save the screenshot"));
         return;
     }
-    if (!host_write_refused(folder)) SDL_CreateDirectory(folder);
+    if (!host_write_refused(folder)) gd_make_dir(folder);
     SDL_Time now = 0;
     SDL_DateTime t = {};
     SDL_GetCurrentTime(&now);

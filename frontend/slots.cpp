@@ -12,7 +12,9 @@
 #include "extras/extras_ram.h"
 #include "extras/records.h"
 #include "frontend/frontend.h"
+#include "frontend/player_files.h"
 #include "frontend/window_handles.h"
+#include "gamedata/file_io.h"
 #include "gamedata/game_profile.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -46,7 +48,7 @@ static bool slot_path(char (&path)[PREF_PATH_SIZE], int slot)
     char legacy[PREF_PATH_SIZE];
     if (!slot_file(path, "state_%d.bin", slot)) return false;
     if (slot_file(legacy, "estado_%d.bin", slot) && !host_write_refused(path) && !path_exists(path) && path_exists(legacy))
-        SDL_RenamePath(legacy, path);
+        gd_rename(legacy, path);
     return true;
 }
 
@@ -86,7 +88,9 @@ void fe_state_save(void)
     char path[PREF_PATH_SIZE];
     bool ok = slot_path(path, slot) && state && host_write_file_atomic(path, state, size) == 0;
     free(state);
+    char said[256];
     if (!ok && pref_read_only) fe_notify("%s", tr(pref_read_only));
+    else if (!ok && player_file_sentence(path, said, sizeof said)) fe_notify("%s", said);
     else fe_notify(ok ? tr("State saved to slot %d") : tr("Could not save slot %d"), slot);
 }
 
@@ -119,9 +123,8 @@ int fe_state_load(void)
 int fe_resume_available(void)
 {
     char path[PREF_PATH_SIZE];
-    SDL_PathInfo info;
-    return pref_file(path, "resume.bin") && SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE &&
-           info.size > 0;
+    uint64_t size = 0;
+    return pref_file(path, "resume.bin") && gd_kind(path, &size) == GD_KIND_FILE && size > 0;
 }
 
 int fe_resume(void)
@@ -152,8 +155,7 @@ void resume_forget(void)
 // state: it goes. One this run may not touch is not shown either.
 static void resume_stale_drop(const char* path)
 {
-    SDL_PathInfo info;
-    if (SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE && !host_path_protected(path)) SDL_RemovePath(path);
+    if (gd_kind(path, nullptr) == GD_KIND_FILE && !host_path_protected(path)) gd_remove(path);
 }
 
 static bool resume_text_write(const char* path)

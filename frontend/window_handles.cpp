@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "gamedata/file_io.h"
 #include "services/config.h"
 
 char pref_dir[PREF_DIR_SIZE];
@@ -24,10 +25,6 @@ bool pref_file(char (&path)[PREF_PATH_SIZE], const char* name)
     return n >= 0 && n < (int)sizeof path;
 }
 
-bool path_exists(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info);
-}
+bool path_exists(const char* path) { return gd_kind(path, nullptr) != GD_KIND_NONE; }
 
 bool fe_vsync(void) { return cfg.vsync && !no_wait; }

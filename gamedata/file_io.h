@@ -53,7 +53,21 @@ void* gd_alloc(size_t n);
 // order the system returns them; returns -1 when the folder cannot be opened.
 int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx);
 
+// Renames from over to (replacing a file there), removes a file or an
+// empty folder, makes a folder (one already there counts as made): true on
+// success, errno set otherwise.
+bool gd_rename(const char* from, const char* to);
+bool gd_remove(const char* path);
+bool gd_make_dir(const char* path);
+
+// Whether two names are one as the system compares them: on Windows
+// case-blind in every script, elsewhere byte for byte.
+bool gd_same_name(const char* a, const char* b);
+
 #ifdef _WIN32
+// The path made absolute as Windows makes it (".", ".." and '/' resolved),
+// in UTF-8, without the \\?\ prefix; false when it cannot be.
+bool gd_full_path(const char* path, std::string* out);
 // UTF-8 text as UTF-16 and back; false for text that is no UTF-8, or that
 // holds a lone surrogate, which UTF-8 cannot carry (a name Windows returns
 // may).

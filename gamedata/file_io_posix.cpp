@@ -71,3 +71,18 @@ int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void*
     closedir(d);
     return 0;
 }
+
+bool gd_rename(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool gd_remove(const char* path) { return remove(path) == 0; }
+
+bool gd_make_dir(const char* path)
+{
+    if (mkdir(path, 0770) == 0) return true;
+    int e = errno;
+    if (e == EEXIST && gd_kind(path, NULL) == GD_KIND_DIR) return true;
+    errno = e;
+    return false;
+}
+
+bool gd_same_name(const char* a, const char* b) { return strcmp(a, b) == 0; }

@@ -229,3 +229,73 @@ int gd_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void*
     FindClose(h);
     return 0;
 }
+
+bool gd_full_path(const char* path, std::string* out)
+{
+    std::wstring w;
+    out->clear();
+    if (!gd_path_w(path, &w)) return false;
+    // Made whole already past MAX_PATH; below, as Windows would make it.
+    if (!starts(w, L"\\\\?\\") && !starts(w, L"\\\\.\\")) {
+        DWORD need = GetFullPathNameW(w.c_str(), 0, NULL, NULL);
+        if (need == 0) return false;
+        std::wstring full((size_t)need, L'\0');
+        DWORD got = GetFullPathNameW(w.c_str(), need, &full[0], NULL);
+        if (got == 0 || got >= need) return false;
+        full.resize(got);
+        w = full;
+    } else if (starts(w, L"\\\\?\\UNC\\")) {
+        w = L"\\\\" + w.substr(8);
+    } else if (starts(w, L"\\\\?\\")) {
+        w = w.substr(4);
+    }
+    return gd_utf8(w.c_str(), out);
+}
+
+bool gd_rename(const char* from, const char* to)
+{
+    std::wstring a, b;
+    if (!gd_path_w(from, &a) || !gd_path_w(to, &b)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = gd_errno(GetLastError());
+    return false;
+}
+
+bool gd_remove(const char* path)
+{
+    std::wstring w;
+    if (gd_device_name(path) || !gd_path_w(path, &w)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (DeleteFileW(w.c_str())) return true;
+    DWORD e = GetLastError();
+    // An empty folder goes as with remove().
+    if (gd_kind(path, NULL) == GD_KIND_DIR && RemoveDirectoryW(w.c_str())) return true;
+    errno = gd_errno(e);
+    return false;
+}
+
+bool gd_make_dir(const char* path)
+{
+    std::wstring w;
+    if (gd_device_name(path) || !gd_path_w(path, &w)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (CreateDirectoryW(w.c_str(), NULL)) return true;
+    DWORD e = GetLastError();
+    if (e == ERROR_ALREADY_EXISTS && gd_kind(path, NULL) == GD_KIND_DIR) return true;
+    errno = gd_errno(e);
+    return false;
+}
+
+bool gd_same_name(const char* a, const char* b)
+{
+    std::wstring wa, wb;
+    if (!gd_utf16(a, &wa) || !gd_utf16(b, &wb)) return strcmp(a, b) == 0;
+    return CompareStringOrdinal(wa.c_str(), (int)wa.size(), wb.c_str(), (int)wb.size(), TRUE) == CSTR_EQUAL;
+}

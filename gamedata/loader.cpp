@@ -62,7 +62,7 @@ static void add_missing(char* list, size_t size, const char* name)
     if (n + 1 < size) snprintf(list + n, size - n, "%s%s", n ? ", " : "", name);
 }
 
-static const char* const SYSTEM_MISSING[3] = {"sfix.sfix", "000-lo.lo", "an KVX BIOS"};
+static const char* const SYSTEM_MISSING[3] = {"sfix.sfix", "000-lo.lo", "a KVX BIOS"};
 
 // Fills the empty system slots from the whole candidate list, in table order.
 static void find_system(load_state* st)
@@ -216,7 +216,7 @@ static int mame_attempt(load_state* st, vx_rom_set* roms, char* err, int32_t err
         }
     }
     static const char* const SYSTEM_MISSING_MAME[3] = {"sfix.sfix", "000-lo.lo",
-                                                       "an KVX BIOS (vantor.zip)"};
+                                                       "a KVX BIOS (vantor.zip)"};
     for (int s = 0; s < 3; s++) {
         if (st->system[s]) found++;
         else add_missing(missing, sizeof missing, SYSTEM_MISSING_MAME[s]);

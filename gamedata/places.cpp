@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "gamedata/file_io.h"
 #include "gamedata/game_constants.h"
 #include "gamedata/places_os.h"
 
@@ -10,6 +11,8 @@
 // letters of either case, "/" for a backslash, a run of separators as one,
 // none at the end but a drive root's. Steam's registry names its root
 // "c:/program files (x86)/steam", its library file "C:\Program Files (x86)\Steam".
+// On Windows the keys are then compared case-blind in every script, as the
+// system compares names.
 static void place_key(const char* dir, char out[PLACE_PATH_SIZE])
 {
     int n = 0;
@@ -28,7 +31,7 @@ static void append(place_list* list, const char* dir)
     place_key(dir, key);
     for (int32_t i = 0; i < list->count; i++) {
         place_key(list->items[i], held);
-        if (strcmp(held, key) == 0) return;
+        if (gd_same_name(held, key)) return;
     }
     if (list->count >= list->capacity) return;
     snprintf(list->items[list->count++], PLACE_PATH_SIZE, "%s", dir);

@@ -7,12 +7,9 @@
 #include "gamedata/file_io.h"
 
 #ifdef _WIN32
-#include <wchar.h>
 #include <windows.h>
 
 #include <string>
-
-#include "gamedata/file_io.h"
 
 // Every name crosses to the system as UTF-16: the ANSI calls would read
 // UTF-8 in the user's code page. A name that does not fit is refused.
@@ -24,40 +21,6 @@ static int utf8_to_wide(const char* s, wchar_t* out, int units)
 static int wide_to_utf8(const wchar_t* s, char* out, int32_t size)
 {
     return WideCharToMultiByte(CP_UTF8, 0, s, -1, out, size, NULL, NULL) > 0 ? 0 : -1;
-}
-
-enum { PATH_UNITS = 2048 };  // the search's longest probe, 2,047 bytes
-
-static int sys_exists(const char* path)
-{
-    wchar_t w[PATH_UNITS];
-    return utf8_to_wide(path, w, PATH_UNITS) == 0 && GetFileAttributesW(w) != INVALID_FILE_ATTRIBUTES;
-}
-
-static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
-{
-    wchar_t w[PATH_UNITS + 2];
-    if (utf8_to_wide(path, w, PATH_UNITS) != 0) return -1;
-    wcscat(w, L"\\*");
-    WIN32_FIND_DATAW e;
-    HANDLE h = FindFirstFileW(w, &e);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
-    do {
-        char name[MAX_PATH * 3];
-        if (wcscmp(e.cFileName, L".") == 0 || wcscmp(e.cFileName, L"..") == 0) continue;
-        if (wide_to_utf8(e.cFileName, name, sizeof name) == 0) fn(ctx, name);
-    } while (FindNextFileW(h, &e));
-    FindClose(h);
-    return 0;
-}
-
-static FILE* sys_open_text(const char* path)
-{
-    wchar_t w[PATH_UNITS];
-    if (utf8_to_wide(path, w, PATH_UNITS) != 0) return NULL;
-    DWORD a = GetFileAttributesW(w);
-    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
-    return _wfopen(w, L"rb");
 }
 
 static int open_key(int hive, const char* key, HKEY* out)
@@ -107,8 +70,15 @@ static uint32_t sys_drive_type(const char* root)
 
 static const char SEP = '\\';
 #else
-#include <sys/stat.h>
+static int sys_reg_string(int, const char*, const char*, char*, int32_t) { return -1; }
+static int sys_reg_subkey(int, const char*, uint32_t, char*, int32_t) { return -1; }
+static uint32_t sys_drives(void) { return 0; }
+static uint32_t sys_drive_type(const char*) { return 0; }
+static const char SEP = '/';
+#endif
 
+// The files through the game data's own calls, which take any path, also
+// one past MAX_PATH on Windows.
 static int sys_exists(const char* path) { return gd_kind(path, NULL) != GD_KIND_NONE; }
 
 static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name), void* ctx)
@@ -117,12 +87,6 @@ static int sys_list_dir(const char* path, void (*fn)(void* ctx, const char* name
 }
 
 static FILE* sys_open_text(const char* path) { return gd_open_regular(path); }
-static int sys_reg_string(int, const char*, const char*, char*, int32_t) { return -1; }
-static int sys_reg_subkey(int, const char*, uint32_t, char*, int32_t) { return -1; }
-static uint32_t sys_drives(void) { return 0; }
-static uint32_t sys_drive_type(const char*) { return 0; }
-static const char SEP = '/';
-#endif
 
 static const char* sys_env(const char* name) { return gd_getenv(name); }
 

@@ -96,6 +96,9 @@ int host_text_read(host_text* t, const char* path)
         return host_path_protected(path) ? HOST_READ_REFUSED : r;
     }
     t->data = data;
+    // Notepad and PowerShell may begin a file with UTF-8's byte-order mark;
+    // taken as text it would hide the first line.
+    if (t->size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) t->at = 3;
     return HOST_READ_OK;
 }
 

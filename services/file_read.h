@@ -39,7 +39,7 @@ struct host_text {
 };
 // Reads path into t. A file longer than HOST_TEXT_MAX cannot be read: it is
 // refused as above and nothing of it is kept. HOST_READ_*; t is empty unless
-// HOST_READ_OK.
+// HOST_READ_OK. A UTF-8 byte-order mark at its start is skipped.
 int host_text_read(host_text* t, const char* path);
 // The next byte, or EOF at the end.
 inline int host_text_getc(host_text* t) { return t->at < t->size ? (unsigned char)t->data[t->at++] : EOF; }

@@ -163,6 +163,11 @@ bool fw_player_replaceable(const char* path)
     return k == FW_NONE || k == FW_FILE || fw_link_to_file(path);
 }
 
+int host_write_blocked(const char* path)
+{
+    return host_write_refused(path) || !fw_player_replaceable(path) || fw_read_only(path);
+}
+
 static void release(host_atomic_file* a)
 {
     free(a->path);

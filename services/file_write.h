@@ -59,6 +59,10 @@ int host_path_protected(const char* path);
 // path). host_write_refused tells whether a path is refused either way.
 void host_protect_folder(const char* folder);
 int host_write_refused(const char* path);
+// Whether a player's file written at path now would fail, for what stands
+// there: refused as above, not a file the writer replaces, or (on Windows)
+// a read-only file.
+int host_write_blocked(const char* path);
 
 enum : int {
     HOST_LOCK_HELD = 0,          // this process holds the folder

@@ -316,3 +316,5 @@ void host_folder_unlock(void)
     if (folder_lock >= 0) close(folder_lock);
     folder_lock = -1;
 }
+
+bool fw_read_only(const char*) { return false; }

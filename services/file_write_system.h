@@ -21,6 +21,9 @@ bool fw_link_to_file(const char* path);
 // Whether nothing, a regular file or such a link stands at path (the
 // link itself is replaced, never followed); file_write.cpp's.
 bool fw_player_replaceable(const char* path);
+// Whether the file at path is kept from being replaced by the system: a
+// read-only file on Windows; nothing elsewhere, where a rename replaces it.
+bool fw_read_only(const char* path);
 
 // Whether c ends the folder part of a path, and whether a path is taken
 // from the working folder.

@@ -202,6 +202,14 @@ FILE* fw_open_in_place(const char* path, const char*, fw_entry kind)
     return stream_of(h, false);
 }
 
+bool fw_read_only(const char* path)
+{
+    std::wstring w;
+    if (!gd_path_w(path, &w)) return false;
+    DWORD at = GetFileAttributesW(w.c_str());
+    return at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_READONLY);
+}
+
 enum : int { RENAME_TRIES = 10, RENAME_WAIT_MS = 20 };
 
 static volatile LONG rename_tries;
@@ -216,8 +224,7 @@ static bool rename_through(HANDLE h, const char* path)
     if (!gd_path_w(path, &w)) return false;
     // A read-only file stays, and the write fails: Windows keeps such a
     // file from being replaced (Wine does not).
-    DWORD at = GetFileAttributesW(w.c_str());
-    if (at != INVALID_FILE_ATTRIBUTES && (at & FILE_ATTRIBUTE_READONLY)) return false;
+    if (fw_read_only(path)) return false;
     size_t bytes = sizeof(FILE_RENAME_INFO) + w.size() * sizeof(wchar_t);
     std::vector<unsigned char> block(bytes, 0);
     FILE_RENAME_INFO* info = (FILE_RENAME_INFO*)block.data();

@@ -413,6 +413,10 @@ constexpr tr_pair TABLE[] = {
     {"not a regular file", "no es un archivo normal"},
     {"not available (no preferences folder)", "no disponible (no hay carpeta de preferencias)"},
     {"not available (its path is too long)", "no disponible (su ruta es demasiado larga)"},
+    // A player's file this run will not keep.
+    {"%s cannot be read: it is left as it is and nothing is saved to it",
+     "%s no se puede leer: se deja como está y no se guarda nada en él"},
+    {"%s cannot be written: nothing is saved to it", "%s no se puede escribir: no se guarda nada en él"},
     // A second copy on one folder.
     {"The game is already open: this copy saves nothing", "El juego ya está abierto: esta copia no guarda nada"},
     // No lock on the folder, so no saves either.

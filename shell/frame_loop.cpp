@@ -10,6 +10,7 @@
 #include "extras/records.h"
 #include "frontend/frontend.h"
 #include "frontend/input.h"
+#include "frontend/player_files.h"
 #include "gamedata/env.h"
 #include "host/debug_overlay.h"
 #include "host/runahead.h"
@@ -236,7 +237,11 @@ static void save_failure_notices(void)
     if (progress_take_write_failed()) fe_notify("%s", tr("Could not save the mission progress"));
     if (records_take_write_failed()) fe_notify("%s", tr("Could not save the records"));
     if (sounds_take_write_failed()) fe_notify("%s", tr("Could not save the sound names"));
-    if (fe_take_settings_write_failed()) fe_notify("%s", tr("Could not save the settings"));
+    if (fe_take_settings_write_failed()) {
+        char said[256];
+        if (player_file_sentence(cfg_path, said, sizeof said)) fe_notify("%s", said);
+        else fe_notify("%s", tr("Could not save the settings"));
+    }
 }
 
 void loop_pass(loop_state* L)

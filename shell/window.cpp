@@ -11,7 +11,9 @@
 #include "extras/progress.h"
 #include "extras/records.h"
 #include "frontend/input.h"
+#include "frontend/player_files.h"
 #include "gamedata/env.h"
+#include "gamedata/file_io.h"
 #include "gamedata/game_profile.h"
 #include "gamedata/loader.h"
 #include "gamedata/places.h"
@@ -51,11 +53,7 @@ char find_roms_error[1200];
 static const run_options* options;
 static uint8_t audio_missing;   // SDL's audio could not start at all
 
-static bool is_directory(const char* path)
-{
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY;
-}
+static bool is_directory(const char* path) { return gd_kind(path, nullptr) == GD_KIND_DIR; }
 
 // A folder cut short would put every file somewhere else (its parent, under
 // names glued to the cut): it is refused, and the run keeps no user files.
@@ -169,16 +167,24 @@ static int load_path(const char* path, char* err)
 // follows a link, and the lexical path names another place, the resolved
 // path is kept. One too long for the settings is not remembered rather
 // than cut.
-// The paths go in and out as UTF-8: a path of plain chars is in the ANSI
-// code page on Windows.
+#ifndef _WIN32
+// The paths go in and out as UTF-8.
 static std::string utf8_of(const std::filesystem::path& p)
 {
     std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
 }
+#endif
 
 void remember_roms(const char* path)
 {
+#ifdef _WIN32
+    // Windows itself takes ".." lexically, links or not: the whole path as
+    // it makes it is the place. Through the long-path conversion, which
+    // std::filesystem's calls lack.
+    std::string full;
+    if (!gd_full_path(path, &full)) full = path;
+#else
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path whole = fs::absolute(fs::path(std::u8string((const char8_t*)path)), ec);
@@ -189,6 +195,7 @@ void remember_roms(const char* path)
         if (!ec) full = utf8_of(real);
     }
     if (full.empty()) full = path;
+#endif
     if (full.size() < sizeof cfg.roms) memcpy(cfg.roms, full.c_str(), full.size() + 1);
 }
 
@@ -296,7 +303,14 @@ static int window_open(void)
     // window, SDL puts the window back to its first size, undoing a size
     // that a window manager or the player gave it meanwhile.
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (!SDL_CreateWindowAndRenderer(vx_game->title, w, h, flags, &window, &render)) {
+    bool made = SDL_CreateWindowAndRenderer(vx_game->title, w, h, flags, &window, &render);
+#ifdef _WIN32
+    // Wine now and then refuses a window without a reason ("Couldn't create
+    // window: Success."), as it does its own components' windows just after
+    // its server starts; the next one is made. Asked once more.
+    if (!made) made = SDL_CreateWindowAndRenderer(vx_game->title, w, h, flags, &window, &render);
+#endif
+    if (!made) {
         fprintf(stderr, "SDL_CreateWindowAndRenderer: %s\n", SDL_GetError());
         return -1;
     }
@@ -332,7 +346,7 @@ static void extras_prepare(void)
     fprintf(stderr, "Preferences: %s\nTitle logo: %s\n", pref_dir[0] ? pref_dir : "(none)", logo == 0 ? "ok" : why);
     char old[PREF_PATH_SIZE];
     if (extras_path(path, "sounds.ini") && extras_path(old, "sonidos.ini")) {
-        if (!host_write_refused(path) && !path_exists(path) && path_exists(old)) SDL_RenamePath(old, path);
+        if (!host_write_refused(path) && !path_exists(path) && path_exists(old)) gd_rename(old, path);
         sounds_init(window, path);
     }
     if (extras_path(path, "progress.ini")) progress_load(path);
@@ -392,6 +406,7 @@ static void start_notices(void)
         fprintf(stderr, "%s (%s)\n", tr(lock_said->text), lock_said->names_file ? lock_path : pref_dir);
         fe_notify("%s", tr(lock_said->text));
     }
+    player_files_notice(!options->empty_sram);
 }
 
 static void backup_ram_keep(void)

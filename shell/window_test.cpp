@@ -9,6 +9,7 @@
 #include "extras/records.h"
 #include "frontend/frontend.h"
 #include "gamedata/env.h"
+#include "gamedata/file_io.h"
 #include "gamedata/game_profile.h"
 #include "machine/vx.h"
 #include "menu/menu.h"
@@ -236,8 +237,8 @@ static int resume_row(void)
 {
     char path[PREF_PATH_SIZE];
     snprintf(path, sizeof path, "%sresume.bin", pref_dir);
-    SDL_PathInfo info;
-    return SDL_GetPathInfo(path, &info) && info.size > 0 ? 1 : 0;
+    uint64_t size = 0;
+    return gd_kind(path, &size) != GD_KIND_NONE && size > 0 ? 1 : 0;
 }
 
 static void push_key(int scancode)
@@ -400,9 +401,8 @@ void window_test_hold(void)
     if (!file || !*file) return;
     // The window keeps what was presented last while the loop stands still.
     if (host_write_file_replace(file, captured, (size_t)captured_len) != 0) return;
-    SDL_PathInfo info;
     // Only a file can be removed to end the hold: a device written in place
     // ends it at once.
-    for (int t = 0; t < WT_HOLD_MS && SDL_GetPathInfo(file, &info) && info.type == SDL_PATHTYPE_FILE; t += 10)
+    for (int t = 0; t < WT_HOLD_MS && gd_kind(file, nullptr) == GD_KIND_FILE; t += 10)
         SDL_Delay(10);
 }

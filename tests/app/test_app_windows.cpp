@@ -212,9 +212,20 @@ void have_console()
     }
 }
 
+// Sound of a headless run has reached the temporary of DIR\a.wav (60 s at
+// most).
+bool sounding(const std::string& dir)
+{
+    for (int i = 0; i < 1200; i++, Sleep(50)) {
+        for (const std::string& n : names_in(dir))
+            if (n.rfind("a.wav.", 0) == 0 && read_file(dir + "\\" + n).size() > (64u << 10)) return true;
+    }
+    return false;
+}
+
 bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != NULL; }
 
-enum end_way { END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN };
+enum end_way { END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN, END_TASKKILL };
 
 struct asked {
     bool done = false;
@@ -227,6 +238,14 @@ struct asked {
 asked ask_to_end(child& c, end_way how)
 {
     asked a;
+    if (how == END_TASKKILL) {
+        // Without /f: WM_CLOSE to each of the program's windows.
+        child k = start("taskkill.exe /pid " + std::to_string(c.pid), {}, "", "");
+        long code = finish(k, 30000);
+        a.done = code == 0;
+        if (!a.done) a.not_here = "taskkill ended with " + std::to_string(code);
+        return a;
+    }
     if (how == END_CTRL_C) {
         a.done = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         if (!a.done) a.not_here = "GenerateConsoleCtrlEvent failed: " + std::to_string(GetLastError());
@@ -265,7 +284,7 @@ asked ask_to_end(child& c, end_way how)
     return a;
 }
 
-const char* WAY_NAME[] = {"Ctrl+C", "Ctrl+Break", "a closed console", "a logoff", "a shutdown"};
+const char* WAY_NAME[] = {"Ctrl+C", "Ctrl+Break", "a closed console", "a logoff", "a shutdown", "taskkill"};
 
 }  // namespace
 
@@ -279,7 +298,7 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
 {
     have_console();
     std::vector<std::string> not_here;
-    for (end_way how : {END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN}) {
+    for (end_way how : {END_CTRL_C, END_CTRL_BREAK, END_CLOSE, END_LOGOFF, END_SHUTDOWN, END_TASKKILL}) {
         for (bool window : {true, false}) {
             std::string name = std::string(WAY_NAME[how]) + (window ? ", window" : ", headless");
             SCOPED_TRACE(name);
@@ -301,13 +320,7 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
             } else {
                 c = start(in_quotes(BIN) + " --headless --roms " + in_quotes(COPY) + " --frames 100000000 --wav " + in_quotes(wav),
                           {{"QM_END_REPORT", report}}, out, err);
-                // Sound has reached the file's temporary.
-                bool sounding = false;
-                for (int i = 0; i < 1200 && !sounding; i++, Sleep(50)) {
-                    for (const std::string& n : names_in(dir))
-                        if (n.rfind("a.wav.", 0) == 0 && read_file(dir + "\\" + n).size() > (64u << 10)) sounding = true;
-                }
-                ASSERT_TRUE(sounding) << read_file(err);
+                ASSERT_TRUE(sounding(dir)) << read_file(err);
             }
             ASSERT_TRUE(has_session_window(c.pid)) << "no window for the session's end";
             asked a = ask_to_end(c, how);
@@ -318,8 +331,9 @@ TEST(EndsWindows, EachEndSavesAsTheNormalEndDoes)
             }
             // Once the system ends it, the exit code is the system's; it
             // does so as the handler returns, which must be once the saves
-            // are done, not at the handler's limit.
-            bool ends_itself = how == END_CTRL_C || how == END_CTRL_BREAK;
+            // are done, not at the handler's limit. Ctrl+C, Ctrl+Break and
+            // taskkill only ask: the program ends itself, no handler waits.
+            bool ends_itself = how == END_CTRL_C || how == END_CTRL_BREAK || how == END_TASKKILL;
             EXPECT_EQ(read_file(report), ends_itself ? "(unreadable)" : "saved\n") << "how the wait for the saves ended";
             if (window) {
                 EXPECT_TRUE(code == 0 || (!ends_itself && code == (long)KILLED)) << code << "\n" << read_file(err);
@@ -600,10 +614,143 @@ TEST(EndsWindows, ASecondCopySavesNothingAndSaysSo)
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << "the first copy did not save";
 }
 
+namespace {
+
+// A text of the version block's first translation; "" when missing.
+std::string version_text(const std::string& exe, const char* name)
+{
+    std::wstring w = wide(exe);
+    DWORD ignored = 0, size = GetFileVersionInfoSizeW(w.c_str(), &ignored);
+    if (!size) return "";
+    std::vector<unsigned char> block(size);
+    if (!GetFileVersionInfoW(w.c_str(), 0, size, block.data())) return "";
+    struct translation {
+        WORD language, codepage;
+    }* t = nullptr;
+    UINT n = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", (void**)&t, &n) || n < sizeof *t) return "";
+    wchar_t key[128];
+    swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%hs", t->language, t->codepage, name);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(block.data(), key, (void**)&text, &n) || !text) return "";
+    return narrow(text);
+}
+
+// The program's manifest, as the system's loader reads it.
+std::string manifest_of(const std::string& exe)
+{
+    HMODULE m = LoadLibraryExW(wide(exe).c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!m) return "";
+    std::string text;
+    HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));   // RT_MANIFEST
+    HGLOBAL g = r ? LoadResource(m, r) : NULL;
+    if (g) text.assign((const char*)LockResource(g), SizeofResource(m, r));
+    FreeLibrary(m);
+    return text;
+}
+
+}  // namespace
+
+// Explorer's Properties and the Task Manager show the program's own version
+// block, not a library's; the manifest lifts MAX_PATH, makes the C
+// runtime's code page UTF-8, asks for per-monitor DPI and names Windows 10
+// and 11.
+TEST(ResourcesWindows, BothProgramsSayWhoTheyAre)
+{
+    for (const std::string& exe : {PROGRAM, BIN}) {
+        SCOPED_TRACE(exe);
+        std::string file = exe.substr(exe.find_last_of("\\/") + 1);
+        EXPECT_EQ(version_text(exe, "ProductName"), "Korvan 4");
+        EXPECT_EQ(version_text(exe, "ProductVersion"), "1.0.0");
+        EXPECT_EQ(version_text(exe, "FileVersion"), "1.0.0");
+        EXPECT_EQ(version_text(exe, "OriginalFilename"), file);
+        EXPECT_EQ(version_text(exe, "FileDescription").rfind("Korvan 4", 0), 0u);
+        std::string m = manifest_of(exe);
+        for (const char* part : {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+                                 "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",
+                                 ">PerMonitorV2<", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+            EXPECT_NE(m.find(part), std::string::npos) << part << "\n" << m;
+    }
+}
+
+namespace {
+
+// The program's game window as the screen shows it, into a BMP file of the
+// build's window captures (for a person to look at).
+void capture_window(DWORD pid, const std::string& name)
+{
+    for (HWND w : windows_of(pid)) {
+        RECT r;
+        if (!IsWindowVisible(w) || !GetWindowRect(w, &r) || r.right - r.left < 320) continue;
+        int width = r.right - r.left, height = r.bottom - r.top;
+        HDC screen = GetDC(NULL), mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP b = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+        HGDIOBJ was = SelectObject(mem, b);
+        BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        SelectObject(mem, was);
+        size_t row = ((size_t)width * 3 + 3) & ~(size_t)3, size = row * height;
+        BITMAPFILEHEADER fh = {0x4D42, (DWORD)(sizeof fh + sizeof bi.bmiHeader + size), 0, 0,
+                               (DWORD)(sizeof fh + sizeof bi.bmiHeader)};
+        std::string out((const char*)&fh, sizeof fh);
+        out.append((const char*)&bi.bmiHeader, sizeof bi.bmiHeader);
+        out.append((const char*)bits, size);
+        CreateDirectoryW(wide(windows_path(KP_CAPTURES_DIR)).c_str(), NULL);
+        write_file(windows_path(KP_CAPTURES_DIR) + "\\" + name + ".bmp", out);
+        DeleteObject(b);
+        DeleteDC(mem);
+        ReleaseDC(NULL, screen);
+        return;
+    }
+}
+
+}  // namespace
+
+// A backup or sync program holds sram.bin open without sharing: the game
+// starts with an empty backup RAM, says at start, in the player's language,
+// that the file is not kept, and leaves it as it was when it ends.
+TEST(EndsWindows, AHeldBackupRamIsSaidAndKept)
+{
+    have_console();
+    struct row {
+        const char* language;
+        const char* said;
+    } rows[] = {
+        {"en", "sram.bin cannot be read: it is left as it is and nothing is saved to it"},
+        {"es", "sram.bin no se puede leer: se deja como está y no se guarda nada en él"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.language);
+        std::string dir = fresh_dir(std::string("held_") + r.language), pref = dir + "\\pref\\";
+        ASSERT_TRUE(CreateDirectoryW(wide(pref).c_str(), NULL));
+        write_file(pref + "korvan4.ini", std::string(SETTINGS) + "language=" + r.language + "\n");
+        const std::string held(65536, '\x5A');
+        write_file(pref + "sram.bin", held);
+        HANDLE hold = CreateFileW(wide(pref + "sram.bin").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+        child c = start(in_quotes(BIN) + " --roms " + in_quotes(COPY), window_env(pref, "3"), dir + "\\out.txt",
+                        dir + "\\err.txt");
+        // The start notice, while it shows (2.5 s), for the captures.
+        if (shows(dir + "\\err.txt", "Title logo: ")) {
+            Sleep(600);
+            capture_window(c.pid, std::string("held_sram_") + r.language);
+        }
+        EXPECT_EQ(finish(c, 90000), 0);
+        CloseHandle(hold);
+        std::string err = read_file(dir + "\\err.txt");
+        EXPECT_NE(err.find(std::string(r.said) + " (" + pref + "sram.bin)"), std::string::npos) << err;
+        EXPECT_EQ(read_file(pref + "sram.bin"), held);
+        EXPECT_FALSE(has_temporary(pref));
+    }
+}
+
 // Wine's own end of the session (wineboot --end-session: the end of the
 // session's messages to every window, then the end of each process) is a
-// shutdown to the window program: it saves before Wine ends it. Last, as
-// it ends every program of the prefix that has a window.
+// shutdown to the window program: it saves before Wine ends it. A headless
+// run that taskkill asked to end before it ends with 3 and a complete WAV.
+// Last, as it ends every program of the prefix that has a window.
 TEST(SessionWindows, WinesOwnEndOfTheSession)
 {
     if (!under_wine()) GTEST_SKIP() << "only under Wine";
@@ -619,13 +766,27 @@ TEST(SessionWindows, WinesOwnEndOfTheSession)
     Sleep(2000);
     ASSERT_TRUE(DeleteFileW(wide(pref + "korvan4.ini").c_str()));
     ASSERT_TRUE(has_session_window(c.pid));
+    const std::string wav = dir + "\\a.wav";
+    child run = start(in_quotes(BIN) + " --headless --roms " + in_quotes(COPY) + " --frames 100000000 --wav " +
+                          in_quotes(wav),
+                      {}, dir + "\\run_out.txt", dir + "\\run_err.txt");
+    ASSERT_TRUE(sounding(dir)) << read_file(dir + "\\run_err.txt");
+    ASSERT_TRUE(has_session_window(run.pid));
+    asked a = ask_to_end(run, END_TASKKILL);
+    EXPECT_TRUE(a.done) << a.not_here;
     child boot = start("wineboot.exe --end-session", {}, dir + "\\boot.txt", dir + "\\boot.txt");
     ASSERT_NE(boot.process, nullptr);
     EXPECT_EQ(finish(boot, 60000), 0) << read_file(dir + "\\boot.txt");
+    EXPECT_EQ(finish(run, 20000), 3) << read_file(dir + "\\run_err.txt");
+    std::string d = read_file(wav);
+    ASSERT_GT(d.size(), 44u);
+    EXPECT_EQ(le32(d, 4), d.size() - 8);
+    EXPECT_EQ(le32(d, 40), d.size() - 44);
     long code = finish(c, 20000);
     EXPECT_NE(code, -1) << "Wine did not end it";
     EXPECT_EQ(boots_in(read_file(pref + "sram.bin")), 1u) << "the backup RAM not saved";
     EXPECT_EQ(read_file(pref + "korvan4.ini").rfind("; Korvan 4 (native port): settings.", 0), 0u)
         << "the settings not saved";
     EXPECT_FALSE(has_temporary(pref));
+    EXPECT_FALSE(has_temporary(dir));
 }

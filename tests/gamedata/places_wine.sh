@@ -85,6 +85,16 @@ EOF
 # L: a second Steam library and a drive folder.
 install_copy l "Bibliothèque Steam/steamapps/common/Kōrvan Ⅳ"
 install_copy l "GOG Games/Korvan 4"
+# K: a Steam library whose name has a letter outside ASCII (its library
+# file spells it in capitals), and one whose path is past MAX_PATH.
+install_copy k "été/steamapps/common/Korvan 4"
+long="Long"
+for i in 1 2 3 4 5 6 7; do long="$long/carpeta $i de un nombre bastante largo para la ruta $i"; done
+install_copy k "$long/steamapps/common/Korvan 4"
+{
+  printf '"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"K:\\\\Été"\n\t}\n'
+  printf '\t"1"\n\t{\n\t\t"path"\t\t"K:\\\\%s"\n\t}\n}\n' "${long//\//\\\\}"
+} > "$drives/k/été/steamapps/libraryfolders.vdf"
 # M: and N: hold installs where the search must not look.
 install_copy m "Korvan 4"
 install_copy m "Games/Korvan 4"

@@ -29,7 +29,7 @@ static bool all_zero(const vx_rom_set& r)
     return memcmp(&r, &zero, sizeof r) == 0;
 }
 
-static const char* const SYSTEM_NAMES = "sfix.sfix, 000-lo.lo, an KVX BIOS";
+static const char* const SYSTEM_NAMES = "sfix.sfix, 000-lo.lo, a KVX BIOS";
 static const char* const MAME_NAMES =
     "kv4-p1.p1, kv4-p2.p2, kv4-m1.m1, kv4-v1.v1, kv4-v2.v2, kv4-c1.c1, kv4-c2.c2, kv4-c3.c3, "
     "kv4-c4.c4, kv4-c5.c5, kv4-c6.c6";
@@ -55,7 +55,7 @@ TEST(Loader, EveryMessageOnBrokenCopies)
         {"pc_nosys", nullptr, gog + SYSTEM_NAMES + "). Copy vantor.zip, MAME's Vantor BIOS set, next to the game."},
         {"pc_nosys", "sysdir_empty",
          gog + SYSTEM_NAMES + "). Copy vantor.zip, MAME's Vantor BIOS set, to the \"game\" folder next to the program."},
-        {"pc_nobios", nullptr, gog + "an KVX BIOS). Copy vantor.zip, MAME's Vantor BIOS set, next to the game."},
+        {"pc_nobios", nullptr, gog + "a KVX BIOS). Copy vantor.zip, MAME's Vantor BIOS set, next to the game."},
         {"only_vantor", nullptr, std::string("Incomplete MAME set: missing ") + MAME_NAMES},
         {"only_vantor/vantor.zip", nullptr, std::string("Incomplete MAME set: missing ") + MAME_NAMES},
         {"two_mame", nullptr, no_files},

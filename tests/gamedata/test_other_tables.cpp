@@ -27,7 +27,7 @@ TEST(OtherTables, LoadsAndProfile)
     const int supported = 1;  // the windows came from the MAME program
 #else
     const table_case CASES[] = {
-        {"pc_ok", -1, "GOG copy found, without the Vantor system files (sfix.sfix, 000-lo.lo, an KVX BIOS). "
+        {"pc_ok", -1, "GOG copy found, without the Vantor system files (sfix.sfix, 000-lo.lo, a KVX BIOS). "
                       "Copy vantor.zip, MAME's Vantor BIOS set, next to the game."},
         {"only_vantor", -1, nullptr},
     };

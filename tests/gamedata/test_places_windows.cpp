@@ -124,4 +124,20 @@ TEST_F(PlacesWindows, SteamRootFromTheEnvironmentReplacesTheRegistry)
     EXPECT_EQ(search(), want);
 }
 
+// One library spelled "k:/été" and "K:\\Été": one folder to Windows,
+// which compares names case-blind in every script, so listed once. A
+// library past MAX_PATH is searched as any other.
+TEST_F(PlacesWindows, OneFolderInTwoCasesOutsideAsciiAndOnePastMaxPath)
+{
+    ASSERT_EQ(_wputenv(L"QM_STEAM_ROOT=k:/été"), 0);
+    std::string long_root = "K:\\Long";
+    for (int i = 1; i <= 7; i++)
+        long_root += "\\carpeta " + std::to_string(i) + " de un nombre bastante largo para la ruta " + std::to_string(i);
+    ASSERT_GT(long_root.size(), 300u);
+    std::vector<std::string> want = {"k:/été\\steamapps\\common\\Korvan 4",
+                                     long_root + "\\steamapps\\common\\Korvan 4"};
+    want.insert(want.end(), DRIVE_PLACES.begin(), DRIVE_PLACES.end());
+    EXPECT_EQ(search(), want);
+}
+
 }  // namespace

@@ -147,6 +147,18 @@ TEST_F(ConfigFile, ValuesKeysAndSections)
     EXPECT_EQ(load("[video]\n" + over_line + "scale=8\n").scale, 8) << "the next line still reads";
 }
 
+// Notepad and PowerShell 5 begin a UTF-8 file with a byte-order mark: the
+// first section is a section all the same, and a file written back has none.
+TEST_F(ConfigFile, AByteOrderMarkIsSkippedAndNeverWritten)
+{
+    config c = load("\xEF\xBB\xBF[game]\nroms=D:\\Juegos\nlanguage=es\nstart_screen=0\n");
+    EXPECT_STREQ(c.roms, "D:\\Juegos");
+    EXPECT_EQ(c.language, 1);
+    EXPECT_EQ(c.start_screen, 0);
+    ASSERT_EQ(config_save(&c, path.c_str()), 0);
+    EXPECT_EQ(read_back().rfind(";", 0), 0u);
+}
+
 TEST_F(ConfigFile, TextsAreCutToTheirFields)
 {
     config c = load("[game]\nroms=C:\\Games\\Korvan;4 # here\n[gamepad1]\ndevice=" + std::string(60, 'f') +

@@ -41,6 +41,9 @@ TEST(FileRead, ALineLongerThanTheBufferIsSkippedWhole)
         {"its tail is no line", ";" + std::string(7, 'x') + "a=6\nb=2\n", {"b=2"}},
         {"long at the end", "b=2\n" + std::string(20, 'x'), {"b=2"}},
         {"empty", "", {}},
+        {"a byte-order mark", "\xEF\xBB\xBF[game]\nb=2\n", {"[game]", "b=2"}},
+        {"only the mark", "\xEF\xBB\xBF", {}},
+        {"a mark further on is text", "a=1\n\xEF\xBB\xBF" "b=2\n", {"a=1", "\xEF\xBB\xBF" "b=2"}},
     };
     for (const row& r : rows) EXPECT_EQ(lines_of(r.text, 8), r.expected) << r.what;
 }

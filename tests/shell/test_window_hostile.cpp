@@ -200,7 +200,7 @@ TEST_F(WindowHostile, AnUnlockThatCannotBeSavedIsSaid)
 }
 
 // A settings file that could not be read is not written in this run: a
-// change in the menus then says that it was not kept.
+// change in the menus then says that it is not kept, and why.
 TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
 {
 #ifdef _WIN32
@@ -215,7 +215,10 @@ TEST_F(WindowHostile, SettingsThatCannotBeSavedAreSaid)
         std::string id = game_window_id();
         ASSERT_FALSE(id.empty());
         x_keys(id, "key Return");   // Play
-        EXPECT_TRUE(wait_for([] { return strcmp(notice, "Could not save the settings") == 0; }, 5)) << notice;
+        EXPECT_TRUE(wait_for(
+            [] { return strcmp(notice, "korvan4.ini cannot be read: it is left as it is and nothing is saved to it") == 0; },
+            5))
+            << notice;
         sleep_ms(200);
         EXPECT_TRUE(capture_window(id, captures_dir() + "hostile-settings-not-saved.png"));
     });

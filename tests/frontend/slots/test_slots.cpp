@@ -17,6 +17,7 @@
 #include "extras/bosses.h"
 #include "extras/records.h"
 #include "frontend/frontend.h"
+#include "gamedata/file_io.h"
 #include "machine/runtime.h"
 #include "machine/state.h"
 #include "machine/vx.h"
@@ -102,6 +103,20 @@ std::vector<uint8_t> machine_bytes(void)
     return v;
 }
 
+// Removes a folder and all in it through the program's own calls, which
+// take paths past MAX_PATH.
+void remove_tree(const std::string& path)
+{
+    std::vector<std::string> names;
+    gd_list_dir(path.c_str(), [](void* c, const char* n) { ((std::vector<std::string>*)c)->push_back(n); }, &names);
+    for (const std::string& n : names) {
+        std::string p = path + (path.back() == '/' ? "" : "/") + n;
+        if (gd_kind(p.c_str(), nullptr) == GD_KIND_DIR) remove_tree(p);
+        else gd_remove(p.c_str());
+    }
+    gd_remove(path.c_str());
+}
+
 class Slots : public testing::Test {
 protected:
     void SetUp() override
@@ -168,6 +183,58 @@ TEST_F(Slots, TheOlderSlotNameIsRenamedOnlyWhenItIsAlone)
         }
         EXPECT_TRUE(temporaries_beside(dir + "state_3.bin").empty());
     }
+}
+
+// A preferences folder whose paths pass MAX_PATH (260 UTF-16 units on
+// Windows) takes every file: a slot under its older name, moved and loaded,
+// then saved; the resume files, continued; a screenshot in its own folder;
+// and a copy in it, remembered by its whole path.
+TEST_F(Slots, AFolderPastMaxPathTakesEveryFile)
+{
+    // Made and listed through the program's own calls: std::filesystem's
+    // stop at MAX_PATH on Windows.
+    remove_tree(dir);   // a run cut short leaves what fresh_dir cannot remove
+    ASSERT_TRUE(gd_make_dir(dir.c_str()));
+    std::string deep = dir;
+    for (int i = 1; i <= 6; i++) {
+        deep += "folder " + std::to_string(i) + " with a name long enough for the limit/";
+        ASSERT_TRUE(gd_make_dir(deep.c_str())) << deep;
+    }
+    ASSERT_GT(deep.size(), 300u);
+    ASSERT_TRUE(gd_make_dir((deep + "copy").c_str()));
+    snprintf(pref_dir, sizeof pref_dir, "%s", deep.c_str());
+    std::vector<uint8_t> older = state_now();
+    put_bytes(deep + "estado_3.bin", older);
+    standin_frames(3);
+    cfg.slot = 3;
+    EXPECT_EQ(fe_state_load(), 1);
+    EXPECT_STREQ(notice, "State loaded from slot 3");
+    EXPECT_EQ(state_now(), older);
+    EXPECT_FALSE(file_exists(deep + "estado_3.bin"));
+    fe_state_save();
+    EXPECT_STREQ(notice, "State saved to slot 3");
+    EXPECT_EQ(read_bytes(deep + "state_3.bin"), older);
+
+    resume_save();
+    EXPECT_EQ(fe_resume_available(), 1);
+    resume_info info;
+    EXPECT_EQ(fe_resume_info(&info), 1);
+    standin_frames(2);
+    EXPECT_EQ(fe_resume(), 1);
+    EXPECT_EQ(state_now(), older);
+
+    screenshot();
+    EXPECT_STREQ(notice, "Screenshot saved");
+    std::vector<std::string> shots;
+    EXPECT_EQ(gd_list_dir((deep + "screenshots").c_str(),
+                          [](void* c, const char* n) { ((std::vector<std::string>*)c)->push_back(n); }, &shots),
+              0);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].substr(shots[0].size() - 4), ".png");
+
+    remember_roms((deep + "copy/../copy").c_str());
+    EXPECT_EQ(std::string(cfg.roms), fs::path(deep + "copy").lexically_normal().string());
+    remove_tree(dir);
 }
 
 TEST_F(Slots, EachNoticeAndARefusedStateLeavesTheMachineAlone)
