@@ -150,6 +150,7 @@ void fe_fullscreen(int on)
         SDL_SetWindowFullscreen(window, on != 0);
         // Bounded by SDL; a later answer comes as a window event.
         SDL_SyncWindow(window);
+        if (!on) platform_window_size_mend(window);
     }
     // As the window became, so that the file carries no full screen it did not get.
     cfg.fullscreen = fullscreen_now();

@@ -58,6 +58,39 @@ bool platform_fullscreen_answered(SDL_Window* window)
     return running && lists_atom(d, root, XInternAtom(d, "_NET_SUPPORTED", False),
                                  XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
 }
+
+// SDL 3.2 on X11 stops taking the window's size from the X server while it
+// waits for the window manager's frame to come back after full screen; when
+// it missed the frame's change (evilwm, a window made full screen as it
+// maps), it waits for ever and keeps drawing at the full-screen size. A
+// change of _NET_FRAME_EXTENTS ends that wait: the property is appended
+// nothing, which changes no value but is a change to SDL. The size it
+// missed is then given again, through a size one row taller, as SDL counts
+// only a size that differs from the last the X server told it.
+void platform_window_size_mend(SDL_Window* window)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!window || !driver || strcmp(driver, "x11") != 0) return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) return;
+    SDL_PropertiesID p = SDL_GetWindowProperties(window);
+    Display* d = static_cast<Display*>(SDL_GetPointerProperty(p, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+    Window xw = (Window)SDL_GetNumberProperty(p, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    if (!d || !xw) return;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, xw, &a)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w == a.width && h == a.height) return;
+    XChangeProperty(d, xw, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeAppend, nullptr,
+                    0);
+    XSync(d, False);
+    SDL_PumpEvents();
+    SDL_SetWindowSize(window, a.width, a.height + 1);
+    SDL_SyncWindow(window);
+    SDL_SetWindowSize(window, a.width, a.height);
+    SDL_SyncWindow(window);
+}
 #else
 bool platform_fullscreen_answered(SDL_Window*) { return true; }
+void platform_window_size_mend(SDL_Window*) {}
 #endif

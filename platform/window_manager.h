@@ -10,3 +10,7 @@
 // a running window manager that offers full screen. A mark that an ended
 // window manager left on the root window does not count.
 bool platform_fullscreen_answered(SDL_Window* window);
+
+// After full screen: where SDL's size of the window is not the X window's,
+// SDL is made to take the X window's again (see window_manager.cpp).
+void platform_window_size_mend(SDL_Window* window);
