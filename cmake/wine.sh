@@ -62,12 +62,12 @@ wine_use() {
   fi
   WINESERVER=$(dirname "$WINE")/wineserver
   [[ -x $WINESERVER ]] || WINESERVER=wineserver
-  # Wine's XInput (8.0) runs code of its own after SDL_Quit has unloaded it
-  # ("Unhandled page fault on execute access" inside XInput1_4.dll, at a
-  # program's end, now and then): Wine's fault, not the program's, and no
-  # test drives a pad through XInput. Without the DLL SDL takes the pads
-  # that Wine has through its other backends.
-  local off="winedbg.exe=d;xinput1_4,xinput1_3,xinput9_1_0=d"
+  # Wine's XInput (8.0) now and then runs code of its own after SDL_Quit
+  # has unloaded it ("Unhandled page fault on execute access" inside
+  # XInput1_4.dll, at a program's end): Wine's fault, which the runners
+  # report as a crash. Without the DLL the window under Wine no longer
+  # shows the program's last frames, so it stays.
+  local off="winedbg.exe=d"
   case ";${WINEDLLOVERRIDES:-};" in
     *";$off;"*) ;;
     *) export WINEDLLOVERRIDES="$off${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" ;;
