@@ -14,9 +14,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKP_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" -LE window)
 # The window tests run the real program, each on an X server of its own
-# (tests/support/x_server.sh), side by side: they mostly wait on the
-# program, so twice as many as the cores.
-(cd build && ctest --output-on-failure -j "$((2 * jobs))" -L window)
+# (tests/support/x_server.sh), side by side.
+(cd build && ctest --output-on-failure -j "$jobs" -L window)
 
 # The long exerciser runs stay out of the sanitizer pass, and of the window
 # tests only the one that runs the window program inside the test.
