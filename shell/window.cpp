@@ -389,7 +389,10 @@ static void draw_warm_up(void)
     int w = 0, h = 0;
     SDL_GetRenderOutputSize(render, &w, &h);
     menu_draw(render, w, h);
+    // Unseen, this drawing does not start the notice's 2.5 s.
+    uint64_t until = notice_until;
     picture_notice();
+    notice_until = until;
 }
 
 static void start_notices(void)

@@ -115,6 +115,9 @@ TEST_F(SelfTest, AnUnknownPageOnlyCaptures)
     self_test_result r = run(page("nosuchpage", 300, settings()));
     expect_captured(r);
     expect_report(r, {{"page", "-"}, {"level", "-1"}, {"sounds", "0"}, {"mode", "game"}});
+    // The start notice, from the first pass presented, however long the
+    // start-up took.
+    EXPECT_EQ(shown_at(r, "Escape: menu   F5/F9: save/load game"), 0) << report_text(r);
     EXPECT_EQ(r.err, "Preferences: " + r.pref + "\nTitle logo: ok\n");
     // The game ran to the end: its backdrop fills the picture below the text.
     picture p = load_png(r.driver_png);
